@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or $QUILLORY_BUILD_DIR). Extra arguments go to cmake.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${QUILLORY_BUILD_DIR:-$root/build}"
+jobs="$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)"
+prefix_args=()
+if [ "$(uname -s)" = "Darwin" ] && command -v brew >/dev/null; then
+  prefix_args=(-DCMAKE_PREFIX_PATH="$(brew --prefix qt)")
+fi
+cmake -S "$root" -B "$build" "${prefix_args[@]}" "$@" >/dev/null
+cmake --build "$build" -j "$jobs"

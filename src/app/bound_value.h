@@ -1,0 +1,45 @@
+#pragma once
+// A value shared between App and its widgets. Every write, also of an unchanged
+// value, notifies the observers; an observer goes away with its context object.
+
+#include <QObject>
+#include <QString>
+#include <utility>
+
+namespace quillory::ui {
+
+class BoundSignal : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+
+template <class T>
+class Bound {
+public:
+    explicit Bound(T initial = T{}) : value_(std::move(initial)) {}
+    Bound(const Bound&) = delete;
+    Bound& operator=(const Bound&) = delete;
+
+    const T& get() const { return value_; }
+    void set(T v) {
+        value_ = std::move(v);
+        emit signal_.changed();
+    }
+
+    // fn runs after every write while context lives.
+    template <class Fn>
+    QMetaObject::Connection observe(const QObject* context, Fn fn) {
+        return QObject::connect(&signal_, &BoundSignal::changed, context, std::move(fn));
+    }
+
+private:
+    T value_;
+    BoundSignal signal_;
+};
+
+using BoundText = Bound<QString>;
+using BoundInt = Bound<int>;
+using BoundBool = Bound<bool>;
+
+}  // namespace quillory::ui

@@ -1,0 +1,22 @@
+#pragma once
+// The window's dark palette and font families.
+
+#include <QString>
+
+namespace quillory::ui {
+
+inline const QString BG = QStringLiteral("#1B1B1B");
+inline const QString BG2 = QStringLiteral("#272828");
+inline const QString BG3 = QStringLiteral("#333333");
+inline const QString ACCENT = QStringLiteral("#FDC400");
+inline const QString ORANGE = QStringLiteral("#D35400");
+inline const QString TEXT = QStringLiteral("#E0E0E0");
+inline const QString DIM = QStringLiteral("#888888");
+inline const QString GREEN = QStringLiteral("#5DBB63");
+inline const QString WARN = QStringLiteral("#E8A020");
+inline const QString HOVER_PLAIN = QStringLiteral("#4A4A4A");
+
+inline const QString FONT_UI = QStringLiteral("Century Gothic");
+inline const QString FONT_MONO = QStringLiteral("SF Mono");
+
+}  // namespace quillory::ui

@@ -1,0 +1,1 @@
+#include "core/history/history_reading.h"

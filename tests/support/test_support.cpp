@@ -1,0 +1,47 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+QString fixture_path(const QString& name) {
+    return QStringLiteral(QUILLORY_TEST_FIXTURES) + QLatin1Char('/') + name;
+}
+
+QString shared_fixture_dir(const QString& sub) {
+    const QString dir = QDir::cleanPath(QStringLiteral(QUILLORY_SHARED_FIXTURES) + QLatin1Char('/') + sub);
+    return QFileInfo(dir).isDir() ? dir : QString();
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray read_file(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+ScopedEnv::ScopedEnv(const char* name, const QByteArray& value)
+    : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, value);
+}
+
+ScopedEnv::ScopedEnv(const char* name, std::nullptr_t)
+    : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qunsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_) qputenv(name_, old_);
+    else qunsetenv(name_);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,34 @@
+#pragma once
+// Small helpers shared by the test programs.
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// Folder of the project's own fixtures.
+QString fixture_path(const QString& name);
+
+// Folder of the real history files outside the repository; empty when absent.
+QString shared_fixture_dir(const QString& sub);
+
+// Writes bytes to a file, creating folders on the way; fails the test on error.
+void write_file(const QString& path, const QByteArray& bytes);
+QByteArray read_file(const QString& path);
+
+// Sets an environment variable for one scope and restores the old value after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value);
+    ScopedEnv(const char* name, std::nullptr_t);  // unsets it
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace testsupport
