@@ -1,0 +1,38 @@
+#include "app/desktop.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+
+namespace quillory::ui {
+
+DesktopSeam& desktop_seam() {
+    static DesktopSeam seam{
+        [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); },
+        [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+    };
+    return seam;
+}
+
+bool is_lexicon_running() {
+    QProcess probe;
+    probe.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("Lexicon")});
+    if (!probe.waitForStarted(2000)) return false;
+    if (!probe.waitForFinished(2000)) {
+        probe.kill();
+        probe.waitForFinished(500);
+        return false;
+    }
+    probe.readAll();
+    return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+void open_in_sablewick(const QString& path) {
+#ifdef Q_OS_MACOS
+    if (desktop_seam().start_detached(QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("Sablewick"), path}))
+        return;
+#endif
+    // fromLocalFile keeps spaces and '#' in the path from changing the address.
+    desktop_seam().open_url(QUrl::fromLocalFile(path));
+}
+
+}  // namespace quillory::ui
