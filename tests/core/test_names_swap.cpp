@@ -1,0 +1,125 @@
+// Swap-rule fake names and the title-casing they end with.
+#include "core/names/swap_names.h"
+#include "core/text/title_case.h"
+
+#include <gtest/gtest.h>
+
+using quillory::auto_fake_name;
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+TEST(TitleCase, WorksOnCodePoints) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"4k", "4K"},
+        {"don't", "Don'T"},
+        {"DC/AC", "Dc/Ac"},
+        {"hello WORLD", "Hello World"},
+        {"\xc7\x86" "ebug", "\xc7\x85" "ebug"},  // dž takes its title-case form Dž
+        {"\xc3\xa9t\xc3\xa9", "\xc3\x89t\xc3\xa9"},  // été -> Été
+        // Deseret: case pairs outside the Basic Multilingual Plane.
+        {"\xf0\x90\x90\xa8\xf0\x90\x90\xa8", "\xf0\x90\x90\x80\xf0\x90\x90\xa8"},
+        // A Fraktur capital is a cased letter without a lower-case form: it stays,
+        // and the letter after it is lowered.
+        {"\xf0\x9d\x94\x98NI", "\xf0\x9d\x94\x98ni"},
+        // An emoji is not cased, so a word starts after it.
+        {"\xf0\x9f\x98\x80xyz", "\xf0\x9f\x98\x80Xyz"},
+        // A letter of a script without case is not cased: the letter after it starts a word.
+        {"\xe6\x97\xa5x", "\xe6\x97\xa5X"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(quillory::text::title_case(u8(in)), u8(out)) << in;
+}
+
+TEST(AutoFakeName, SwapsByContainmentFirstRowWins) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"The Killers - Somebody Told Me", "The Survivors - Nobody Told Me"},
+        {"Queen - Don't Stop Me Now", "Kings - Don'T Stop Me Now"},
+        {"Jetstream - Night Flight", "Propellerstream - Night Flight"},
+        {"Queensway - Tipsy", "Kingssway - Sober"},
+        {"Queen Queen - x", "Kings Kings - X"},
+        {"Coldplay - 4k Dreams", "Warmplay - 4K Dreams"},
+        {"DJ Jet - MIX", "Dj Propeller - Mix"},
+        {"PSIHOMODO POP - Frida", "Psihomodo Stop - Franka"},
+        {"Queen", "Kings"},
+        {"Queen &amp; Friends - X", "Kings And Friends - X"},
+        {"AC/DC - Thunderstruck", "Dc/Ac - Thunderstruck"},
+        {"Someone - Disco 2000 (Live)", "Someone - Disco 1987 (Live)"},
+        {"Someone - it&#39;s raining men", "Someone - It Is Slightly Damp Outside"},
+        {"QUEEN - Somebody Told Me Twice", "Kings - Nobody Told Me Twice"},
+        // "Queen" comes before "The Killers" in the table.
+        {"The Killers &amp; Queen - Song", "The Killers And Kings - Song"},
+        // Only the first " - " splits: the title keeps the rest.
+        {"Metallica - One - Tipsy", "Plastica - One - Sober"},
+        // Only the first matching row applies, even when a later row would match too.
+        {"Billy Summers - Song", "Billy Winters - Song"},
+        {"Ricky Thunder &amp; Nina Fortune - Song", "Ricky Thunder And Nina Misfortune - Song"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(auto_fake_name(u8(in)), u8(out)) << in;
+}
+
+TEST(AutoFakeName, RowsApplyToTheirOwnSideOnly) {
+    // An artist text in the title, or a title text in the artist, touches nothing.
+    EXPECT_EQ(auto_fake_name("Tipsy - Queen"), "Tipsy - Queen (alt)");
+    EXPECT_EQ(auto_fake_name("Frida"), "Frida (alt)");
+    EXPECT_EQ(auto_fake_name("Someone - Coldplay Jet Oasis"), "Someone - Coldplay Jet Oasis (alt)");
+}
+
+TEST(AutoFakeName, UntouchedNamesGetTheAltMarkOnTheNameAsPassed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Someone Else - Song", "Someone Else - Song (alt)"},
+        {"Night &amp; Day - Tune", "Night &amp; Day - Tune (alt)"},
+        {"AC-DC - Thunderstruck", "AC-DC - Thunderstruck (alt)"},
+        {"lower case - stays", "lower case - stays (alt)"},
+        {"", " (alt)"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(auto_fake_name(u8(in)), u8(out)) << in;
+}
+
+TEST(AutoFakeName, PoolEntriesGoOutOnceInOrder) {
+    const QStringList pool = {"Alpha - One", "Beta - Two", "Alpha - One"};
+    QSet<QString> used;
+    EXPECT_EQ(auto_fake_name("First - Song", &pool, &used), "Alpha - One");
+    // A touched name consumes nothing and adds nothing to the set.
+    EXPECT_EQ(auto_fake_name("Queen - Song", &pool, &used), "Kings - Song");
+    EXPECT_EQ(used, QSet<QString>{"Alpha - One"});
+    EXPECT_EQ(auto_fake_name("Second - Song", &pool, &used), "Beta - Two");
+    EXPECT_EQ(auto_fake_name("Third - Song", &pool, &used), "Third - Song (alt)");
+    EXPECT_EQ(auto_fake_name("Fourth - Song", &pool, &used), "Fourth - Song (alt)");
+    EXPECT_EQ(auto_fake_name("fifth &amp; last", &pool, &used), "fifth &amp; last (alt)");
+    EXPECT_EQ(used, (QSet<QString>{"Alpha - One", "Beta - Two"}));
+    EXPECT_EQ(pool.size(), 3);
+
+    // Entries that the caller has already marked as used are skipped.
+    QSet<QString> marked = {"Alpha - One"};
+    EXPECT_EQ(auto_fake_name("x", &pool, &marked), "Beta - Two");
+}
+
+TEST(AutoFakeName, PoolWithoutSetOrEmptyPoolIsNoPool) {
+    const QStringList pool = {"Alpha - One"};
+    const QStringList empty;
+    QSet<QString> used;
+    EXPECT_EQ(auto_fake_name("Solo - Song", &pool, nullptr), "Solo - Song (alt)");
+    EXPECT_EQ(auto_fake_name("Solo - Song", &empty, &used), "Solo - Song (alt)");
+    EXPECT_EQ(auto_fake_name("Solo - Song", nullptr, &used), "Solo - Song (alt)");
+    EXPECT_TRUE(used.isEmpty());
+}
+
+TEST(AutoFakeName, TableShapes) {
+    EXPECT_EQ(quillory::ARTIST_SWAPS.size(), 29);
+    EXPECT_EQ(quillory::TITLE_SWAPS.size(), 25);
+    // Every row swaps something, and no row is hidden behind an earlier one.
+    for (const auto* table : {&quillory::ARTIST_SWAPS, &quillory::TITLE_SWAPS}) {
+        for (qsizetype i = 0; i < table->size(); ++i) {
+            const QString real = table->at(i).first.toLower();
+            EXPECT_NE(real, table->at(i).second.toLower());
+            for (qsizetype j = 0; j < i; ++j)
+                EXPECT_FALSE(real.contains(table->at(j).first.toLower())) << real.toStdString();
+        }
+    }
+}
