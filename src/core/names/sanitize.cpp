@@ -20,6 +20,16 @@ const QRegularExpression LEADING_JUNK = compiled(
     // A track number with its separators (once), then any further leading separators.
     "^(?:\\d+(?:" QUILLORY_WS "|[._-])+)?(?:" QUILLORY_WS "|[._-])*");
 
+// The nine characters that common file systems refuse in file names.
+bool forbidden_in_file_names(QChar c) {
+    switch (c.unicode()) {
+    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 const QRegularExpression BLOAT_PATTERNS = compiled(
@@ -60,22 +70,9 @@ QString unescape_name(const QString& name) {
         .replace(QLatin1String("&#39;"), QLatin1String("'"));
 }
 
-namespace {
-
-bool forbidden_in_file_names(QChar c) {
-    switch (c.unicode()) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
 QString sanitize_track_name(const QString& name) {
     QString s = name;
-    s.remove(LEADING_JUNK);
+    s.remove(0, LEADING_JUNK.match(s).capturedLength());
     s.replace(QLatin1Char('_'), QLatin1Char(' '));
     s.remove(BLOAT_PATTERNS);
     s.remove(FEAT_PATTERN);

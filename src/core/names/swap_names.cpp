@@ -67,13 +67,24 @@ const SwapTable TITLE_SWAPS = {
 
 namespace {
 
+const QString SEPARATOR = QStringLiteral(" - ");
+
+QStringList lowered_reals(const SwapTable& table) {
+    QStringList reals;
+    for (const auto& row : table) reals << row.first.toLower();
+    return reals;
+}
+
+// Lower-cased once: every name is compared with every row.
+const QStringList ARTIST_REALS = lowered_reals(ARTIST_SWAPS);
+const QStringList TITLE_REALS = lowered_reals(TITLE_SWAPS);
+
 // The first row whose real text occurs in `part` (ignoring case) rewrites every
 // occurrence of it in the lower-cased part; without a match the part stays as it was.
-QString swap(const QString& part, const SwapTable& table) {
+QString swap(const QString& part, const SwapTable& table, const QStringList& reals) {
     const QString lowered = part.toLower();
-    for (const auto& [real, fake] : table) {
-        const QString needle = real.toLower();
-        if (lowered.contains(needle)) return QString(lowered).replace(needle, fake);
+    for (qsizetype i = 0; i < reals.size(); ++i) {
+        if (lowered.contains(reals[i])) return QString(lowered).replace(reals[i], table[i].second);
     }
     return part;
 }
@@ -82,13 +93,12 @@ QString swap(const QString& part, const SwapTable& table) {
 
 QString auto_fake_name(const QString& name, const QStringList* fallback_pool, QSet<QString>* used) {
     const QString clean = unescape_name(name);
-    static const QString separator = QStringLiteral(" - ");
-    const qsizetype cut = clean.indexOf(separator);
+    const qsizetype cut = clean.indexOf(SEPARATOR);
     const QString artist = cut < 0 ? clean : clean.left(cut);
-    const QString title = cut < 0 ? QString() : clean.mid(cut + separator.size());
+    const QString title = cut < 0 ? QString() : clean.mid(cut + SEPARATOR.size());
 
-    const QString new_artist = swap(artist, ARTIST_SWAPS);
-    const QString new_title = title.isEmpty() ? title : swap(title, TITLE_SWAPS);
+    const QString new_artist = swap(artist, ARTIST_SWAPS, ARTIST_REALS);
+    const QString new_title = title.isEmpty() ? title : swap(title, TITLE_SWAPS, TITLE_REALS);
 
     if (new_artist == artist && new_title == title) {
         if (fallback_pool && used) {
@@ -101,7 +111,7 @@ QString auto_fake_name(const QString& name, const QStringList* fallback_pool, QS
         return name + QStringLiteral(" (alt)");
     }
 
-    const QString joined = title.isEmpty() ? new_artist : new_artist + separator + new_title;
+    const QString joined = title.isEmpty() ? new_artist : new_artist + SEPARATOR + new_title;
     return text::title_case(unescape_name(joined));
 }
 

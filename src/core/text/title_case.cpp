@@ -4,6 +4,9 @@
 
 namespace quillory::text {
 
+namespace {
+
+// Upper-case, lower-case or title-case letter.
 bool is_cased(char32_t c) {
     switch (QChar::category(c)) {
     case QChar::Letter_Uppercase:
@@ -14,6 +17,8 @@ bool is_cased(char32_t c) {
         return false;
     }
 }
+
+}  // namespace
 
 QString title_case(const QString& s) {
     QString out;

@@ -6,9 +6,6 @@
 
 namespace quillory::text {
 
-// Upper-case, lower-case or title-case letter.
-bool is_cased(char32_t c);
-
 QString title_case(const QString& s);
 
 }  // namespace quillory::text

@@ -1,0 +1,79 @@
+// Clean-up and swap rules over 100,000 display names of the kind found in history files.
+#include "core/names/random_source.h"
+#include "core/names/remixers.h"
+#include "core/names/sanitize.h"
+#include "core/names/swap_names.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QStringList raw_names(int n) {
+    const QStringList shapes = {
+        "%1 - Queen - Bohemian Rhapsody (Remastered 2011)",
+        "%1_Artist_%1_-_Title_(Radio_Edit)",
+        "Someone %1 - Song (feat. Guest %1) [HD]",
+        "AC/DC - Thunderstruck %1 (Live Version)",
+        "The Killers &amp; Friends - Somebody Told Me %1",
+        "Band %1 - Track (12\u2019 Version) (Official Music Video)",
+        "\U0001D518nicode %1 - \U0001F3B5 Tune (Club Mix)",
+        "%1. Plain Artist - Plain Title",
+    };
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i) names << shapes[i % shapes.size()].arg(i);
+    return names;
+}
+
+const QStringList& names() {
+    static const QStringList list = raw_names(100000);
+    return list;
+}
+
+void BM_sanitize_100k(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const QString& n : names()) benchmark::DoNotOptimize(quillory::sanitize_track_name(n));
+    }
+    state.SetItemsProcessed(state.iterations() * names().size());
+}
+BENCHMARK(BM_sanitize_100k)->Unit(benchmark::kMillisecond);
+
+QStringList clean_names() {
+    QStringList clean;
+    for (const QString& n : names()) clean << quillory::sanitize_track_name(n);
+    return clean;
+}
+
+// The swap rules alone: the fill-up and AI fallback callers pass no pool.
+void BM_auto_fake_name_100k(benchmark::State& state) {
+    const QStringList clean = clean_names();
+    for (auto _ : state) {
+        for (const QString& n : clean) benchmark::DoNotOptimize(quillory::auto_fake_name(n));
+    }
+    state.SetItemsProcessed(state.iterations() * clean.size());
+}
+BENCHMARK(BM_auto_fake_name_100k)->Unit(benchmark::kMillisecond);
+
+// With a pool of state.range(0) names and one used set: once the pool is spent,
+// every untouched name walks the whole pool.
+void BM_auto_fake_name_pool_100k(benchmark::State& state) {
+    const QStringList clean = clean_names();
+    const QStringList pool = raw_names(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QSet<QString> used;
+        for (const QString& n : clean) benchmark::DoNotOptimize(quillory::auto_fake_name(n, &pool, &used));
+    }
+    state.SetItemsProcessed(state.iterations() * clean.size());
+}
+BENCHMARK(BM_auto_fake_name_pool_100k)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_remixers_100k(benchmark::State& state) {
+    quillory::rnd::reseed(1);
+    for (auto _ : state) benchmark::DoNotOptimize(quillory::apply_chaos(names(), true, true));
+    state.SetItemsProcessed(state.iterations() * names().size());
+}
+BENCHMARK(BM_remixers_100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
