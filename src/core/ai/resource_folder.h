@@ -1,0 +1,16 @@
+#pragma once
+// Where the files shipped with the program lie.
+
+#include <QString>
+#include <optional>
+
+namespace quillory {
+
+// Contents/Resources of the macOS application bundle whose Contents/MacOS is app_dir;
+// nullopt when app_dir is not inside a bundle, i.e. the program runs unpackaged.
+std::optional<QString> bundle_resource_folder(const QString& app_dir);
+
+// The bundle's resource folder when the program runs packaged, else the program's own folder.
+QString resource_folder();
+
+}  // namespace quillory
