@@ -92,7 +92,7 @@ QByteArray post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& hea
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
 
-    const QByteArray answer = reply->readAll();
+    const QByteArray answer = reply->isOpen() ? reply->readAll() : QByteArray();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     // Nothing here aborts a reply, so a cancelled one is the transfer timer's doing.
@@ -113,7 +113,7 @@ QByteArray post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& hea
     return answer;
 }
 
-// The answer text at the given path of members and first elements.
+// The answer text at the given path: a name steps into that member, "" into the first element.
 QString answer_text(const QByteArray& body, const std::initializer_list<const char*>& path, const QString& where) {
     const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (parsed.is_discarded()) throw Failure(QStringLiteral("the service's answer is not valid JSON"));

@@ -1,0 +1,162 @@
+// The API key store in a temporary home folder, and the one-line JSON form it writes.
+#include "core/ai/api_keys.h"
+#include "core/ai/json_line.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace quillory;
+using testsupport::read_file;
+using testsupport::ScopedEnv;
+using testsupport::write_file;
+
+namespace {
+
+class KeyStore : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    ScopedEnv home_env{"HOME", QFile::encodeName(home.path())};
+    ScopedEnv anthropic{"ANTHROPIC_API_KEY", nullptr};
+    ScopedEnv gemini{"GEMINI_API_KEY", nullptr};
+    ScopedEnv model{"ANTHROPIC_MODEL", nullptr};
+
+    QString dir() const { return home.path() + "/.config/sablewick-mockup"; }
+    QString config() const { return dir() + "/config.json"; }
+    static int mode(const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    }
+};
+
+}  // namespace
+
+TEST(JsonLine, OneLineWithSpacedSeparatorsAndAsciiEscapes) {
+    const auto value = nlohmann::ordered_json::parse(
+        R"({"z": "é😀\"\\/\n\u0001\u007f", "a": [1, -2.5, 0.9, true, null, [], {}], "n": {"k": "v"}})");
+    EXPECT_EQ(json_line(value),
+              R"({"z": "\u00e9\ud83d\ude00\"\\/\n\u0001\u007f", "a": [1, -2.5, 0.9, true, null, [], {}], "n": {"k": "v"}})");
+    EXPECT_EQ(json_line(nlohmann::ordered_json::object()), "{}");
+}
+
+TEST_F(KeyStore, CacheDirFollowsHome) {
+    EXPECT_EQ(cache_dir(), dir());
+    QTemporaryDir other;
+    ScopedEnv moved("HOME", QFile::encodeName(other.path()));
+    EXPECT_EQ(cache_dir(), other.path() + "/.config/sablewick-mockup");
+}
+
+TEST_F(KeyStore, FirstSaveCreatesPrivateFolderAndFile) {
+    save_api_key("ANTHROPIC_API_KEY", "  sk-ant-1 \n");
+    EXPECT_EQ(mode(dir()), 0700);
+    EXPECT_EQ(mode(config()), 0600);
+    EXPECT_EQ(read_file(config()), R"({"ANTHROPIC_API_KEY": "sk-ant-1"})");
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "sk-ant-1");
+    EXPECT_EQ(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"config.json"}));
+}
+
+TEST_F(KeyStore, KeepsMembersInOrderReadAndAddsNewOnesLast) {
+    write_file(config(), "{\n  \"zeta\": [1, {\"x\": null}],\n  \"ANTHROPIC_API_KEY\": \"old\",\n  \"név\": \"é\"\n}\n");
+    save_api_key("ANTHROPIC_API_KEY", "new");
+    EXPECT_EQ(read_file(config()), R"({"zeta": [1, {"x": null}], "ANTHROPIC_API_KEY": "new", "n\u00e9v": "\u00e9"})");
+    save_api_key("GEMINI_API_KEY", "gem");
+    EXPECT_EQ(read_file(config()),
+              R"({"zeta": [1, {"x": null}], "ANTHROPIC_API_KEY": "new", "n\u00e9v": "\u00e9", "GEMINI_API_KEY": "gem"})");
+}
+
+TEST_F(KeyStore, ReplacesAReadableFileByAPrivateOne) {
+    write_file(config(), R"({"ANTHROPIC_API_KEY": "a"})");
+    ASSERT_TRUE(QFile::setPermissions(config(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    save_api_key("GEMINI_API_KEY", "g");
+    EXPECT_EQ(mode(config()), 0600);
+    EXPECT_EQ(read_file(config()), R"({"ANTHROPIC_API_KEY": "a", "GEMINI_API_KEY": "g"})");
+}
+
+TEST_F(KeyStore, InvalidFileIsReplacedButAnArrayIsLeftAlone) {
+    write_file(config(), "{not json");
+    save_api_key("GEMINI_API_KEY", "g");
+    EXPECT_EQ(read_file(config()), R"({"GEMINI_API_KEY": "g"})");
+
+    write_file(config(), "[\"keep\", \"me\"]\n");
+    save_api_key("GEMINI_API_KEY", "g2");
+    EXPECT_EQ(read_file(config()), "[\"keep\", \"me\"]\n");
+    EXPECT_EQ(get_api_key("GEMINI_API_KEY"), "");
+}
+
+TEST_F(KeyStore, EmptyValueIsStoredAsEmptyText) {
+    save_api_key("ANTHROPIC_API_KEY", "sk");
+    save_api_key("ANTHROPIC_API_KEY", "   ");
+    EXPECT_EQ(read_file(config()), R"({"ANTHROPIC_API_KEY": ""})");
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
+}
+
+TEST_F(KeyStore, EnvironmentFirstTrimmedThenFile) {
+    write_file(config(), R"({"ANTHROPIC_API_KEY": "  from-file  ", "GEMINI_API_KEY": 42})");
+    {
+        ScopedEnv blank("ANTHROPIC_API_KEY", "  \t ");
+        EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "from-file");
+    }
+    {
+        ScopedEnv padded("ANTHROPIC_API_KEY", "  from-env \n");
+        EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "from-env");
+    }
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "from-file");
+    EXPECT_EQ(get_api_key("GEMINI_API_KEY"), "");  // not a text
+    EXPECT_EQ(get_api_key("OTHER_KEY"), "");
+}
+
+TEST_F(KeyStore, UnreadableConfigGivesNoKey) {
+    const QList<QByteArray> contents = {"", "{\"ANTHROPIC_API_KEY\": \"a\"} trailing", "{\"ANTHROPIC_API_KEY\": \"\xff\xfe\"}",
+                                        "\"ANTHROPIC_API_KEY\"", "[{\"ANTHROPIC_API_KEY\": \"a\"}]"};
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");  // no folder yet
+    for (const QByteArray& content : contents) {
+        write_file(config(), content);
+        EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "") << content.toStdString();
+    }
+    QFile::remove(config());
+    QDir().mkpath(config());  // a folder where the file should be
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
+    save_api_key("ANTHROPIC_API_KEY", "x");  // cannot replace a folder: silently nothing
+    EXPECT_TRUE(QFileInfo(config()).isDir());
+}
+
+TEST_F(KeyStore, SaveIntoABlockedFolderDoesNothing) {
+    write_file(home.path() + "/.config/sablewick-mockup", "a file, not a folder");
+    save_api_key("ANTHROPIC_API_KEY", "x");
+    EXPECT_EQ(read_file(dir()), "a file, not a folder");
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
+}
+
+TEST_F(KeyStore, SettingComesFromEnvironmentThenFileThenFallback) {
+    EXPECT_EQ(get_setting("ANTHROPIC_MODEL", "claude-sonnet-5"), "claude-sonnet-5");
+    write_file(config(), R"({"ANTHROPIC_MODEL": "claude-from-file"})");
+    EXPECT_EQ(get_setting("ANTHROPIC_MODEL", "claude-sonnet-5"), "claude-from-file");
+    ScopedEnv env("ANTHROPIC_MODEL", " claude-from-env ");
+    EXPECT_EQ(get_setting("ANTHROPIC_MODEL", "claude-sonnet-5"), "claude-from-env");
+}
+
+// A reader running beside the writer meets either the old or the new file, never a
+// half-written or missing one.
+TEST_F(KeyStore, ConcurrentReadersNeverSeeAHalfWrittenFile) {
+    const QString padding(4000, 'p');
+    save_api_key("PADDING", padding);
+    save_api_key("ANTHROPIC_API_KEY", "key-0");
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        while (!done) {
+            const QString key = get_api_key("ANTHROPIC_API_KEY");
+            if (key != "key-0" && key != "key-1") ++bad;
+        }
+    });
+    for (int i = 0; i < 300; ++i) save_api_key("ANTHROPIC_API_KEY", i % 2 ? "key-0" : "key-1");
+    done = true;
+    reader.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"config.json"}));
+}
