@@ -1,1 +1,282 @@
 #include "core/history/history_reading.h"
+
+#include "core/failure.h"
+#include "core/text/utf8_file.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <limits>
+
+namespace quillory {
+
+namespace {
+
+// Traktor's digits are ASCII, but the readers accept any Unicode decimal digit, as the
+// patterns do; the value saturates instead of overflowing on absurdly long numbers.
+qint64 digits_value(QStringView digits) {
+    constexpr qint64 cap = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    for (const char32_t cp : digits.toUcs4()) {
+        const int d = QChar::digitValue(cp);
+        if (d < 0) continue;
+        value = value > (cap - d) / 10 ? cap : value * 10 + d;
+    }
+    return value;
+}
+
+// A value of digits and points is a number when it has at most one point and a digit.
+std::optional<double> decimal_value(QStringView value) {
+    QString ascii;
+    ascii.reserve(value.size());
+    int points = 0;
+    bool digit = false;
+    for (const char32_t cp : value.toUcs4()) {
+        if (cp == U'.') {
+            ++points;
+            ascii += QLatin1Char('.');
+        } else if (const int d = QChar::digitValue(cp); d >= 0) {
+            digit = true;
+            ascii += QLatin1Char(char('0' + d));
+        }
+    }
+    if (points > 1 || !digit) return std::nullopt;
+    // toDouble gives infinity on overflow, which the callers reject when they truncate.
+    return ascii.toDouble();
+}
+
+const QRegularExpression& track_key_re() {
+    static const QRegularExpression re(QStringLiteral(R"re(<ENTRY><PRIMARYKEY TYPE="TRACK" KEY="([^"]+)")re"));
+    return re;
+}
+
+const QRegularExpression& start_time_re() {
+    static const QRegularExpression re(QStringLiteral(R"re(STARTTIME="(\d+)")re"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+const QRegularExpression& duration_re() {
+    static const QRegularExpression re(QStringLiteral(R"re(DURATION="([\d.]+)")re"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+const QRegularExpression& start_date_re() {
+    static const QRegularExpression re(QStringLiteral(R"re(STARTDATE="(\d+)")re"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+const QRegularExpression& deck_re() {
+    static const QRegularExpression re(QStringLiteral(R"re(DECK="(\d+)")re"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
+// The digits are Unicode digits; the letters match without regard to case unless told otherwise.
+const QRegularExpression& stamp_re(Qt::CaseSensitivity cs) {
+    static const QString pattern = QStringLiteral(R"re(history_(\d{4})y(\d{2})m(\d{2})d_(\d{2})h(\d{2})m(\d{2})s)re");
+    static const QRegularExpression with_case(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression without_case(
+        pattern, QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption);
+    return cs == Qt::CaseSensitive ? with_case : without_case;
+}
+
+HistoryStamp stamp_of(const QRegularExpressionMatch& m) {
+    return HistoryStamp{m.captured(1), m.captured(2), m.captured(3), m.captured(4),
+                        m.captured(5), m.captured(6), m.capturedStart(0), m.capturedLength(0)};
+}
+
+const QStringList& audio_extensions() {
+    static const QStringList list{QStringLiteral(".mp3"), QStringLiteral(".m4a"), QStringLiteral(".flac"),
+                                  QStringLiteral(".wav"), QStringLiteral(".aiff"), QStringLiteral(".ogg")};
+    return list;
+}
+
+QString display_name(const QString& filename) {
+    for (const QString& ext : audio_extensions()) {
+        if (filename.endsWith(ext, Qt::CaseInsensitive)) return filename.chopped(ext.size());
+    }
+    return filename;
+}
+
+bool is_xml_char(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The reference starting at s[amp] ("&…;"): its character and the index after the ";".
+std::optional<std::pair<char32_t, qsizetype>> xml_reference_at(QStringView s, qsizetype amp) {
+    static const std::pair<QStringView, char32_t> named[] = {
+        {u"&amp;", U'&'}, {u"&quot;", U'"'}, {u"&apos;", U'\''}, {u"&lt;", U'<'}, {u"&gt;", U'>'}};
+    for (const auto& [entity, c] : named) {
+        if (s.mid(amp).startsWith(entity)) return std::pair{c, amp + entity.size()};
+    }
+    qsizetype i = amp + 1;
+    if (i >= s.size() || s[i] != u'#') return std::nullopt;
+    ++i;
+    const bool hex = i < s.size() && s[i] == u'x';
+    if (hex) ++i;
+    const qsizetype first_digit = i;
+    char32_t value = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        int d = -1;
+        if (c >= u'0' && c <= u'9') d = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+        if (d < 0) break;
+        value = value > 0x10FFFF ? value : value * (hex ? 16 : 10) + d;
+    }
+    if (i == first_digit || i >= s.size() || s[i] != u';' || !is_xml_char(value)) return std::nullopt;
+    return std::pair{value, i + 1};
+}
+
+// One left-to-right pass, so a decoded "&" never starts another reference.
+QString decode_xml_references(QStringView s) {
+    QString out;
+    out.reserve(s.size());
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const qsizetype amp = s.indexOf(u'&', i);
+        if (amp < 0) {
+            out += s.mid(i);
+            break;
+        }
+        out += s.mid(i, amp - i);
+        if (const auto ref = xml_reference_at(s, amp)) {
+            const char32_t c = ref->first;
+            out += QString::fromUcs4(&c, 1);
+            i = ref->second;
+        } else {
+            out += QLatin1Char('&');
+            i = amp + 1;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString volume_root() {
+    const QString root = qEnvironmentVariable("QUILLORY_VOLUME_ROOT");
+    return root.isEmpty() ? QStringLiteral("/Volumes") : root;
+}
+
+QString read_history_file(const QString& path) { return read_text_lf(path); }
+
+QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
+    QList<HistoryTrack> tracks;
+    if (n <= 0) return tracks;
+    auto it = track_key_re().globalMatch(content);
+    while (tracks.size() < n && it.hasNext()) {
+        const QString key = it.next().captured(1);
+        QString filename = key;
+        if (const qsizetype sep = key.lastIndexOf(QLatin1String("/:")); sep >= 0) filename = key.mid(sep + 2);
+        else if (const qsizetype slash = key.lastIndexOf(QLatin1Char('/')); slash >= 0) filename = key.mid(slash + 1);
+        tracks.append({display_name(filename), filename, key});
+    }
+    return tracks;
+}
+
+QString key_to_real_path(const QString& key) {
+    const QStringList pieces = key.split(QLatin1String("/:"));
+    QStringList rest;
+    for (qsizetype i = 1; i < pieces.size(); ++i) rest.append(pieces[i].trimmed());
+    // Every entity and character reference is decoded, so that "&lt;" or "&#39;" in a folder
+    // name reaches the real file; the volume is taken as written.
+    return volume_root() + QLatin1Char('/') + pieces.first().trimmed() + QLatin1Char('/') +
+           decode_xml_references(rest.join(QLatin1Char('/')));
+}
+
+std::optional<TextSpan> playlist_section(QStringView content) {
+    const qsizetype open = content.indexOf(u"<PLAYLISTS>");
+    if (open < 0) return std::nullopt;
+    const QStringView close_tag = u"</PLAYLISTS>";
+    const qsizetype close = content.lastIndexOf(close_tag);
+    if (close < open) return std::nullopt;
+    return TextSpan{open, close + close_tag.size()};
+}
+
+QList<TextSpan> playlist_entries(QStringView section) {
+    const QStringView open_tag = u"<ENTRY><PRIMARYKEY";
+    const QStringView close_tag = u"</ENTRY>";
+    QList<TextSpan> entries;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype start = section.indexOf(open_tag, from);
+        if (start < 0) break;
+        const qsizetype close = section.indexOf(close_tag, start + open_tag.size());
+        if (close < 0) break;  // no later entry can close either
+        from = close + close_tag.size();
+        entries.append({start, from});
+    }
+    return entries;
+}
+
+QList<qint64> start_times(QStringView text) {
+    QList<qint64> times;
+    for (const TextSpan& span : start_time_spans(text)) times.append(digits_value(text.mid(span.start, span.size())));
+    return times;
+}
+
+QList<TextSpan> start_time_spans(QStringView text) {
+    QList<TextSpan> spans;
+    auto it = start_time_re().globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        spans.append({m.capturedStart(1), m.capturedEnd(1)});
+    }
+    return spans;
+}
+
+QList<double> durations(QStringView text) {
+    QList<double> values;
+    auto it = duration_re().globalMatch(text);
+    while (it.hasNext()) {
+        const QStringView raw = it.next().capturedView(1);
+        const std::optional<double> value = decimal_value(raw);
+        if (!value) throw Failure(QStringLiteral("track duration \"%1\" is not a number").arg(raw));
+        values.append(*value);
+    }
+    return values;
+}
+
+std::optional<qint64> first_start_time(QStringView text) {
+    const QRegularExpressionMatch m = start_time_re().match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    return digits_value(m.capturedView(1));
+}
+
+std::optional<QString> start_date(QStringView text) {
+    const QRegularExpressionMatch m = start_date_re().match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1);
+}
+
+std::optional<int> entry_deck(QStringView entry) {
+    const QRegularExpressionMatch m = deck_re().match(entry);
+    if (!m.hasMatch()) return std::nullopt;
+    return int(std::min<qint64>(digits_value(m.capturedView(1)), std::numeric_limits<int>::max()));
+}
+
+qsizetype entry_count(QStringView text) { return text.count(u"<ENTRY><PRIMARYKEY"); }
+
+qint64 HistoryStamp::time_of_day() const {
+    return digits_value(hour) * 3600 + digits_value(minute) * 60 + digits_value(second);
+}
+
+std::optional<HistoryStamp> history_stamp(const QString& base_name) {
+    const QRegularExpressionMatch m = stamp_re(Qt::CaseInsensitive).match(base_name);
+    if (!m.hasMatch()) return std::nullopt;
+    return stamp_of(m);
+}
+
+QList<HistoryStamp> history_stamps(const QString& text, Qt::CaseSensitivity cs) {
+    QList<HistoryStamp> stamps;
+    auto it = stamp_re(cs).globalMatch(text);
+    while (it.hasNext()) stamps.append(stamp_of(it.next()));
+    return stamps;
+}
+
+}  // namespace quillory

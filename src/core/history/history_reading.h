@@ -40,6 +40,8 @@ std::optional<TextSpan> playlist_section(QStringView content);
 QList<TextSpan> playlist_entries(QStringView section);
 
 QList<qint64> start_times(QStringView text);
+// Where the digits of each start time stand, in order of appearance.
+QList<TextSpan> start_time_spans(QStringView text);
 // Throws Failure for a value of digits and points that is no number.
 QList<double> durations(QStringView text);
 std::optional<qint64> first_start_time(QStringView text);
@@ -56,5 +58,7 @@ struct HistoryStamp {
 
 // First history stamp in a base name, matched without regard to case.
 std::optional<HistoryStamp> history_stamp(const QString& base_name);
+// Every history stamp in a text, left to right.
+QList<HistoryStamp> history_stamps(const QString& text, Qt::CaseSensitivity cs);
 
 }  // namespace quillory

@@ -1,0 +1,36 @@
+#pragma once
+// Turning a history's text into a mockup's: each track's file and key renamed to its fake
+// file name, and the playlist set to the mockup's number of entries. Literal text edits only;
+// everything else in the text stays as it was.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quillory {
+
+// An attribute value as Traktor writes it: & -> &amp;  " -> &quot;  < -> &lt;
+QString escape_attribute(const QString& plain);
+
+// The key up to and including its last "/:", then the escaped fake file name: the key of the
+// fake link beside the real file, as written into the file.
+QString new_key(const QString& key, const QString& fake_file_name);
+
+struct TrackRename {
+    QString filename;        // as read from the key, escapes kept
+    QString key;             // as read
+    QString fake_file_name;  // plain: the name of the link on disk
+    QString new_key;         // from new_key()
+};
+
+// For each track in order: the first FILE="filename" still present becomes
+// FILE="escaped fake file name", then the first KEY="key" becomes KEY="new key".
+// Same output as doing exactly that, in time linear in the text and the list.
+QString rename_tracks(const QString& content, const QList<TrackRename>& renames);
+
+// The playlist cut to n entries, or lengthened by one synthetic entry per extra key, and its
+// ENTRIES count set. Throws Failure when entries are to be added after an entry without a deck,
+// or a duration is no number.
+QString _set_playlist_entries(const QString& content, int n, const QStringList& extra_keys);
+
+}  // namespace quillory

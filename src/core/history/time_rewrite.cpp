@@ -1,0 +1,123 @@
+#include "core/history/time_rewrite.h"
+
+#include "core/failure.h"
+#include "core/history/history_reading.h"
+
+#include <cmath>
+
+namespace quillory {
+
+namespace {
+
+constexpr qint64 DAY = 86400;
+
+QString nudge_line(const QString& label, qint64 nudge) {
+    // A negative number carries its own minus.
+    return label + (nudge >= 0 ? QStringLiteral("+") : QString()) + QString::number(nudge / 60) + QStringLiteral("min");
+}
+
+QString clock_text(qint64 t) {
+    return QString::asprintf("%02lldh%02lldm%02llds", t / 3600, t / 60 % 60, t % 60);
+}
+
+}  // namespace
+
+qint64 wrap_day(qint64 seconds) { return (seconds % DAY + DAY) % DAY; }
+
+// Wrapping each term first keeps the sum far from overflow and gives the same remainder.
+qint64 shift_time(qint64 t, qint64 nudge) { return wrap_day(wrap_day(t) + wrap_day(nudge)); }
+
+qint64 whole_seconds(double seconds) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= 9.2e18)
+        throw Failure(QStringLiteral("time value %1 is out of range").arg(seconds));
+    return qint64(seconds);
+}
+
+qint64 average_duration(const QList<double>& durations) {
+    double sum = 0;
+    for (const double d : durations) sum += d;
+    return whole_seconds(sum / double(durations.size()));
+}
+
+qint64 shutdown_offset(const QString& source_text, const QString& source_base_name) {
+    const std::optional<HistoryStamp> stamp = history_stamp(source_base_name);
+    if (!stamp) return 0;
+    const std::optional<TextSpan> section = playlist_section(source_text);
+    if (!section) return 0;
+    const QStringView playlist = QStringView(source_text).mid(section->start, section->size());
+    const QList<qint64> starts = start_times(playlist);
+    const QList<double> lengths = durations(playlist);
+    if (starts.isEmpty() || lengths.isEmpty()) return 0;
+    const qint64 source_end = wrap_day(whole_seconds(double(starts.last()) + lengths.last()));
+    return wrap_day(stamp->time_of_day() - source_end);
+}
+
+QString shift_start_times(const QString& text, qint64 start_nudge, qint64 end_nudge, const LogFn& log) {
+    if (start_nudge == 0 && end_nudge == 0) return text;
+    const QList<TextSpan> spans = start_time_spans(text);
+    if (spans.isEmpty()) return text;
+    const QList<qint64> old_times = start_times(text);
+    QString out;
+    out.reserve(text.size() + spans.size() * 6);
+    qsizetype cursor = 0;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        qint64 t = shift_time(old_times[i], start_nudge);
+        if (i == spans.size() - 1) t = shift_time(t, end_nudge);
+        out += QStringView(text).mid(cursor, spans[i].start - cursor);
+        out += QString::number(t);
+        cursor = spans[i].end;
+    }
+    out += QStringView(text).mid(cursor);
+    if (start_nudge != 0) log(nudge_line(QStringLiteral("Start nudge: "), start_nudge), QStringLiteral("ok"));
+    if (end_nudge != 0) log(nudge_line(QStringLiteral("End nudge: "), end_nudge), QStringLiteral("ok"));
+    return out;
+}
+
+QString mockup_end_time(const QString& shifted_text, const QString& fake_prefix, int requested, int actual,
+                        qint64 shutdown_offset, const LogFn& log) {
+    try {
+        const std::optional<TextSpan> section = playlist_section(shifted_text);
+        if (!section) return fake_prefix;
+        const QStringView playlist = QStringView(shifted_text).mid(section->start, section->size());
+        const QList<qint64> starts = start_times(playlist);
+        const QList<double> lengths = durations(playlist);
+        if (starts.isEmpty() || lengths.isEmpty()) return fake_prefix;
+        const qint64 average = average_duration(lengths);
+        const qint64 last_start = starts.last();
+        const qint64 extra = std::max<qint64>(qint64(requested) - actual, 0);
+        // The last added entry ends (extra + 1) average durations after the last start;
+        // remainders keep the product within range.
+        const qint64 end = extra > 0
+            ? wrap_day(wrap_day(last_start) + (extra + 1) % DAY * wrap_day(average) % DAY + wrap_day(shutdown_offset))
+            : wrap_day(whole_seconds(double(last_start) + lengths.last() + double(shutdown_offset)));
+        QString out;
+        qsizetype cursor = 0;
+        for (const HistoryStamp& stamp : history_stamps(fake_prefix, Qt::CaseSensitive)) {
+            const qsizetype stamp_end = stamp.start + stamp.length;
+            const qsizetype time_start = stamp_end - (stamp.hour.size() + stamp.minute.size() + stamp.second.size() + 3);
+            out += QStringView(fake_prefix).mid(cursor, time_start - cursor);
+            out += clock_text(end);
+            cursor = stamp_end;
+        }
+        out += QStringView(fake_prefix).mid(cursor);
+        return out;
+    } catch (const std::exception& e) {
+        log(QStringLiteral("end time calc error: ") + describe(e), QStringLiteral("warn"));
+        return fake_prefix;
+    }
+}
+
+QString mockup_base_name(const QString& source_base_name, const std::optional<QString>& fake_prefix) {
+    if (!fake_prefix) return source_base_name;
+    QString out;
+    qsizetype cursor = 0;
+    for (const HistoryStamp& stamp : history_stamps(source_base_name, Qt::CaseInsensitive)) {
+        out += QStringView(source_base_name).mid(cursor, stamp.start - cursor);
+        out += *fake_prefix;
+        cursor = stamp.start + stamp.length;
+    }
+    out += QStringView(source_base_name).mid(cursor);
+    return out;
+}
+
+}  // namespace quillory

@@ -1,0 +1,29 @@
+#pragma once
+// Moving a history in time: start and end nudges, the shutdown offset, the mockup's end
+// time and its base name. Every time is a time of day in whole seconds.
+
+#include "core/log.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace quillory {
+
+// Never-negative remainder by 86400.
+qint64 wrap_day(qint64 seconds);
+qint64 shift_time(qint64 t, qint64 nudge);
+
+// A number of seconds truncated toward zero. Throws Failure when it is no finite whole-number range.
+qint64 whole_seconds(double seconds);
+// Mean of non-empty durations, truncated. Throws Failure.
+qint64 average_duration(const QList<double>& durations);
+
+// How long after the end of the last track the history was written. Throws Failure.
+qint64 shutdown_offset(const QString& source_text, const QString& source_base_name);
+QString shift_start_times(const QString& text, qint64 start_nudge, qint64 end_nudge, const LogFn& log);
+QString mockup_end_time(const QString& shifted_text, const QString& fake_prefix, int requested, int actual,
+                        qint64 shutdown_offset, const LogFn& log);
+QString mockup_base_name(const QString& source_base_name, const std::optional<QString>& fake_prefix);
+
+}  // namespace quillory

@@ -1,0 +1,315 @@
+// Reading history files: the track list, key paths, the playlist section and the numbers in it,
+// checked on small texts and, against an XML reader, on real Traktor files.
+
+#include "core/failure.h"
+#include "core/history/history_reading.h"
+#include "core/history/playlist_rewrite.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+using namespace quillory;
+using testsupport::ScopedEnv;
+
+namespace {
+
+QString play(const QString& key, int deck, const QString& duration, qint64 start) {
+    return QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"%1\"></PRIMARYKEY>\n"
+                          "<EXTENDEDDATA DECK=\"%2\" DURATION=\"%3\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" "
+                          "STARTDATE=\"132384771\" STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
+        .arg(key, QString::number(deck), duration, QString::number(start));
+}
+
+QString in_playlist(const QString& plays) {
+    return QStringLiteral("<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" "
+                          "NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"0\" TYPE=\"PROTOCOL\" UUID=\"u\">") +
+           plays + QStringLiteral("</PLAYLIST>\n</NODE>\n</SUBNODES>\n</NODE>\n</PLAYLISTS>\n");
+}
+
+QStringList keys_of(const QList<HistoryTrack>& tracks) {
+    QStringList keys;
+    for (const HistoryTrack& t : tracks) keys.append(t.key);
+    return keys;
+}
+
+QStringView section_of(const QString& text) {
+    const std::optional<TextSpan> s = playlist_section(text);
+    return s ? QStringView(text).mid(s->start, s->size()) : QStringView();
+}
+
+}  // namespace
+
+TEST(HistoryTracks, NamesFileNamesAndKeysAsWritten) {
+    struct Case {
+        QString key;
+        QString name;
+        QString filename;
+    };
+    const Case cases[] = {
+        {"V/:F1/:F2/:A &amp; B.mp3", "A &amp; B", "A &amp; B.mp3"},
+        {"V/:Song.MP3", "Song", "Song.MP3"},
+        {"V/:Song.aif", "Song.aif", "Song.aif"},
+        {"V/:Song.mp4", "Song.mp4", "Song.mp4"},
+        {"V/:x.mp3.mp3", "x.mp3", "x.mp3.mp3"},
+        {"V/:a.Flac", "a", "a.Flac"},
+        {"V/:b.M4A", "b", "b.M4A"},
+        {"V/:c.aiff", "c", "c.aiff"},
+        {"V/:d.Ogg", "d", "d.Ogg"},
+        {"V/:e.WAV", "e", "e.WAV"},
+        {" V /: F1 /:  Spaced Song .mp3", "  Spaced Song ", "  Spaced Song .mp3"},
+        {"a/b/c.wav", "c", "c.wav"},
+        {"plain.ogg", "plain", "plain.ogg"},
+        {"V/:Dir/:", "", ""},
+    };
+    for (const Case& c : cases) {
+        const QList<HistoryTrack> tracks = get_history_tracks(play(c.key, 0, "1.0", 0), ALL_TRACKS);
+        ASSERT_EQ(tracks.size(), 1) << c.key.toStdString();
+        EXPECT_EQ(tracks[0].name, c.name) << c.key.toStdString();
+        EXPECT_EQ(tracks[0].filename, c.filename) << c.key.toStdString();
+        EXPECT_EQ(tracks[0].key, c.key);
+    }
+}
+
+TEST(HistoryTracks, OnlyExactTrackEntriesCount) {
+    const QString text =
+        QStringLiteral("<ENTRY LOCK=\"1\"><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:collection.mp3\"></PRIMARYKEY></ENTRY>\n"
+                       "<ENTRY><PRIMARYKEY TYPE=\"STEM\" KEY=\"V/:stem.mp4\"></PRIMARYKEY></ENTRY>\n"
+                       "<ENTRY><PRIMARYKEY KEY=\"V/:swapped.mp3\" TYPE=\"TRACK\"></PRIMARYKEY></ENTRY>\n"
+                       "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"\"></PRIMARYKEY></ENTRY>\n"
+                       "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:played.mp3\"></PRIMARYKEY></ENTRY>\n"
+                       "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:unclosed.mp3");
+    EXPECT_EQ(keys_of(get_history_tracks(text, ALL_TRACKS)), QStringList{"V/:played.mp3"});
+    // The entry count takes every "<ENTRY><PRIMARYKEY", whatever follows.
+    EXPECT_EQ(entry_count(text), 5);
+}
+
+TEST(HistoryTracks, LimitKeepsTheFirstTracks) {
+    QString plays;
+    QStringList all;
+    for (int i = 1; i <= 40; ++i) {
+        all.append(QStringLiteral("V/:Track %1.mp3").arg(i));
+        plays += play(all.last(), i % 2, "200.0", i * 200);
+    }
+    const QString text = in_playlist(plays);
+    const struct {
+        int n;
+        qsizetype expected;
+    } cases[] = {{35, 35}, {ALL_TRACKS, 40}, {41, 40}, {1, 1}, {0, 0}, {-3, 0}};
+    for (const auto& c : cases) EXPECT_EQ(keys_of(get_history_tracks(text, c.n)), all.mid(0, c.expected)) << c.n;
+}
+
+TEST(KeyToRealPath, JoinsTrimmedPiecesUnderTheVolumeRoot) {
+    ScopedEnv root("QUILLORY_VOLUME_ROOT", nullptr);
+    const struct {
+        QString key;
+        QString path;
+    } cases[] = {
+        {"V/:F1/:F2/:A &amp; B.mp3", "/Volumes/V/F1/F2/A & B.mp3"},
+        {" V /: F1 /:  Spaced Song .mp3 ", "/Volumes/V/F1/Spaced Song .mp3"},
+        {"V/:it&#39;s &quot;Q&quot;/:x.mp3", "/Volumes/V/it's \"Q\"/x.mp3"},
+        {"A&amp;B&#39;&quot;/:F/:x.mp3", "/Volumes/A&amp;B&#39;&quot;/F/x.mp3"},
+        // every predefined entity and character reference, decoded once
+        {"V/:a &lt;b&gt; &apos;c&apos; &#x27;d&#X27;/:x", "/Volumes/V/a <b> 'c' 'd&#X27;/x"},
+        {"V/:&amp;quot; &amp;amp;/:x", "/Volumes/V/&quot; &amp;/x"},
+        {"V/:&#128512;&#x1F600;.mp3", QString::fromUtf8("/Volumes/V/😀😀.mp3")},
+        // unknown or malformed references stay as written
+        {"V/:&#0;&#xD800;&#1114112;&#;&#x;&bogus;&amp &#65", "/Volumes/V/&#0;&#xD800;&#1114112;&#;&#x;&bogus;&amp &#65"},
+        {"Vol", "/Volumes/Vol/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key_to_real_path(c.key), c.path) << c.key.toStdString();
+}
+
+TEST(KeyToRealPath, VolumeRootIsReadOnEachCall) {
+    {
+        ScopedEnv root("QUILLORY_VOLUME_ROOT", "/tmp/vols");
+        EXPECT_EQ(volume_root(), "/tmp/vols");
+        EXPECT_EQ(key_to_real_path("V/:a.mp3"), "/tmp/vols/V/a.mp3");
+    }
+    ScopedEnv root("QUILLORY_VOLUME_ROOT", nullptr);
+    EXPECT_EQ(key_to_real_path("V/:a.mp3"), "/Volumes/V/a.mp3");
+}
+
+TEST(PlaylistSection, FromFirstOpeningToLastClosingTag) {
+    const struct {
+        QString text;
+        std::optional<QString> section;
+    } cases[] = {
+        {"a<PLAYLISTS>x</PLAYLISTS>b", "<PLAYLISTS>x</PLAYLISTS>"},
+        {"<PLAYLISTS>x</PLAYLISTS>\n<PLAYLISTS>y</PLAYLISTS>z", "<PLAYLISTS>x</PLAYLISTS>\n<PLAYLISTS>y</PLAYLISTS>"},
+        {"<PLAYLISTS>no end", std::nullopt},
+        {"</PLAYLISTS><PLAYLISTS>", std::nullopt},
+        {"no section", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<TextSpan> span = playlist_section(c.text);
+        ASSERT_EQ(span.has_value(), c.section.has_value()) << c.text.toStdString();
+        if (span) EXPECT_EQ(c.text.mid(span->start, span->size()), *c.section);
+    }
+}
+
+TEST(PlaylistEntries, ShortestStretchesLeftToRight) {
+    const QString section = QStringLiteral("<ENTRY><PRIMARYKEY a></ENTRY>x<ENTRY><PRIMARYKEY b\n</ENTRY></ENTRY>"
+                                           "<ENTRY LOCK=\"1\"><PRIMARYKEY c</ENTRY><ENTRY><PRIMARYKEY open");
+    QStringList found;
+    for (const TextSpan& e : playlist_entries(section)) found.append(section.mid(e.start, e.size()));
+    EXPECT_EQ(found, (QStringList{"<ENTRY><PRIMARYKEY a></ENTRY>", "<ENTRY><PRIMARYKEY b\n</ENTRY>"}));
+}
+
+TEST(HistoryNumbers, StartTimesDurationsDatesAndDecks) {
+    const QString text = QStringLiteral(
+        "STARTTIME=\"\" STARTTIME=\"12a\" STARTTIME=\"300\" STARTTIME=\"١٢\" STARTTIME=\"99999999999999999999999\" "
+        "DURATION=\"\" DURATION=\"245.5\" DURATION=\"7\" DURATION=\".5\" DURATION=\"3.\" DURATION=\"x\" "
+        "STARTDATE=\"x\" STARTDATE=\"132384771\" STARTDATE=\"1\" DECK=\"a\" DECK=\"3\" DECK=\"0\"");
+    EXPECT_EQ(start_times(text), (QList<qint64>{300, 12, std::numeric_limits<qint64>::max()}));
+    EXPECT_EQ(first_start_time(text), 300);
+    EXPECT_EQ(durations(text), (QList<double>{245.5, 7, 0.5, 3}));
+    EXPECT_EQ(start_date(text), QStringLiteral("132384771"));
+    EXPECT_EQ(entry_deck(text), 3);
+    EXPECT_EQ(first_start_time(u"none"), std::nullopt);
+    EXPECT_EQ(start_date(u"none"), std::nullopt);
+    EXPECT_EQ(entry_deck(u"DECK=\"\""), std::nullopt);
+}
+
+TEST(HistoryNumbers, DurationThatIsNoNumberFails) {
+    for (const QString& value : {QStringLiteral("1.2.3"), QStringLiteral(".."), QStringLiteral(".")}) {
+        try {
+            durations(QStringLiteral("DURATION=\"1\" DURATION=\"%1\"").arg(value));
+            ADD_FAILURE() << value.toStdString();
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.description().contains(value)) << f.what();
+        }
+    }
+}
+
+TEST(HistoryStamp, FirstStampWithoutRegardToCase) {
+    const std::optional<HistoryStamp> s = history_stamp("mockup_HISTORY_2024Y01M02D_23H30M05S_history_2000y01m01d_00h00m00s");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->year, "2024");
+    EXPECT_EQ(s->second, "05");
+    EXPECT_EQ(s->start, 7);
+    EXPECT_EQ(s->length, 29);
+    EXPECT_EQ(s->time_of_day(), 23 * 3600 + 30 * 60 + 5);
+    EXPECT_FALSE(history_stamp("history_2024y1m02d_23h30m05s"));
+    EXPECT_EQ(history_stamps("history_2024y01m02d_23h30m05s HISTORY_2024y01m02d_23h30m05s", Qt::CaseSensitive).size(), 1);
+}
+
+TEST(ReadHistoryFile, Utf8WithLineEndsAsLf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("h.nml");
+    testsupport::write_file(path, "\xEF\xBB\xBF<NML>\r\na\rb\n\xC3\xA9</NML>");
+    EXPECT_EQ(read_history_file(path), QChar(0xFEFF) + QString::fromUtf8("<NML>\na\nb\né</NML>"));
+
+    testsupport::write_file(path, "<NML>\xFF\xFE</NML>");
+    try {
+        read_history_file(path);
+        ADD_FAILURE() << "non-UTF-8 file was read";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.description().contains("not valid UTF-8")) << f.what();
+    }
+    const QString missing = dir.filePath("missing.nml");
+    try {
+        read_history_file(missing);
+        ADD_FAILURE() << "missing file was read";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.description().contains(missing)) << f.what();
+    }
+}
+
+TEST(HistoryReaders, AnyCutOfAHistoryIsRead) {
+    const QString text = in_playlist(play("V/:a.mp3", 0, "200.5", 100) + play("V/:b &amp; c.mp3", 1, "100", 300));
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        const QString part = text.left(cut);
+        const qsizetype count = entry_count(part);
+        EXPECT_LE(get_history_tracks(part, ALL_TRACKS).size(), count);
+        const QStringView section = section_of(part);
+        EXPECT_LE(playlist_entries(section).size(), count);
+        EXPECT_LE(durations(part).size(), 2);
+        EXPECT_LE(start_times(part).size(), 2);
+    }
+}
+
+// ---- real Traktor files, against an XML reader ---------------------------------------------
+
+namespace {
+
+struct XmlHistory {
+    QStringList keys;          // TRACK keys of the history playlist, as the XML reader gives them
+    int playlist_entries = 0;  // ENTRY elements of the history playlist
+    QList<int> decks;          // per playlist entry
+    QList<qint64> start_times; // every STARTTIME in the file
+    QList<double> durations;   // every DURATION of the history playlist
+    QString start_date;        // first STARTDATE of the history playlist
+};
+
+XmlHistory read_with_xml(const QString& text) {
+    XmlHistory h;
+    QXmlStreamReader xml(text);
+    bool in_history = false;
+    bool in_playlist = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::EndElement && xml.name() == u"PLAYLIST") in_playlist = false;
+        if (!xml.isStartElement()) continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == u"NODE")
+            in_history = a.value("TYPE") == u"PLAYLIST" && a.value("NAME") == u"HISTORY";
+        if (xml.name() == u"PLAYLIST" && in_history) in_playlist = true;
+        if (a.hasAttribute("STARTTIME")) h.start_times.append(a.value("STARTTIME").toLongLong());
+        if (!in_playlist) continue;
+        if (xml.name() == u"ENTRY") ++h.playlist_entries;
+        if (xml.name() == u"PRIMARYKEY" && a.value("TYPE") == u"TRACK") h.keys.append(a.value("KEY").toString());
+        if (xml.name() == u"EXTENDEDDATA") {
+            h.decks.append(a.value("DECK").toInt());
+            h.durations.append(a.value("DURATION").toDouble());
+            if (h.start_date.isEmpty()) h.start_date = a.value("STARTDATE").toString();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return h;
+}
+
+QStringList traktor_files() {
+    const QString dir = testsupport::shared_fixture_dir("traktor");
+    QStringList files;
+    if (!dir.isEmpty())
+        for (const QString& name : QDir(dir).entryList({"*.nml"}, QDir::Files, QDir::Name)) files.append(dir + "/" + name);
+    return files;
+}
+
+}  // namespace
+
+TEST(RealHistories, ReadersAgreeWithAnXmlReader) {
+    const QStringList files = traktor_files();
+    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    ScopedEnv root("QUILLORY_VOLUME_ROOT", nullptr);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString text = read_history_file(file);
+        const XmlHistory xml = read_with_xml(text);
+        ASSERT_FALSE(xml.keys.isEmpty());
+
+        const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
+        ASSERT_EQ(tracks.size(), xml.keys.size());
+        for (qsizetype i = 0; i < tracks.size(); ++i) {
+            EXPECT_EQ(tracks[i].key, escape_attribute(xml.keys[i]));
+            QStringList pieces = xml.keys[i].split("/:");
+            for (QString& p : pieces) p = p.trimmed();
+            const QString volume = pieces.takeFirst();
+            EXPECT_EQ(key_to_real_path(tracks[i].key), "/Volumes/" + volume + "/" + pieces.join('/'));
+        }
+        EXPECT_EQ(keys_of(get_history_tracks(text, 35)), keys_of(tracks.mid(0, 35)));
+
+        const QStringView section = section_of(text);
+        const QList<TextSpan> entries = playlist_entries(section);
+        ASSERT_EQ(entries.size(), xml.playlist_entries);
+        EXPECT_EQ(entry_count(text), xml.playlist_entries);
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            EXPECT_EQ(entry_deck(section.mid(entries[i].start, entries[i].size())), xml.decks[i]);
+        EXPECT_EQ(start_times(text), xml.start_times);
+        EXPECT_EQ(first_start_time(text), xml.start_times.first());
+        EXPECT_EQ(durations(section), xml.durations);
+        EXPECT_EQ(start_date(section), xml.start_date);
+    }
+}
