@@ -159,11 +159,13 @@ TEST(PlaylistEntries, ShortestStretchesLeftToRight) {
 }
 
 TEST(HistoryNumbers, StartTimesDurationsDatesAndDecks) {
+    // Digits are Unicode decimal digits, also beyond the first plane; "²" is no decimal digit.
     const QString text = QStringLiteral(
-        "STARTTIME=\"\" STARTTIME=\"12a\" STARTTIME=\"300\" STARTTIME=\"١٢\" STARTTIME=\"99999999999999999999999\" "
+        "STARTTIME=\"\" STARTTIME=\"12a\" STARTTIME=\"300\" STARTTIME=\"١٢\" STARTTIME=\"𝟏𝟐\" STARTTIME=\"²\" "
+        "STARTTIME=\"99999999999999999999999\" "
         "DURATION=\"\" DURATION=\"245.5\" DURATION=\"7\" DURATION=\".5\" DURATION=\"3.\" DURATION=\"x\" "
-        "STARTDATE=\"x\" STARTDATE=\"132384771\" STARTDATE=\"1\" DECK=\"a\" DECK=\"3\" DECK=\"0\"");
-    EXPECT_EQ(start_times(text), (QList<qint64>{300, 12, std::numeric_limits<qint64>::max()}));
+        "STARTDATE=\"x\" STARTDATE=\"132384771\" STARTDATE=\"1\" DECK=\"a\" DECK=\"3\" DECK=\"0\" STARTTIME=\"5");
+    EXPECT_EQ(start_times(text), (QList<qint64>{300, 12, 12, std::numeric_limits<qint64>::max()}));
     EXPECT_EQ(first_start_time(text), 300);
     EXPECT_EQ(durations(text), (QList<double>{245.5, 7, 0.5, 3}));
     EXPECT_EQ(start_date(text), QStringLiteral("132384771"));

@@ -44,34 +44,47 @@ std::optional<double> decimal_value(QStringView value) {
     return ascii.toDouble();
 }
 
-const QRegularExpression& track_key_re() {
-    static const QRegularExpression re(QStringLiteral(R"re(<ENTRY><PRIMARYKEY TYPE="TRACK" KEY="([^"]+)")re"));
-    return re;
+// A Unicode decimal digit (what \d means with Unicode properties) at text[i]; sets the
+// index after it.
+bool digit_at(QStringView text, qsizetype i, qsizetype* next) {
+    const char16_t c = text[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+        *next = i + 1;
+        return true;
+    }
+    char32_t cp = c;
+    qsizetype after = i + 1;
+    if (QChar::isHighSurrogate(c) && after < text.size() && text[after].isLowSurrogate())
+        cp = QChar::surrogateToUcs4(c, text[after++].unicode());
+    if (QChar::category(cp) != QChar::Number_DecimalDigit) return false;
+    *next = after;
+    return true;
 }
 
-const QRegularExpression& start_time_re() {
-    static const QRegularExpression re(QStringLiteral(R"re(STARTTIME="(\d+)")re"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    return re;
+// Calls fn with the value of each NAME="value" whose value is one or more digits (and points,
+// when allowed), left to right, until fn returns false.
+template <typename Fn>
+void for_each_number(QStringView text, QStringView name, bool points, Fn&& fn) {
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(name, from);
+        if (at < 0) return;
+        const qsizetype start = at + name.size();
+        qsizetype i = start;
+        while (i < text.size()) {
+            if (points && text[i] == u'.') ++i;
+            else if (!digit_at(text, i, &i)) break;
+        }
+        if (i > start && i < text.size() && text[i] == u'"') {
+            if (!fn(text.mid(start, i - start), TextSpan{start, i})) return;
+            from = i + 1;
+        } else {
+            from = at + 1;
+        }
+    }
 }
 
-const QRegularExpression& duration_re() {
-    static const QRegularExpression re(QStringLiteral(R"re(DURATION="([\d.]+)")re"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    return re;
-}
-
-const QRegularExpression& start_date_re() {
-    static const QRegularExpression re(QStringLiteral(R"re(STARTDATE="(\d+)")re"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    return re;
-}
-
-const QRegularExpression& deck_re() {
-    static const QRegularExpression re(QStringLiteral(R"re(DECK="(\d+)")re"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    return re;
-}
+constexpr QStringView START_TIME = u"STARTTIME=\"";
 
 // The digits are Unicode digits; the letters match without regard to case unless told otherwise.
 const QRegularExpression& stamp_re(Qt::CaseSensitivity cs) {
@@ -166,15 +179,25 @@ QString volume_root() {
 QString read_history_file(const QString& path) { return read_text_lf(path); }
 
 QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
+    const QStringView track_entry = u"<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"";
     QList<HistoryTrack> tracks;
-    if (n <= 0) return tracks;
-    auto it = track_key_re().globalMatch(content);
-    while (tracks.size() < n && it.hasNext()) {
-        const QString key = it.next().captured(1);
+    qsizetype from = 0;
+    while (tracks.size() < n) {
+        const qsizetype at = content.indexOf(track_entry, from);
+        if (at < 0) break;
+        const qsizetype start = at + track_entry.size();
+        const qsizetype quote = content.indexOf(u'"', start);
+        if (quote < 0) break;  // no later entry can close its key either
+        if (quote == start) {
+            from = at + 1;
+            continue;
+        }
+        const QString key = content.mid(start, quote - start).toString();
         QString filename = key;
         if (const qsizetype sep = key.lastIndexOf(QLatin1String("/:")); sep >= 0) filename = key.mid(sep + 2);
         else if (const qsizetype slash = key.lastIndexOf(QLatin1Char('/')); slash >= 0) filename = key.mid(slash + 1);
         tracks.append({display_name(filename), filename, key});
+        from = quote + 1;
     }
     return tracks;
 }
@@ -216,48 +239,58 @@ QList<TextSpan> playlist_entries(QStringView section) {
 
 QList<qint64> start_times(QStringView text) {
     QList<qint64> times;
-    for (const TextSpan& span : start_time_spans(text)) times.append(digits_value(text.mid(span.start, span.size())));
+    for_each_number(text, START_TIME, false, [&](QStringView value, TextSpan) {
+        times.append(digits_value(value));
+        return true;
+    });
     return times;
 }
 
 QList<TextSpan> start_time_spans(QStringView text) {
     QList<TextSpan> spans;
-    auto it = start_time_re().globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        spans.append({m.capturedStart(1), m.capturedEnd(1)});
-    }
+    for_each_number(text, START_TIME, false, [&](QStringView, TextSpan span) {
+        spans.append(span);
+        return true;
+    });
     return spans;
 }
 
 QList<double> durations(QStringView text) {
     QList<double> values;
-    auto it = duration_re().globalMatch(text);
-    while (it.hasNext()) {
-        const QStringView raw = it.next().capturedView(1);
+    for_each_number(text, u"DURATION=\"", true, [&](QStringView raw, TextSpan) {
         const std::optional<double> value = decimal_value(raw);
         if (!value) throw Failure(QStringLiteral("track duration \"%1\" is not a number").arg(raw));
         values.append(*value);
-    }
+        return true;
+    });
     return values;
 }
 
 std::optional<qint64> first_start_time(QStringView text) {
-    const QRegularExpressionMatch m = start_time_re().match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    return digits_value(m.capturedView(1));
+    std::optional<qint64> first;
+    for_each_number(text, START_TIME, false, [&](QStringView value, TextSpan) {
+        first = digits_value(value);
+        return false;
+    });
+    return first;
 }
 
 std::optional<QString> start_date(QStringView text) {
-    const QRegularExpressionMatch m = start_date_re().match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    return m.captured(1);
+    std::optional<QString> date;
+    for_each_number(text, u"STARTDATE=\"", false, [&](QStringView value, TextSpan) {
+        date = value.toString();
+        return false;
+    });
+    return date;
 }
 
 std::optional<int> entry_deck(QStringView entry) {
-    const QRegularExpressionMatch m = deck_re().match(entry);
-    if (!m.hasMatch()) return std::nullopt;
-    return int(std::min<qint64>(digits_value(m.capturedView(1)), std::numeric_limits<int>::max()));
+    std::optional<int> deck;
+    for_each_number(entry, u"DECK=\"", false, [&](QStringView value, TextSpan) {
+        deck = int(std::min<qint64>(digits_value(value), std::numeric_limits<int>::max()));
+        return false;
+    });
+    return deck;
 }
 
 qsizetype entry_count(QStringView text) { return text.count(u"<ENTRY><PRIMARYKEY"); }

@@ -5,7 +5,6 @@
 #include "core/history/time_rewrite.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 #include <queue>
@@ -27,9 +26,14 @@ namespace {
 
 enum class Attr { none, file, key };
 
+// Called for every gap of the text, hence the plain comparison.
+bool ends_with(QStringView gap, QStringView tail) {
+    return gap.size() >= tail.size() && std::equal(tail.begin(), tail.end(), gap.end() - tail.size());
+}
+
 Attr attr_before(QStringView gap) {
-    if (gap.endsWith(u"FILE=")) return Attr::file;
-    if (gap.endsWith(u"KEY=")) return Attr::key;
+    if (ends_with(gap, u"FILE=")) return Attr::file;
+    if (ends_with(gap, u"KEY=")) return Attr::key;
     return Attr::none;
 }
 
@@ -64,18 +68,30 @@ QString rename_by_scanning(QString text, const QList<Edit>& edits) {
 
 class QuoteGaps {
 public:
-    explicit QuoteGaps(QStringView text) : text_(text) {
-        for (qsizetype i = text.indexOf(u'"'); i >= 0; i = text.indexOf(u'"', i + 1)) quotes_.push_back(i);
+    // Calls visit(k, gap) for each gap that a quote closes, while that stretch of text is at hand.
+    template <typename Visit>
+    void scan(QStringView text, Visit&& visit) {
+        text_ = text;
+        qsizetype start = 0;
+        for (qsizetype i = text.indexOf(u'"'); i >= 0; i = text.indexOf(u'"', i + 1)) {
+            visit(qsizetype(quotes_.size()), text.mid(start, i - start));
+            quotes_.push_back(i);
+            start = i + 1;
+        }
     }
 
     // Gaps that have a quote on both sides after them: where an attribute value can stand.
     qsizetype attribute_slots() const { return qsizetype(quotes_.size()) - 1; }
 
-    QStringView gap(qsizetype k) const {
-        if (const auto it = changed_.constFind(k); it != changed_.cend()) return *it;
+    QStringView original_gap(qsizetype k) const {
         const qsizetype start = k == 0 ? 0 : quotes_[k - 1] + 1;
         const qsizetype end = k < qsizetype(quotes_.size()) ? quotes_[k] : text_.size();
         return text_.mid(start, end - start);
+    }
+
+    QStringView gap(qsizetype k) const {
+        if (const auto it = changed_.constFind(k); it != changed_.cend()) return *it;
+        return original_gap(k);
     }
 
     void set(qsizetype k, QStringView value) { changed_.insert(k, value); }
@@ -83,8 +99,10 @@ public:
     QString text() const {
         std::vector<qsizetype> order(changed_.keyBegin(), changed_.keyEnd());
         std::sort(order.begin(), order.end());
+        qsizetype size = text_.size();
+        for (const qsizetype k : order) size += changed_.value(k).size() - original_gap(k).size();
         QString out;
-        out.reserve(text_.size());
+        out.reserve(size);
         qsizetype cursor = 0;
         for (const qsizetype k : order) {
             const qsizetype start = k == 0 ? 0 : quotes_[k - 1] + 1;
@@ -105,69 +123,83 @@ private:
 // Where each searched text stands: the places found in the original text, in order, plus
 // places that edits created. A place is checked when taken, as edits may have moved it away.
 struct Places {
-    std::vector<qsizetype> original;
-    size_t next = 0;
+    qsizetype next = 0;  // into Renamer::original_, up to end
+    qsizetype end = 0;
     std::priority_queue<qsizetype, std::vector<qsizetype>, std::greater<>> created;
 };
 
 class Renamer {
 public:
-    Renamer(QStringView text, const QList<Edit>& edits) : gaps_(text) {
+    Renamer(QStringView text, const QList<Edit>& edits) : edits_(edits) {
+        file_ids_.reserve(edits.size() / 2);
+        key_ids_.reserve(edits.size() / 2);
         for (const Edit& e : edits) {
-            QHash<QStringView, int>& ids = ids_for(e.attr);
-            if (!ids.contains(e.from)) {
-                ids.insert(e.from, int(places_.size()));
-                places_.emplace_back();
-            }
+            QHash<QStringView, int>& ids = e.attr == Attr::file ? file_ids_ : key_ids_;
+            if (!ids.contains(e.from)) ids.insert(e.from, int(ids_count_++));
+            from_id_.push_back(id_of(e.attr, e.from));
         }
-        for (qsizetype k = 0; k < gaps_.attribute_slots(); ++k) {
-            const Attr attr = attr_before(gaps_.gap(k));
-            if (attr == Attr::none) continue;
-            if (const int id = id_of(attr, gaps_.gap(k + 1)); id >= 0) places_[id].original.push_back(k);
+        for (const Edit& e : edits) to_id_.push_back(id_of(e.attr, e.to));
+
+        // One pass over the text, then the places grouped by searched text, keeping their order.
+        std::vector<std::pair<int, qsizetype>> found;
+        Attr before = Attr::none;  // what the previous gap ends with
+        gaps_.scan(text, [&](qsizetype k, QStringView gap) {
+            if (before != Attr::none)
+                if (const int id = id_of(before, gap); id >= 0) found.emplace_back(id, k - 1);
+            before = attr_before(gap);
+        });
+        places_.resize(ids_count_);
+        for (const auto& [id, k] : found) ++places_[id].end;
+        qsizetype start = 0;
+        for (Places& p : places_) {
+            p.next = start;
+            start += p.end;
+            p.end = p.next;
         }
+        original_.resize(found.size());
+        for (const auto& [id, k] : found) original_[places_[id].end++] = k;
     }
 
-    void apply(const Edit& e) {
-        Places& places = places_[id_of(e.attr, e.from)];
+    void apply(qsizetype j) {
+        const Edit& e = edits_[j];
+        Places& places = places_[from_id_[j]];
         const auto stands = [&](qsizetype k) {
             return attr_before(gaps_.gap(k)) == e.attr && gaps_.gap(k + 1) == e.from;
         };
-        while (places.next < places.original.size() && !stands(places.original[places.next])) ++places.next;
+        while (places.next < places.end && !stands(original_[places.next])) ++places.next;
         while (!places.created.empty() && !stands(places.created.top())) places.created.pop();
-        const bool has_original = places.next < places.original.size();
+        const bool has_original = places.next < places.end;
         if (!has_original && places.created.empty()) return;
         qsizetype k;
-        if (has_original && (places.created.empty() || places.original[places.next] < places.created.top())) {
-            k = places.original[places.next++];
+        if (has_original && (places.created.empty() || original_[places.next] < places.created.top())) {
+            k = original_[places.next++];
         } else {
             k = places.created.top();
             places.created.pop();
         }
-        const Attr old_next_attr = attr_before(gaps_.gap(k + 1));
         gaps_.set(k + 1, e.to);
-        note_created(k, e.attr);
-        if (k + 1 < gaps_.attribute_slots()) {
-            const Attr next_attr = attr_before(e.to);
-            if (next_attr != old_next_attr && next_attr != Attr::none) note_created(k + 1, next_attr);
-        }
+        if (to_id_[j] >= 0) places_[to_id_[j]].created.push(k);
+        // The new value may end with FILE= or KEY= where the old one did not, or the other way.
+        const Attr next_attr = attr_before(e.to);
+        if (next_attr != attr_before(e.from) && next_attr != Attr::none && k + 1 < gaps_.attribute_slots())
+            if (const int id = id_of(next_attr, gaps_.gap(k + 2)); id >= 0) places_[id].created.push(k + 1);
     }
 
     QString text() const { return gaps_.text(); }
 
 private:
-    QHash<QStringView, int>& ids_for(Attr attr) { return attr == Attr::file ? file_ids_ : key_ids_; }
-
     int id_of(Attr attr, QStringView value) const {
         return (attr == Attr::file ? file_ids_ : key_ids_).value(value, -1);
     }
 
-    void note_created(qsizetype k, Attr attr) {
-        if (const int id = id_of(attr, gaps_.gap(k + 1)); id >= 0) places_[id].created.push(k);
-    }
-
-    QuoteGaps gaps_;
+    const QList<Edit>& edits_;
     QHash<QStringView, int> file_ids_;
     QHash<QStringView, int> key_ids_;
+    qsizetype ids_count_ = 0;
+    std::vector<int> from_id_;
+    std::vector<int> to_id_;
+    QuoteGaps gaps_;
+    std::vector<qsizetype> original_;
     std::vector<Places> places_;
 };
 
@@ -203,35 +235,27 @@ QString synthetic_entries(QStringView section, const QList<TextSpan>& entries, c
     return added;
 }
 
-// Sets ENTRIES="…" in every tag that begins with "<PLAYLIST" and one more character before it,
-// which leaves the section's own "<PLAYLISTS>" alone.
-QString with_entry_count(QStringView section, qsizetype count) {
-    static const QRegularExpression marks(QStringLiteral(R"re(>|<PLAYLIST|ENTRIES=")re"));
-    const qsizetype tag_length = QStringView(u"<PLAYLIST").size();
-    const qsizetype attr_length = QStringView(u"ENTRIES=\"").size();
-    QString out;
-    out.reserve(section.size());
+// Sets ENTRIES="…" wherever it follows "<PLAYLIST" and at least one more character with no ">"
+// in between: the playlist tags, never the section's own "<PLAYLISTS>".
+void append_with_entry_count(QString& out, QStringView section, qsizetype count) {
+    const QStringView tag = u"<PLAYLIST";
+    const QStringView attr = u"ENTRIES=\"";
     qsizetype cursor = 0;
-    qsizetype tag_start = -1;  // first "<PLAYLIST" since the last ">"
-    auto it = marks.globalMatch(section);
-    while (it.hasNext()) {
-        const qsizetype at = it.next().capturedStart();
-        const QChar c = section[at];
-        if (c == u'>') {
-            tag_start = -1;
-        } else if (c == u'<') {
-            if (tag_start < 0) tag_start = at;
-        } else if (tag_start >= 0 && at > tag_start + tag_length) {
-            const qsizetype value_start = at + attr_length;
-            const qsizetype value_end = section.indexOf(u'"', value_start);
-            if (value_end < 0) break;
-            out += section.mid(cursor, value_start - cursor);
+    for (qsizetype at = section.indexOf(tag); at >= 0;) {
+        const qsizetype gt = section.indexOf(u'>', at + tag.size());
+        const QStringView stretch = section.left(gt < 0 ? section.size() : gt);
+        for (qsizetype e = stretch.indexOf(attr, at + tag.size() + 1); e >= 0; e = stretch.indexOf(attr, cursor + 1)) {
+            const qsizetype value = e + attr.size();
+            const qsizetype quote = section.indexOf(u'"', value);
+            if (quote < 0) break;
+            out += section.mid(cursor, value - cursor);
             out += QString::number(count);
-            cursor = value_end;
+            cursor = quote;
         }
+        if (gt < 0) break;
+        at = section.indexOf(tag, std::max(gt, cursor));
     }
     out += section.mid(cursor);
-    return out;
 }
 
 }  // namespace
@@ -265,7 +289,7 @@ QString rename_tracks(const QString& content, const QList<TrackRename>& renames)
     });
     if (!quote_free) return rename_by_scanning(content, edits);
     Renamer renamer(content, edits);
-    for (const Edit& e : edits) renamer.apply(e);
+    for (qsizetype j = 0; j < edits.size(); ++j) renamer.apply(j);
     return renamer.text();
 }
 
@@ -276,23 +300,29 @@ QString _set_playlist_entries(const QString& content, int n, const QStringList& 
     const QStringView section = QStringView(content).mid(span->start, span->size());
     const QList<TextSpan> entries = playlist_entries(section);
     const qsizetype actual = entries.size();
-    QString changed;
+    QString changed;  // the section once entries are cut or added
+    QStringView new_section = section;
     if (actual > n) {
         changed += section.left(entries[n].start);
         changed += section.mid(entries.last().end);
+        new_section = changed;
     } else if (!extra_keys.isEmpty()) {
         const QString added = synthetic_entries(section, entries, extra_keys);
-        const qsizetype close = section.indexOf(u"</PLAYLIST>");
-        changed += section.left(close < 0 ? section.size() : close);
-        if (close >= 0) {
+        if (const qsizetype close = section.indexOf(u"</PLAYLIST>"); close >= 0) {
+            changed.reserve(section.size() + added.size());
+            changed += section.left(close);
             changed += added;
             changed += section.mid(close);
+            new_section = changed;
         }
-    } else {
-        changed = section.toString();
     }
     const qsizetype final_count = extra_keys.isEmpty() ? std::min<qsizetype>(n, actual) : n;
-    return content.left(span->start) + with_entry_count(changed, final_count) + content.mid(span->end);
+    QString out;
+    out.reserve(content.size() - section.size() + new_section.size() + 32);
+    out += QStringView(content).left(span->start);
+    append_with_entry_count(out, new_section, final_count);
+    out += QStringView(content).mid(span->end);
+    return out;
 }
 
 }  // namespace quillory

@@ -1,0 +1,145 @@
+// History reading and rewriting on synthetic histories of growing size: reading should cost a
+// small multiple of loading the file, and renaming every track should grow linearly.
+
+#include "core/history/history_reading.h"
+#include "core/history/playlist_rewrite.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+
+using namespace quillory;
+
+namespace {
+
+QString key_of(int i) { return QStringLiteral("Drive/:Music/:Set %1/:Artist %2 &amp; Friend - Title %2.mp3").arg(i % 50).arg(i); }
+
+// Collection entries about the size Traktor writes, then the history playlist.
+QString synthetic_history(int tracks) {
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\">"
+                                  "<HEAD COMPANY=\"www.native-instruments.com\" PROGRAM=\"Traktor\"></HEAD>\n"
+                                  "<COLLECTION ENTRIES=\"%1\">").arg(tracks);
+    for (int i = 0; i < tracks; ++i) {
+        text += QStringLiteral(
+                    "<ENTRY MODIFIED_DATE=\"2024/1/1\" MODIFIED_TIME=\"39166\" AUDIO_ID=\"%1\" TITLE=\"Title %2\" "
+                    "ARTIST=\"Artist %2 &amp; Friend\"><LOCATION DIR=\"/:Music/:Set %3/:\" FILE=\"Artist %2 &amp; "
+                    "Friend - Title %2.mp3\" VOLUME=\"Drive\" VOLUMEID=\"Drive\"></LOCATION>\n<ALBUM TITLE=\"Album\">"
+                    "</ALBUM>\n<INFO BITRATE=\"320000\" GENRE=\"House\" PLAYCOUNT=\"1\" PLAYTIME=\"300\" "
+                    "PLAYTIME_FLOAT=\"300.123\" IMPORT_DATE=\"2024/1/1\" FLAGS=\"12\"></INFO>\n<TEMPO BPM=\"124.0\">"
+                    "</TEMPO>\n<CUE_V2 NAME=\"AutoGrid\" DISPL_ORDER=\"0\" TYPE=\"4\" START=\"34.2\" LEN=\"0\" "
+                    "REPEATS=\"-1\" HOTCUE=\"0\"></CUE_V2>\n</ENTRY>\n")
+                    .arg(QString(200, QLatin1Char('A')), QString::number(i), QString::number(i % 50));
+    }
+    text += QStringLiteral("</COLLECTION>\n<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\">"
+                           "<NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"%1\" TYPE=\"PROTOCOL\" UUID=\"u\">")
+                .arg(tracks);
+    for (int i = 0; i < tracks; ++i) {
+        text += QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"%1\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"%2\" "
+                               "DURATION=\"%3\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" STARTDATE=\"132384771\" "
+                               "STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
+                    .arg(key_of(i), QString::number(i % 2), QString::number(240 + i % 60) + ".5",
+                         QString::number((40000 + 250 * i) % 86400));
+    }
+    return text + QStringLiteral("</PLAYLIST>\n</NODE>\n</SUBNODES>\n</NODE>\n</PLAYLISTS>\n</NML>\n");
+}
+
+// One history file of about `megabytes` MB per size, made once.
+const QString& history_file(int megabytes) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> paths;
+    if (auto it = paths.find(megabytes); it != paths.end()) return it->second;
+    const QString path = dir.filePath(QStringLiteral("history_%1mb.nml").arg(megabytes));
+    const QByteArray one = synthetic_history(1000).toUtf8();
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(synthetic_history(int(qint64(megabytes) * 1024 * 1024 * 1000 / one.size())).toUtf8());
+    return paths[megabytes] = path;
+}
+
+void BM_LoadBytes(benchmark::State& state) {
+    const QString& path = history_file(int(state.range(0)));
+    for (auto _ : state) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(f.readAll());
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+void BM_ReadHistoryFile(benchmark::State& state) {
+    const QString& path = history_file(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(read_history_file(path));
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+void BM_GetHistoryTracks(benchmark::State& state) {
+    const QString& path = history_file(int(state.range(0)));
+    const QString text = read_history_file(path);
+    for (auto _ : state) benchmark::DoNotOptimize(get_history_tracks(text, ALL_TRACKS));
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+// One reader over the whole text or its playlist section, as the window and the jobs call them.
+template <typename Read>
+void read_each(benchmark::State& state, Read read) {
+    const QString& path = history_file(int(state.range(0)));
+    const QString text = read_history_file(path);
+    const TextSpan span = *playlist_section(text);
+    const QStringView section = QStringView(text).mid(span.start, span.size());
+    for (auto _ : state) benchmark::DoNotOptimize(read(QStringView(text), section));
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+
+void BM_PlaylistSectionAndEntries(benchmark::State& state) {
+    read_each(state, [](QStringView text, QStringView) {
+        const TextSpan span = *playlist_section(text);
+        return playlist_entries(text.mid(span.start, span.size()));
+    });
+}
+void BM_StartTimesOfText(benchmark::State& state) {
+    read_each(state, [](QStringView text, QStringView) { return start_times(text); });
+}
+void BM_FirstStartTime(benchmark::State& state) {
+    read_each(state, [](QStringView text, QStringView) { return first_start_time(text); });
+}
+void BM_DurationsOfSection(benchmark::State& state) {
+    read_each(state, [](QStringView, QStringView section) { return durations(section); });
+}
+void BM_EntryCount(benchmark::State& state) {
+    read_each(state, [](QStringView text, QStringView) { return entry_count(text); });
+}
+
+void BM_RenameEveryTrack(benchmark::State& state) {
+    const int tracks = int(state.range(0));
+    const QString text = synthetic_history(tracks);
+    QList<TrackRename> renames;
+    for (const HistoryTrack& t : get_history_tracks(text, ALL_TRACKS)) {
+        const QString fake = QStringLiteral("Fake & Co - ") + t.name + QStringLiteral(".mp3");
+        renames.append({t.filename, t.key, fake, new_key(t.key, fake)});
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(_set_playlist_entries(rename_tracks(text, renames), tracks, {}));
+    state.counters["tracks"] = tracks;
+    state.counters["MB"] = double(text.toUtf8().size()) / (1024 * 1024);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadBytes)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHistoryFile)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetHistoryTracks)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaylistSectionAndEntries)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartTimesOfText)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstStartTime)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DurationsOfSection)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryCount)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenameEveryTrack)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,413 @@
+// Rewriting a history into a mockup: renaming tracks (against the plain first-occurrence rule),
+// setting the playlist's entries, and moving its times.
+
+#include "core/failure.h"
+#include "core/history/history_reading.h"
+#include "core/history/playlist_rewrite.h"
+#include "core/history/time_rewrite.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace quillory;
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct Play {
+    QString key;
+    int deck = 0;
+    QString duration = "300.0";
+    qint64 start = 0;
+};
+
+QString entry_text(const Play& p) {
+    return QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"%1\"></PRIMARYKEY>\n"
+                          "<EXTENDEDDATA DECK=\"%2\" DURATION=\"%3\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" "
+                          "STARTDATE=\"132384771\" STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
+        .arg(p.key, QString::number(p.deck), p.duration, QString::number(p.start));
+}
+
+// A history as Traktor writes it: a collection entry with a FILE attribute per track, then the
+// history playlist with the given plays and ENTRIES value.
+QString history(const QList<Play>& collection, const QList<Play>& plays, const QString& entries) {
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\">"
+                                  "<HEAD COMPANY=\"www.native-instruments.com\" PROGRAM=\"Traktor\"></HEAD>\n"
+                                  "<COLLECTION ENTRIES=\"%1\">")
+                       .arg(collection.size());
+    for (const Play& p : collection) {
+        text += QStringLiteral("<ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"t\"><LOCATION DIR=\"/:Music/:\" FILE=\"%1\" "
+                               "VOLUME=\"Drive\" VOLUMEID=\"Drive\"></LOCATION>\n<INFO PLAYTIME=\"300\"></INFO>\n</ENTRY>\n")
+                    .arg(p.key.mid(p.key.lastIndexOf("/:") + 2));
+    }
+    text += QStringLiteral("</COLLECTION>\n<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\">"
+                           "<NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"%1\" TYPE=\"PROTOCOL\" UUID=\"u\">")
+                .arg(entries);
+    for (const Play& p : plays) text += entry_text(p);
+    return text + QStringLiteral("</PLAYLIST>\n</NODE>\n</SUBNODES>\n</NODE>\n</PLAYLISTS>\n</NML>\n");
+}
+
+QList<Play> plays(int n) {
+    QList<Play> list;
+    for (int i = 1; i <= n; ++i) list.append({QStringLiteral("Drive/:Music/:Track %1.mp3").arg(i), i % 2, "300.0", 40000 + 300 * i});
+    return list;
+}
+
+QString rename_naively(QString text, const QList<TrackRename>& renames) {
+    const auto replace_first = [&text](const QString& from, const QString& to) {
+        if (const qsizetype at = text.indexOf(from); at >= 0) text.replace(at, from.size(), to);
+    };
+    for (const TrackRename& r : renames) {
+        replace_first("FILE=\"" + r.filename + "\"", "FILE=\"" + escape_attribute(r.fake_file_name) + "\"");
+        replace_first("KEY=\"" + r.key + "\"", "KEY=\"" + r.new_key + "\"");
+    }
+    return text;
+}
+
+TrackRename rename_of(const HistoryTrack& t, const QString& fake_file_name) {
+    return {t.filename, t.key, fake_file_name, new_key(t.key, fake_file_name)};
+}
+
+QStringList traktor_texts() {
+    const QString dir = testsupport::shared_fixture_dir("traktor");
+    QStringList texts;
+    if (!dir.isEmpty())
+        for (const QString& name : QDir(dir).entryList({"*.nml"}, QDir::Files, QDir::Name))
+            texts.append(read_history_file(dir + "/" + name));
+    return texts;
+}
+
+struct Logged {
+    QStringList lines;
+    LogFn fn() {
+        return [this](const QString& message, const QString& tag) { lines.append(tag + ": " + message); };
+    }
+};
+
+}  // namespace
+
+// ---- names in attributes ------------------------------------------------------------------
+
+TEST(EscapeAttribute, AsTraktorWritesValues) {
+    EXPECT_EQ(escape_attribute("A & B \"Q\" <x> it's"), "A &amp; B &quot;Q&quot; &lt;x> it's");
+    EXPECT_EQ(escape_attribute("&amp;"), "&amp;amp;");
+}
+
+TEST(NewKey, KeepsVolumeAndFolders) {
+    const struct {
+        QString key, fake, expected;
+    } cases[] = {
+        {"V/:F1/:F2/:Real &amp; Song.mp3", "Fake & <Song>.mp3", "V/:F1/:F2/:Fake &amp; &lt;Song>.mp3"},
+        {"V/:Real.mp3", "Fake.mp3", "V/:Fake.mp3"},
+        {"a/b/Real.mp3", "Fake.mp3", "a/b/Fake.mp3"},
+        {"Real.mp3", "Fake \"1\".mp3", "Fake &quot;1&quot;.mp3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(new_key(c.key, c.fake), c.expected) << c.key.toStdString();
+}
+
+// ---- renaming ---------------------------------------------------------------------------------
+
+TEST(RenameTracks, FirstOccurrenceStillPresentPerTrack) {
+    const struct {
+        const char* what;
+        QString text;
+        QList<TrackRename> renames;
+        QString expected;
+    } cases[] = {
+        {"fake name equal to a later track's file name",
+         R"(<L FILE="a.mp3"/><L FILE="b.mp3"/><E KEY="V/:a.mp3"/><E KEY="V/:b.mp3"/>)",
+         {{"a.mp3", "V/:a.mp3", "b.mp3", "V/:b.mp3"}, {"b.mp3", "V/:b.mp3", "c.mp3", "V/:c.mp3"}},
+         R"(<L FILE="c.mp3"/><L FILE="b.mp3"/><E KEY="V/:c.mp3"/><E KEY="V/:b.mp3"/>)"},
+        {"key played twice, file listed once",
+         R"(<L FILE="a.mp3"/><E KEY="V/:a.mp3"/><E KEY="V/:a.mp3"/>)",
+         {{"a.mp3", "V/:a.mp3", "x.mp3", "V/:x.mp3"}, {"a.mp3", "V/:a.mp3", "y.mp3", "V/:y.mp3"}},
+         R"(<L FILE="x.mp3"/><E KEY="V/:x.mp3"/><E KEY="V/:y.mp3"/>)"},
+        {"no FILE attribute: the key is still renamed",
+         R"(<E KEY="V/:a.mp3"/>)", {{"a.mp3", "V/:a.mp3", "x.mp3", "V/:x.mp3"}}, R"(<E KEY="V/:x.mp3"/>)"},
+        {"fake name holding FILE=\"…\" text is escaped and matches nothing later",
+         R"(<L FILE="a"/><L FILE="b"/>)",
+         {{"a", "k", "FILE=\"b\"", "k2"}, {"b", "k", "z", "k3"}},
+         R"(<L FILE="FILE=&quot;b&quot;"/><L FILE="z"/>)"},
+        {"fake value ending in KEY= makes the next value a key",
+         R"(<L FILE="a"k"<E KEY="k"/>)",
+         {{"a", "none", "x KEY=", "n"}, {"none", "k", "y", "k2"}},
+         R"(<L FILE="x KEY="k2"<E KEY="k"/>)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rename_naively(c.text, c.renames), c.expected) << c.what;
+        EXPECT_EQ(rename_tracks(c.text, c.renames), c.expected) << c.what;
+    }
+}
+
+TEST(RenameTracks, SameAsThePlainRuleOnColliding) {
+    // Small texts and names drawn from a handful of pieces, so that names collide, occur twice,
+    // equal each other's fakes, and values create or break FILE=/KEY= before a quote.
+    const QStringList pieces{"FILE=", "KEY=", "\"", "a", "b", " ", "x KEY=", "FILE=\"a\"", "KEY=\"b\"", "\"\""};
+    const QStringList values{"a", "b", "", "a b", "KEY=", "x FILE=", "x KEY="};
+    const QStringList fakes{"a", "b", "", "KEY=", "a&b", "FILE=", "FILE=\"a\"", "b\""};
+    std::mt19937 gen(20240611);
+    const auto pick = [&gen](const QStringList& list) {
+        return list[std::uniform_int_distribution<qsizetype>(0, list.size() - 1)(gen)];
+    };
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        for (int i = std::uniform_int_distribution<int>(0, 30)(gen); i > 0; --i) text += pick(pieces);
+        QList<TrackRename> renames;
+        for (int i = std::uniform_int_distribution<int>(1, 6)(gen); i > 0; --i) {
+            // Now and then a quote in a searched value, which the plain scan handles.
+            const QString quote = round % 50 == 0 ? "\"" : "";
+            renames.append({pick(values) + quote, pick(values), pick(fakes), pick(values)});
+        }
+        ASSERT_EQ(rename_tracks(text, renames), rename_naively(text, renames)) << text.toStdString();
+    }
+}
+
+TEST(RenameTracks, SameAsThePlainRuleOnRealHistories) {
+    const QStringList texts = traktor_texts();
+    if (texts.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    for (const QString& text : texts) {
+        const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
+        QList<TrackRename> renames;
+        for (qsizetype i = 0; i < tracks.size(); ++i) {
+            // Every third track takes the next track's real file name as its fake one.
+            const QString fake = i % 3 == 0 && i + 1 < tracks.size() ? tracks[i + 1].filename : QStringLiteral("Fake %1.mp3").arg(i);
+            renames.append(rename_of(tracks[i], fake));
+        }
+        EXPECT_EQ(rename_tracks(text, renames), rename_naively(text, renames));
+    }
+}
+
+TEST(RenameTracks, MockupReadsBackPlainFakeNames) {
+    QStringList texts = traktor_texts();
+    texts.prepend(history(plays(3), plays(3), "3"));
+    for (const QString& text : texts) {
+        const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
+        QList<TrackRename> renames;
+        QStringList expected_keys;
+        QSet<QString> expected_files;
+        QSet<QString> seen_files;
+        for (qsizetype i = 0; i < tracks.size(); ++i) {
+            const QString fake = QStringLiteral("Fake %1 & <Co> \"Q\" > it's.mp3").arg(i);
+            renames.append(rename_of(tracks[i], fake));
+            QXmlStreamReader key_reader("<K V=\"" + tracks[i].key + "\"/>");
+            key_reader.readNextStartElement();
+            const QString plain_key = key_reader.attributes().value("V").toString();
+            expected_keys.append(plain_key.left(plain_key.lastIndexOf("/:") + 2) + fake);
+            if (!seen_files.contains(tracks[i].filename) && text.contains("FILE=\"" + tracks[i].filename + "\""))
+                expected_files.insert(fake);
+            seen_files.insert(tracks[i].filename);
+        }
+        const QStringList extra{new_key(tracks[0].key, "Extra & 1.mp3"), new_key(tracks[0].key, "Extra <2>.mp3")};
+        const QString mockup = _set_playlist_entries(rename_tracks(text, renames), int(tracks.size()) + 2, extra);
+
+        QStringList keys;
+        QSet<QString> files;
+        QXmlStreamReader xml(mockup);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            if (xml.name() == u"PRIMARYKEY" && a.value("TYPE") == u"TRACK") keys.append(a.value("KEY").toString());
+            if (a.hasAttribute("FILE")) files.insert(a.value("FILE").toString());
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        const QString folder = expected_keys[0].left(expected_keys[0].lastIndexOf("/:") + 2);
+        expected_keys << folder + "Extra & 1.mp3" << folder + "Extra <2>.mp3";
+        EXPECT_EQ(keys, expected_keys);
+        EXPECT_TRUE(files.contains(expected_files));
+        EXPECT_FALSE(expected_files.isEmpty());
+    }
+}
+
+// ---- playlist entries -----------------------------------------------------------------------
+
+TEST(SetPlaylistEntries, CutsSurplusEntriesKeepingWhatFollows) {
+    const QList<Play> forty = plays(40);
+    // An entry ends with its "</ENTRY>": the line end after the fortieth stays.
+    EXPECT_EQ(_set_playlist_entries(history(forty, forty, "40"), 35, {}),
+              history(forty, forty.mid(0, 35), "35").replace("</PLAYLIST>", "\n</PLAYLIST>"));
+
+    const QString e1 = entry_text({"k1"}), e2 = entry_text({"k2"}), e3 = entry_text({"k3"});
+    EXPECT_EQ(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"3\">" + e1 + e2 + "between" + e3 + "after</PLAYLIST></PLAYLISTS>", 1, {}),
+              "<PLAYLISTS><PLAYLIST ENTRIES=\"1\">" + e1 + "\nafter</PLAYLIST></PLAYLISTS>");
+}
+
+TEST(SetPlaylistEntries, CountWithoutExtraKeys) {
+    const QList<Play> twenty = plays(20);
+    EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "99"), 20, {}), history(twenty, twenty, "20"));
+    EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "99"), 25, {}), history(twenty, twenty, "20"));
+    const QString no_section = "<COLLECTION ENTRIES=\"1\">" + entry_text({"k"});
+    EXPECT_EQ(_set_playlist_entries(no_section, 0, {"x"}), no_section);
+}
+
+TEST(SetPlaylistEntries, ExtraKeysFollowTheLastEntry) {
+    QList<Play> twenty = plays(20);
+    twenty.last().start = 86000;
+    ASSERT_EQ(twenty.last().deck, 0);
+    const QList<Play> added{{"X", 1, "300.0", 86300}, {"Y", 0, "300.0", 200}, {"Z", 1, "300.0", 500}};
+    EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "20"), 23, {"X", "Y", "Z"}),
+              history(twenty, twenty + added, "23"));
+
+    // Without durations, start times or a date: 210 seconds from midnight, date "0".
+    const QString bare = "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"k\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"1\"></EXTENDEDDATA>\n</ENTRY>\n";
+    const QString synthetic =
+        "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"a\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"0\" DURATION=\"210.0\" "
+        "EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" STARTDATE=\"0\" STARTTIME=\"210\"></EXTENDEDDATA>\n</ENTRY>\n";
+    EXPECT_EQ(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"1\">" + bare + "</PLAYLIST></PLAYLISTS>", 2, {"a"}),
+              "<PLAYLISTS><PLAYLIST ENTRIES=\"2\">" + bare + synthetic + "</PLAYLIST></PLAYLISTS>");
+    // An empty playlist starts from deck 0, so the first added entry plays on deck 1.
+    EXPECT_TRUE(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"0\"></PLAYLIST></PLAYLISTS>", 1, {"a"})
+                    .contains("KEY=\"a\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"1\" DURATION=\"210.0\""));
+    // Without "</PLAYLIST>" nothing is added, but the count is set.
+    EXPECT_EQ(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"1\">" + bare + "</PLAYLISTS>", 3, {"a", "b"}),
+              "<PLAYLISTS><PLAYLIST ENTRIES=\"3\">" + bare + "</PLAYLISTS>");
+}
+
+TEST(SetPlaylistEntries, FailsWithoutDeckOrWithABadDuration) {
+    const struct {
+        QString entry;
+        QString said;
+    } cases[] = {
+        {"<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"k\"></PRIMARYKEY><EXTENDEDDATA DURATION=\"1\"></EXTENDEDDATA></ENTRY>", "DECK"},
+        {"<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"k\"></PRIMARYKEY><EXTENDEDDATA DECK=\"x\"></EXTENDEDDATA></ENTRY>", "DECK"},
+        {"<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"k\"></PRIMARYKEY><EXTENDEDDATA DECK=\"1\" DURATION=\"1..\"></EXTENDEDDATA></ENTRY>", "1.."},
+    };
+    for (const auto& c : cases) {
+        const QString text = "<PLAYLISTS><PLAYLIST ENTRIES=\"1\">" + c.entry + "</PLAYLIST></PLAYLISTS>";
+        try {
+            _set_playlist_entries(text, 2, {"a"});
+            ADD_FAILURE() << c.entry.toStdString();
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.description().contains(c.said)) << f.what();
+        }
+        EXPECT_NO_THROW(_set_playlist_entries(text, 2, {}));  // nothing to add: nothing read
+    }
+}
+
+TEST(SetPlaylistEntries, CountGoesOnlyIntoPlaylistTags) {
+    const QString before = "<COLLECTION ENTRIES=\"9\"><PLAYLIST ENTRIES=\"9\">";
+    const QString section =
+        "<PLAYLISTS><SUBNODES COUNT=\"2\" ENTRIES=\"9\"><PLAYLIST ENTRIES=\"9\" UUID=\"1\">%1</PLAYLIST>"
+        "<PLAYLIST\nTYPE=\"P\" ENTRIES=\"\"></PLAYLIST><PLAYLISTENTRIES=\"9\"><PLAYLIST ENTRIES=\"9\" X=\"a>\" ENTRIES=\"9\">"
+        "</PLAYLISTS>";
+    const QString entries = entry_text({"k1"}) + entry_text({"k2"});
+    const QString expected =
+        "<PLAYLISTS><SUBNODES COUNT=\"2\" ENTRIES=\"9\"><PLAYLIST ENTRIES=\"2\" UUID=\"1\">%1</PLAYLIST>"
+        "<PLAYLIST\nTYPE=\"P\" ENTRIES=\"2\"></PLAYLIST><PLAYLISTENTRIES=\"9\"><PLAYLIST ENTRIES=\"2\" X=\"a>\" ENTRIES=\"9\">"
+        "</PLAYLISTS>";
+    EXPECT_EQ(_set_playlist_entries(before + section.arg(entries) + "x", 5, {}), before + expected.arg(entries) + "x");
+}
+
+// ---- time -----------------------------------------------------------------------------------
+
+TEST(TimeOfDay, WrapsIntoOneDay) {
+    const struct {
+        qint64 in, out;
+    } cases[] = {{0, 0}, {86399, 86399}, {86400, 0}, {-1, 86399}, {-3 * 86400 - 5, 86395}, {200000, 27200}};
+    for (const auto& c : cases) EXPECT_EQ(wrap_day(c.in), c.out) << c.in;
+    EXPECT_EQ(shift_time(300, -600), 86100);
+    EXPECT_EQ(shift_time(std::numeric_limits<qint64>::max(), 86400), wrap_day(std::numeric_limits<qint64>::max()));
+}
+
+TEST(ShutdownOffset, StampTimeAfterTheLastTrack) {
+    QList<Play> p = plays(20);
+    p.last().start = 82000;
+    p.last().duration = "300.5";
+    const QString text = history(p, p, "20");
+    EXPECT_EQ(shutdown_offset(text, "history_2025y01m02d_23h30m00s"), 2300);
+    EXPECT_EQ(shutdown_offset(text, "HISTORY_2025Y01M02D_23H30M00S copy"), 2300);
+    p.last().start = 85700;
+    p.last().duration = "300";
+    EXPECT_EQ(shutdown_offset(history(p, p, "20"), "history_2025y01m02d_00h10m00s"), 1000);
+    EXPECT_EQ(shutdown_offset(text, "no stamp"), 0);
+    EXPECT_EQ(shutdown_offset("STARTTIME=\"1\" DURATION=\"1\"", "history_2025y01m02d_00h10m00s"), 0);
+    p.last().duration = "3.0.0";
+    EXPECT_THROW(shutdown_offset(history(p, p, "20"), "history_2025y01m02d_23h30m00s"), Failure);
+}
+
+TEST(ShiftStartTimes, NudgesEveryStartAndTheLast) {
+    const QString text = "<A STARTTIME=\"300\"/><B STARTTIME=\"x\"/><C STARTTIME=\"1000\"/><D STARTTIME=\"86000\"/>";
+    const struct {
+        qint64 start_nudge, end_nudge;
+        QString expected;
+        QStringList log;
+    } cases[] = {
+        {300, 0, "<A STARTTIME=\"600\"/><B STARTTIME=\"x\"/><C STARTTIME=\"1300\"/><D STARTTIME=\"86300\"/>",
+         {"ok: Start nudge: +5min"}},
+        {-600, 0, "<A STARTTIME=\"86100\"/><B STARTTIME=\"x\"/><C STARTTIME=\"400\"/><D STARTTIME=\"85400\"/>",
+         {"ok: Start nudge: -10min"}},
+        {0, -600, "<A STARTTIME=\"300\"/><B STARTTIME=\"x\"/><C STARTTIME=\"1000\"/><D STARTTIME=\"85400\"/>",
+         {"ok: End nudge: -10min"}},
+        {60, 600, "<A STARTTIME=\"360\"/><B STARTTIME=\"x\"/><C STARTTIME=\"1060\"/><D STARTTIME=\"260\"/>",
+         {"ok: Start nudge: +1min", "ok: End nudge: +10min"}},
+        {0, 0, text, {}},
+    };
+    for (const auto& c : cases) {
+        Logged logged;
+        EXPECT_EQ(shift_start_times(text, c.start_nudge, c.end_nudge, logged.fn()), c.expected);
+        EXPECT_EQ(logged.lines, c.log);
+    }
+    Logged logged;
+    EXPECT_EQ(shift_start_times("no times", 300, 300, logged.fn()), "no times");
+    EXPECT_TRUE(logged.lines.isEmpty());
+}
+
+TEST(MockupEndTime, MovesThePrefixTimeToTheEnd) {
+    QList<Play> p = plays(20);
+    p.last().start = 82000;
+    p.last().duration = "300.5";
+    const QString source = history(p, p, "20");
+    const qint64 offset = shutdown_offset(source, "history_2025y01m02d_23h30m00s");
+    Logged logged;
+    const QString shifted = shift_start_times(source, 0, 600, logged.fn());
+    EXPECT_EQ(mockup_end_time(shifted, "history_2026y03m04d_23h30m00s", 20, 20, offset, logged.fn()),
+              "history_2026y03m04d_23h40m00s");
+    // Unmoved and not longer: the source's own time.
+    EXPECT_EQ(mockup_end_time(source, "history_2026y03m04d_00h00m00s", 20, 20, offset, logged.fn()),
+              "history_2026y03m04d_23h30m00s");
+    EXPECT_EQ(logged.lines, QStringList{"ok: End nudge: +10min"});
+
+    // 30 tracks of 240 seconds lengthened to 35: six average durations after the last start.
+    QList<Play> thirty = plays(30);
+    for (Play& t : thirty) t.duration = "240.0";
+    const qint64 end = wrap_day(thirty.last().start + 6 * 240 + 1000);
+    EXPECT_EQ(mockup_end_time(history(thirty, thirty, "30"), "x_history_2026y03m04d_23h30m00s_history_2026y03m04d_01h00m00s",
+                              35, 30, 1000, logged.fn()),
+              QString::asprintf("x_history_2026y03m04d_%02lldh%02lldm%02llds_history_2026y03m04d_%02lldh%02lldm%02llds",
+                                end / 3600, end / 60 % 60, end % 60, end / 3600, end / 60 % 60, end % 60));
+}
+
+TEST(MockupEndTime, KeepsThePrefixWhenItCannot) {
+    QList<Play> p = plays(3);
+    const QString text = history(p, p, "3");
+    Logged logged;
+    for (const QString& prefix : {QString("history_2026y3m04d_23h30m00s"), QString("HISTORY_2026Y03M04D_23H30M00S")})
+        EXPECT_EQ(mockup_end_time(text, prefix, 3, 3, 0, logged.fn()), prefix);
+    EXPECT_EQ(mockup_end_time("no playlist", "history_2026y03m04d_23h30m00s", 3, 3, 0, logged.fn()),
+              "history_2026y03m04d_23h30m00s");
+    EXPECT_TRUE(logged.lines.isEmpty());
+
+    p.last().duration = "1.2.3";
+    EXPECT_EQ(mockup_end_time(history(p, p, "3"), "history_2026y03m04d_23h30m00s", 3, 3, 0, logged.fn()),
+              "history_2026y03m04d_23h30m00s");
+    ASSERT_EQ(logged.lines.size(), 1);
+    EXPECT_TRUE(logged.lines[0].startsWith("warn: end time calc error: ")) << logged.lines[0].toStdString();
+    EXPECT_TRUE(logged.lines[0].contains("1.2.3"));
+}
+
+TEST(MockupBaseName, StampReplacedByThePrefix) {
+    const struct {
+        QString base;
+        std::optional<QString> prefix;
+        QString expected;
+    } cases[] = {
+        {"HISTORY_2025y01m02d_23h30m00s", "history_2026y3m04d_23h30m00s", "history_2026y3m04d_23h30m00s"},
+        {"a history_2025y01m02d_23h30m00s b", "p\\1$1", "a p\\1$1 b"},
+        {"history_2025y01m02d_23h30m00s", std::nullopt, "history_2025y01m02d_23h30m00s"},
+        {"my set", "history_2026y03m04d_23h30m00s", "my set"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(mockup_base_name(c.base, c.prefix), c.expected) << c.base.toStdString();
+}
