@@ -14,7 +14,7 @@ namespace quillory {
 qint64 wrap_day(qint64 seconds);
 qint64 shift_time(qint64 t, qint64 nudge);
 
-// A number of seconds truncated toward zero. Throws Failure when it is no finite whole-number range.
+// A number of seconds truncated toward zero. Throws Failure when it is not finite or out of range.
 qint64 whole_seconds(double seconds);
 // Mean of non-empty durations, truncated. Throws Failure.
 qint64 average_duration(const QList<double>& durations);
