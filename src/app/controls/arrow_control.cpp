@@ -1,0 +1,70 @@
+#include "app/controls/arrow_control.h"
+
+#include "app/fonts.h"
+#include "app/palette.h"
+#include "app/widget_style.h"
+
+#include <QMouseEvent>
+
+namespace quillory::ui {
+
+int repeat_delay_ms(int hold_count) {
+    if (hold_count == 0) return 400;
+    if (hold_count > 15) return 50;
+    if (hold_count > 5) return 100;
+    return 200;
+}
+
+ArrowLabel::ArrowLabel(const QString& text, const QString& bg, QWidget* parent,
+                       std::function<void()> on_press, std::function<void()> on_release)
+    : QLabel(text, parent), on_press_(std::move(on_press)), on_release_(std::move(on_release)) {
+    setFont(ui_font(10));
+    set_background(this, bg);
+    set_foreground(this, DIM);
+    setContentsMargins(0, 0, 0, 0);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ArrowLabel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) on_press_();
+}
+
+// The release comes here even when the pointer has left the arrow meanwhile.
+void ArrowLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) on_release_();
+}
+
+void ArrowLabel::enterEvent(QEnterEvent*) { set_foreground(this, ACCENT); }
+
+void ArrowLabel::leaveEvent(QEvent*) { set_foreground(this, DIM); }
+
+ArrowControl::ArrowControl(QWidget* parent, const QString& bg, bool keep_hold_on_release)
+    : QFrame(parent), bg_(bg), keep_hold_on_release_(keep_hold_on_release) {
+    set_background(this, bg);
+    _after.setSingleShot(true);
+    connect(&_after, &QTimer::timeout, this, [this] { _repeat(step_); });
+}
+
+ArrowLabel* ArrowControl::_make_arrow(const QString& text, Step step) {
+    return new ArrowLabel(text, bg_, this, [this, step] { _press(step); }, [this] { _release(); });
+}
+
+void ArrowControl::_press(Step step) {
+    _hold_n = 0;
+    step_ = std::move(step);
+    step_();
+    _after.start(repeat_delay_ms(_hold_n));
+}
+
+void ArrowControl::_repeat(Step step) {
+    _hold_n += 1;
+    step();
+    _after.start(repeat_delay_ms(_hold_n));
+}
+
+void ArrowControl::_release() {
+    _after.stop();
+    if (!keep_hold_on_release_) _hold_n = 0;
+}
+
+}  // namespace quillory::ui

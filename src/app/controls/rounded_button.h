@@ -1,0 +1,80 @@
+#pragma once
+// A push button painted by hand: rounded corners, its own fill, text and hover
+// colours, a darker pressed look and a greyed disabled look.
+
+#include "app/palette.h"
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace quillory::ui {
+
+struct RoundedButtonStyle {
+    QString bg = BG3;
+    QString fg = TEXT;
+    QString hover_bg = HOVER_PLAIN;
+    std::optional<QFont> font;          // FONT_UI at size 12 when absent
+    int padx = 18;
+    int pady = 9;
+    int radius = 8;
+    std::optional<int> char_width;      // label length in code points when absent
+    QString state = QStringLiteral("normal");
+};
+
+class RoundedButton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int CHAR_W = 8;
+    static constexpr int LINE_H = 16;
+
+    RoundedButton(QWidget* parent, const QString& text, std::function<void()> command,
+                  const RoundedButtonStyle& style = {});
+
+    // "disabled" greys the button and ignores the pointer; "normal" enables it again.
+    // Any other state is ignored: label, colours and command are fixed at construction.
+    void config(const QString& state);
+    void configure(const QString& state) { config(state); }
+
+    // Blends two "#rrggbb" colours: each channel a + (b - a) * t, truncated.
+    static QString _mix(const QString& c1, const QString& c2, double t);
+
+    void _draw(const std::optional<QString>& fill = std::nullopt);
+    void _on_press();
+    void _on_release();
+    void _on_enter();
+    void _on_leave();
+
+    bool is_enabled() const { return _enabled; }
+    bool is_pressed() const { return _pressed; }
+    const QString& text() const { return _text; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString state_fill() const;
+
+    QString _bg, _fg, _hov_bg;
+    QString _text;
+    std::function<void()> _cmd;
+    QFont _font;
+    int _radius;
+    bool _enabled;
+    bool _pressed = false;
+    int _bw, _bh;
+    QColor _canvas_bg;
+    QString _fill_now, _text_now;
+    // Qt delivers enter and leave only after the button is let go; while it is held
+    // the pointer's moves tell when it leaves and comes back.
+    bool _held_inside = false;
+};
+
+}  // namespace quillory::ui

@@ -1,0 +1,89 @@
+#include "app/controls/track_count_control.h"
+
+#include "app/fonts.h"
+#include "app/whole_number.h"
+#include "app/widget_style.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <algorithm>
+#include <limits>
+
+namespace quillory::ui {
+
+namespace {
+
+QLabel* small_label(QWidget* parent, const QString& text, const QString& bg, const QString& fg) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(ui_font(9));
+    set_background(label, bg);
+    set_foreground(label, fg);
+    label->setContentsMargins(0, 0, 0, 0);
+    return label;
+}
+
+}  // namespace
+
+TrackCountControl::TrackCountControl(QWidget* parent, BoundInt& variable, const QString& bg)
+    : ArrowControl(parent, bg, true), _var(variable) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    _prev_btn = _make_arrow(QStringLiteral("<"), [this] { _tc_dec(); });
+
+    _entry = new QLineEdit(QString::number(_var.get()), this);
+    _entry->setFont(mono_font(10));
+    set_background(_entry, BG);
+    set_foreground(_entry, ACCENT);
+    _entry->setFrame(false);
+    _entry->setAttribute(Qt::WA_MacShowFocusRect, false);
+    _entry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _entry->setTextMargins(0, 0, 0, 0);
+    _entry->setFixedWidth(QFontMetrics(_entry->font()).horizontalAdvance(QStringLiteral("000")) + 4);
+    connect(_entry, &QLineEdit::returnPressed, this, [this] { _commit(); });
+    _entry->installEventFilter(this);
+
+    _next_btn = _make_arrow(QStringLiteral(">"), [this] { _tc_inc(); });
+    _current_lbl = small_label(this, QString(), bg, QStringLiteral("#444"));
+
+    add_with_gaps(row, _prev_btn, {0, 0, 1, 0});
+    add_with_gaps(row, _entry, {0, 2, 0, 0});
+    add_with_gaps(row, _next_btn, {1, 0, 0, 0});
+    add_with_gaps(row, small_label(this, QStringLiteral("tracks"), bg, DIM), {2, 0, 0, 0});
+    add_with_gaps(row, small_label(this, QStringLiteral("now"), bg, QStringLiteral("#444")), {3, 0, 1, 0});
+    row->addWidget(_current_lbl);
+}
+
+bool TrackCountControl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _entry && event->type() == QEvent::FocusOut) _commit();
+    return ArrowControl::eventFilter(watched, event);
+}
+
+void TrackCountControl::set_current(qint64 n) { _current_lbl->setText(QString::number(n)); }
+
+int TrackCountControl::get() {
+    _commit();
+    return _var.get();
+}
+
+void TrackCountControl::store(int v) {
+    _var.set(v);
+    _entry->setText(QString::number(v));
+}
+
+void TrackCountControl::_commit() {
+    const std::optional<qint64> typed = whole_number(_entry->text());
+    // A count too large for the control is treated like any other text that is no count.
+    const bool usable = typed && *typed <= std::numeric_limits<int>::max();
+    store(usable ? int(std::max<qint64>(1, *typed)) : _var.get());
+}
+
+void TrackCountControl::_tc_dec() { store(std::max(1, _var.get() - 1)); }
+
+void TrackCountControl::_tc_inc() {
+    store(_var.get() < std::numeric_limits<int>::max() ? _var.get() + 1 : _var.get());
+}
+
+}  // namespace quillory::ui

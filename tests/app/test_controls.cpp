@@ -1,0 +1,299 @@
+// The window's own controls: drawn buttons and the two arrow controls.
+#include "app/controls/nudge_control.h"
+#include "app/controls/rounded_button.h"
+#include "app/controls/track_count_control.h"
+#include "app/fonts.h"
+#include "app/widget_style.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontInfo>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quillory::ui;
+
+namespace {
+
+void send_mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+void press(QWidget* w, QPoint pos) { send_mouse(w, QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton); }
+void release(QWidget* w, QPoint pos) { send_mouse(w, QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton); }
+void drag_to(QWidget* w, QPoint pos) { send_mouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton); }
+void enter(QWidget* w) {
+    QEnterEvent e(QPointF(1, 1), QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)));
+    QCoreApplication::sendEvent(w, &e);
+}
+void leave(QWidget* w) {
+    QEvent e(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// Fill and text colours as painted: the fill beside the label, the text in the middle
+// of a full-block glyph.
+struct Drawn {
+    QString fill, text, corner;
+};
+Drawn drawn(RoundedButton& b) {
+    const QImage img = b.grab().toImage();
+    return {QColor(img.pixel(4, b.height() / 2)).name(), QColor(img.pixel(b.width() / 2, b.height() / 2)).name(),
+            QColor(img.pixel(0, 0)).name()};
+}
+
+}  // namespace
+
+TEST(RoundedButton, SizeFollowsCharactersAndPadding) {
+    struct Case {
+        QString label;
+        std::optional<int> char_width;
+        int padx, width;
+    };
+    const Case cases[] = {
+        {QStringLiteral("browse…"), std::nullopt, 18, 92},
+        {QStringLiteral("⚙️  API keys"), std::nullopt, 18, 132},
+        {QStringLiteral("generate mockup"), 20, 8, 176},
+        {QStringLiteral("Close"), std::nullopt, 18, 76},
+    };
+    for (const Case& c : cases) {
+        RoundedButtonStyle style;
+        style.char_width = c.char_width;
+        style.padx = c.padx;
+        RoundedButton b(nullptr, c.label, {}, style);
+        EXPECT_EQ(b.size(), QSize(c.width, 34)) << c.label.toStdString();
+    }
+}
+
+TEST(RoundedButton, DrawsEachStateOfBothPalettes) {
+    struct Case {
+        QString bg, fg, hover, pressed, disabled_fill, disabled_text;
+    };
+    const Case palettes[] = {
+        {BG3, TEXT, HOVER_PLAIN, "#262626", "#505050", "#b4b4b4"},
+        {ACCENT, BG, ORANGE, "#bd9300", "#d4af2f", "#515151"},
+    };
+    for (const Case& c : palettes) {
+        SCOPED_TRACE(c.bg.toStdString());
+        QWidget parent;
+        set_background(&parent, BG2);
+        int clicks = 0;
+        RoundedButtonStyle style;
+        style.bg = c.bg;
+        style.fg = c.fg;
+        style.hover_bg = c.hover;
+        RoundedButton b(&parent, QStringLiteral("█"), [&] { ++clicks; }, style);
+        const QString fill = c.bg.toLower(), text = c.fg.toLower();
+        const QPoint mid(b.width() / 2, b.height() / 2);
+
+        Drawn d = drawn(b);
+        EXPECT_EQ(d.fill, fill);
+        EXPECT_EQ(d.text, text);
+        EXPECT_EQ(d.corner, BG2.toLower());  // corners blend with the parent
+
+        enter(&b);
+        EXPECT_EQ(drawn(b).fill, c.hover.toLower());
+        press(&b, mid);
+        d = drawn(b);
+        EXPECT_EQ(d.fill, c.pressed);
+        EXPECT_EQ(d.text, text);  // the text keeps its colour under any passed-in fill
+        release(&b, mid);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(drawn(b).fill, fill);  // plain after a click, though the pointer is still over it
+
+        b.configure(QStringLiteral("disabled"));
+        d = drawn(b);
+        EXPECT_EQ(d.fill, c.disabled_fill);
+        EXPECT_EQ(d.text, c.disabled_text);
+        enter(&b);
+        press(&b, mid);
+        release(&b, mid);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(drawn(b).fill, c.disabled_fill);
+
+        b.config(QStringLiteral("normal"));
+        d = drawn(b);
+        EXPECT_EQ(d.fill, fill);
+        EXPECT_EQ(d.text, text);
+    }
+}
+
+TEST(RoundedButton, PressThatLeavesBeforeReleaseRunsNothing) {
+    int clicks = 0;
+    RoundedButton b(nullptr, QStringLiteral("browse…"), [&] { ++clicks; });
+    const QPoint mid(b.width() / 2, b.height() / 2), outside(b.width() + 10, mid.y());
+
+    press(&b, mid);
+    drag_to(&b, outside);
+    EXPECT_FALSE(b.is_pressed());
+    EXPECT_EQ(drawn(b).fill, BG3.toLower());
+    release(&b, outside);
+    EXPECT_EQ(clicks, 0);
+
+    // Coming back before the release shows the hover fill and still runs nothing.
+    press(&b, mid);
+    drag_to(&b, outside);
+    drag_to(&b, mid);
+    EXPECT_EQ(drawn(b).fill, "#4a4a4a");
+    release(&b, mid);
+    EXPECT_EQ(clicks, 0);
+
+    // Released outside with no move seen in between: still a leave first.
+    press(&b, mid);
+    release(&b, outside);
+    EXPECT_EQ(clicks, 0);
+
+    leave(&b);
+    enter(&b);
+    EXPECT_EQ(drawn(b).fill, "#4a4a4a");
+    press(&b, mid);
+    release(&b, mid);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(RoundedButton, OtherStatesThanNormalAndDisabled) {
+    RoundedButtonStyle style;
+    style.state = QStringLiteral("active");
+    RoundedButton created(nullptr, QStringLiteral("x"), {}, style);
+    EXPECT_FALSE(created.is_enabled());
+    created.config(QStringLiteral("hidden"));  // ignored
+    EXPECT_FALSE(created.is_enabled());
+    EXPECT_EQ(RoundedButton::_mix("#FDC400", "#000000", 0.25), "#bd9300");
+}
+
+TEST(HoldToRepeat, StepsFallOnTheSchedule) {
+    // (hold count after a step) -> delay to the next one
+    EXPECT_EQ(repeat_delay_ms(0), 400);
+    EXPECT_EQ(repeat_delay_ms(1), 200);
+    EXPECT_EQ(repeat_delay_ms(5), 200);
+    EXPECT_EQ(repeat_delay_ms(6), 100);
+    EXPECT_EQ(repeat_delay_ms(15), 100);
+    EXPECT_EQ(repeat_delay_ms(16), 50);
+
+    struct Case {
+        int held_ms, steps, last_step_ms, value;
+    };
+    const Case cases[] = {{1300, 6, 1200, 41}, {2470, 18, 2450, 53}, {399, 1, 0, 36}};
+    for (const Case& c : cases) {
+        BoundInt count(35);
+        QWidget parent;
+        TrackCountControl ctrl(&parent, count);
+        int steps = 0, t = 0, last = -1;
+        // The press through the ">" arrow itself; then the timer's firings, one by one.
+        press(ctrl._next_btn, {1, 1});
+        ++steps;
+        last = 0;
+        while (ctrl._after.isActive() && t + ctrl._after.interval() <= c.held_ms) {
+            t += ctrl._after.interval();
+            ctrl._repeat([&] { ctrl._tc_inc(); });
+            ++steps;
+            last = t;
+        }
+        release(ctrl._next_btn, {50, 50});  // also when the pointer has left the arrow
+        EXPECT_FALSE(ctrl._after.isActive());
+        EXPECT_EQ(steps, c.steps) << c.held_ms;
+        EXPECT_EQ(last, c.last_step_ms) << c.held_ms;
+        EXPECT_EQ(count.get(), c.value) << c.held_ms;
+        EXPECT_EQ(ctrl._entry->text(), QString::number(c.value));
+        EXPECT_EQ(ctrl._hold_n, c.steps - 1);  // the track count keeps its hold count
+    }
+}
+
+TEST(HoldToRepeat, TimerFiresTheStoredStepAndNudgeForgetsItsCount) {
+    BoundText nudge(QStringLiteral("0"));
+    QWidget parent;
+    NudgeControl ctrl(&parent, nudge);
+    press(ctrl._prev, {1, 1});
+    EXPECT_EQ(nudge.get(), "-1");
+    EXPECT_EQ(ctrl._after.interval(), 400);
+    ctrl._after.start(0);  // fire now rather than wait
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nudge.get() == "-2"; }));
+    EXPECT_EQ(ctrl._hold_n, 1);
+    EXPECT_EQ(ctrl._after.interval(), 200);
+    release(ctrl._prev, {1, 1});
+    EXPECT_FALSE(ctrl._after.isActive());
+    EXPECT_EQ(ctrl._hold_n, 0);
+    EXPECT_EQ(ctrl._lbl->text(), "-2");
+}
+
+TEST(NudgeControl, StepsOnWholeNumbersOnly) {
+    struct Case {
+        QString start;
+        bool up;
+        QString expected;
+        int notices;
+    };
+    const Case cases[] = {
+        {"0", false, "-1", 1},   {"", false, "-1", 1},     {"abc", false, "abc", 0},
+        {"1.5", true, "1.5", 0}, {"-1", true, "0", 1},     {"12", true, "13", 1},
+        {"-30", false, "-31", 1},
+    };
+    for (const Case& c : cases) {
+        BoundText nudge(c.start);
+        QWidget parent;
+        NudgeControl ctrl(&parent, nudge);
+        int notices = 0;
+        nudge.observe(&parent, [&] { ++notices; });
+        c.up ? ctrl._inc() : ctrl._dec();
+        EXPECT_EQ(nudge.get(), c.expected) << c.start.toStdString();
+        EXPECT_EQ(ctrl._lbl->text(), c.expected);
+        EXPECT_EQ(notices, c.notices) << c.start.toStdString();
+    }
+}
+
+TEST(TrackCountControl, CommitAndStepRules) {
+    enum class Act { Return, FocusOut, Get, Dec, Inc };
+    struct Case {
+        int start;
+        QString typed;  // empty: leave the field as shown
+        Act act;
+        int value;
+    };
+    const Case cases[] = {
+        {35, "0", Act::Return, 1},       {35, "abc", Act::FocusOut, 35}, {35, "50", Act::Inc, 36},
+        {1, "", Act::Dec, 1},            {35, " 12 ", Act::Get, 12},     {35, "-7", Act::Return, 1},
+        {35, "+8", Act::FocusOut, 8},    {35, "4.5", Act::Return, 35},   {35, "99999999999", Act::Get, 35},
+        {35, "", Act::Return, 35},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        BoundInt count(c.start);
+        QWidget parent;
+        TrackCountControl ctrl(&parent, count);
+        EXPECT_EQ(ctrl._entry->text(), QString::number(c.start));
+        int notices = 0;
+        count.observe(&parent, [&] { ++notices; });
+        if (!c.typed.isEmpty()) ctrl._entry->setText(c.typed);
+        switch (c.act) {
+        case Act::Return: QTest::keyClick(ctrl._entry, Qt::Key_Return); break;
+        case Act::FocusOut: {
+            QFocusEvent e(QEvent::FocusOut);
+            QCoreApplication::sendEvent(ctrl._entry, &e);
+            break;
+        }
+        case Act::Get: EXPECT_EQ(ctrl.get(), c.value); break;
+        case Act::Dec: ctrl._tc_dec(); break;
+        case Act::Inc: ctrl._tc_inc(); break;
+        }
+        EXPECT_EQ(count.get(), c.value);
+        EXPECT_EQ(ctrl._entry->text(), QString::number(c.value));
+        EXPECT_EQ(notices, 1);  // every store notifies, also of an unchanged value
+    }
+}
+
+TEST(TrackCountControl, ShowsTheCurrentCount) {
+    BoundInt count(35);
+    TrackCountControl ctrl(nullptr, count);
+    EXPECT_TRUE(ctrl._current_lbl->text().isEmpty());
+    ctrl.set_current(169);
+    EXPECT_EQ(ctrl._current_lbl->text(), "169");
+}
+
+TEST(Fonts, MonospaceFallbackKeepsColumnsAligned) {
+    EXPECT_TRUE(QFontInfo(mono_font(11)).fixedPitch());
+    EXPECT_TRUE(QFontInfo(mono_font(11, true)).fixedPitch());
+    EXPECT_EQ(mono_font(10).families().first(), FONT_MONO);
+    EXPECT_EQ(ui_font(10).families().first(), FONT_UI);
+}
