@@ -1,11 +1,13 @@
+// The window program: no arguments, one main window, run until it is closed.
+#include "app/app.h"
+
 #include <QApplication>
-#include <QWidget>
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QWidget root;
-    root.setWindowTitle(QStringLiteral("Quillory"));
-    root.resize(600, 800);
-    root.show();
-    return app.exec();
+    QApplication application(argc, argv);
+
+    auto* root = new QWidget;  // destroyed by App::_on_quit
+    new quillory::ui::App(root);
+    root->show();
+    return application.exec();
 }

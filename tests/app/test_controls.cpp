@@ -13,6 +13,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 using namespace quillory::ui;
 
 namespace {

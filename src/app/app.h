@@ -1,0 +1,118 @@
+#pragma once
+// The controller of the one main window: its state, its regions top to bottom, and its
+// side of the job channel.
+
+#include "app/bound_value.h"
+#include "app/controls/rounded_button.h"
+#include "app/controls/track_count_control.h"
+#include "core/jobs/job_channel.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+#include <optional>
+
+namespace quillory::ui {
+
+// Drag and drop of files from the desktop.
+#if QT_CONFIG(draganddrop)
+inline constexpr bool HAS_DND = true;
+#else
+inline constexpr bool HAS_DND = false;
+#endif
+
+// min(920, screen height - 60)
+int window_height(int screen_height);
+
+class App : public QObject {
+    Q_OBJECT
+public:
+    // Builds the whole window on root and starts polling; App lives as long as root.
+    explicit App(QWidget* root);
+
+    QWidget* root;
+
+    BoundText nml_path;
+    BoundText method{QStringLiteral("claude")};
+    BoundText custom_txt;
+    LogQueue log_q;
+    DoneQueue done_q;
+    bool running = false;
+    std::optional<QString> history_folder;
+    BoundInt track_count{35};
+    BoundBool post_cross{false};
+    BoundBool post_scramble{false};
+    BoundText fake_year, fake_month, fake_day;
+    BoundText start_nudge_m{QStringLiteral("0")};
+    BoundText end_nudge_m{QStringLiteral("0")};
+
+    // Read from the loaded history file.
+    qint64 _nml_start_secs = 0;
+    qint64 _last_starttime = 0;
+    double _last_duration = 0;
+    double _avg_duration = 0;
+    qint64 _avg_dur_int = 0;
+    qint64 _actual_count = 0;
+
+    QLabel* drop_label = nullptr;
+    QLabel* _current_start_lbl = nullptr;
+    QLabel* _end_est_lbl = nullptr;
+    TrackCountControl* _track_count_ctrl = nullptr;
+    RoundedButton* preview_btn = nullptr;
+    RoundedButton* gen_btn = nullptr;
+    RoundedButton* clean_btn = nullptr;
+    QSplitter* _pane = nullptr;
+    QPlainTextEdit* log_text = nullptr;
+    QFrame* _log_frame = nullptr;
+    QFrame* _prefix_frame = nullptr;
+
+    // Where a job's result goes on: the name editor takes a preview's names, the
+    // open-mockup row is rebuilt from the loaded file's folder after a mockup is written.
+    std::function<void(const QStringList& names)> _show_names;
+    std::function<void(const QString& nml_path)> _update_sablewick_button;
+
+    RoundedButton* _btn(QWidget* parent, const QString& text, std::function<void()> command, bool accent = false,
+                        std::optional<int> width = std::nullopt, int padx = 18);
+
+    void _on_drop(const QMimeData& data);
+    void _browse_nml();
+    void _set_nml(const QString& path);
+    void _update_end_estimate();
+    void _set_running(bool state);
+    void _poll_queue();
+    void _log(const QString& message, const QString& tag = QStringLiteral("normal"));
+    void _clear_log();
+    void _on_quit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Regions, top to bottom.
+    void _build_main_ui();
+    void _build_header();
+    void _build_drop_zone();
+    void _build_path_label();
+    void _build_timing_row();
+    void _build_paned_window();
+    // A region spanning the window with outer gaps (left and right; above, below).
+    void _add_region(QWidget* region, int side, int above, int below, int stretch = 0);
+    void _add_separator(int side, int above, int below);
+
+    QLabel* _lbl(QWidget* parent, const QString& text, bool bright = false);
+    QLabel* _sep(QWidget* parent);
+    QLineEdit* _ent(QWidget* parent, BoundText& variable, int width_chars);
+
+    QVBoxLayout* _regions = nullptr;
+    QFrame* _drop_frame = nullptr;
+    QTimer _poll_timer;
+};
+
+}  // namespace quillory::ui

@@ -1,0 +1,24 @@
+#pragma once
+// The questions the window asks its user: the file-open dialog and the message boxes.
+// They go through one seam so that tests can answer without a human.
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace quillory::ui {
+
+enum class Answer { Yes, No, Cancel };
+
+struct DialogSeam {
+    // The chosen path, or empty when cancelled. filters as in QFileDialog ("NML files (*.nml);;…").
+    std::function<QString(QWidget* parent, const QString& title, const QString& start_dir, const QString& filters)>
+        open_file;
+    // A yes/no question, or yes/no/cancel when with_cancel; closing the box counts as No (Cancel).
+    std::function<Answer(QWidget* parent, const QString& title, const QString& text, bool with_cancel)> ask;
+};
+
+// The process-wide seam; tests swap its members and restore them.
+DialogSeam& dialog_seam();
+
+}  // namespace quillory::ui

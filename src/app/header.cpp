@@ -1,0 +1,42 @@
+// Region 1: the title block at the left, the API keys button at the right.
+#include "app/app.h"
+
+#include "app/fonts.h"
+#include "app/palette.h"
+#include "app/widget_style.h"
+
+#include <QHBoxLayout>
+
+namespace quillory::ui {
+
+void App::_build_header() {
+    auto* header = new QFrame(root);
+    set_background(header, BG2);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 8, 0, 8);
+    row->setSpacing(0);
+
+    // The group at the left: the header icon, when there is one, then the two lines.
+    auto* group = new QWidget(header);
+    auto* group_row = new QHBoxLayout(group);
+    group_row->setContentsMargins(0, 0, 0, 0);
+    group_row->setSpacing(0);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("Quillory"), group);
+    title->setFont(ui_font(14));
+    set_foreground(title, ACCENT);
+    auto* subtitle = new QLabel(QStringLiteral("sablewick"), group);
+    subtitle->setFont(ui_font(10));
+    set_foreground(subtitle, DIM);
+    lines->addWidget(title, 0, Qt::AlignLeft);
+    lines->addWidget(subtitle, 0, Qt::AlignLeft);
+    group_row->addLayout(lines);
+
+    add_with_gaps(row, group, {12, 0, 12, 0});
+    row->addStretch(1);
+    add_with_gaps(row, _btn(header, QStringLiteral("⚙️  API keys"), {}), {12, 0, 12, 0});
+    _add_region(header, 0, 0, 0);
+}
+
+}  // namespace quillory::ui

@@ -1,0 +1,15 @@
+#pragma once
+// Paths as they arrive from a drop or a paste: braces, quotes and shell escapes removed.
+
+#include <QString>
+
+namespace quillory::ui {
+
+// Trims white space, then every ' and " at both ends, then turns each "\ " into " ".
+QString clean_input_path(const QString& raw);
+
+// A dropped text: trimmed, one enclosing pair of braces removed (the form a path with
+// spaces is dropped in), then cleaned as above. Several dropped paths stay one text.
+QString dropped_text_path(const QString& text);
+
+}  // namespace quillory::ui

@@ -1,0 +1,91 @@
+// Region 17: the paned window with the output pane, and the log lines written into it.
+#include "app/app.h"
+
+#include "app/fonts.h"
+#include "app/palette.h"
+#include "app/widget_style.h"
+
+#include <QHash>
+#include <QScrollBar>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+namespace quillory::ui {
+
+namespace {
+
+QTextCharFormat tag_format(const QString& tag) {
+    static const QHash<QString, QTextCharFormat> formats = [] {
+        auto coloured = [](const QString& colour) {
+            QTextCharFormat f;
+            f.setForeground(QColor(colour));
+            return f;
+        };
+        QHash<QString, QTextCharFormat> map{
+            {QStringLiteral("ok"), coloured(GREEN)},     {QStringLiteral("warn"), coloured(WARN)},
+            {QStringLiteral("path"), coloured(ACCENT)},  {QStringLiteral("section"), coloured(TEXT)},
+            {QStringLiteral("normal"), coloured(TEXT)},
+        };
+        map[QStringLiteral("section")].setFont(mono_font(11, true));
+        return map;
+    }();
+    return formats.value(tag, formats.value(QStringLiteral("normal")));
+}
+
+}  // namespace
+
+void App::_build_paned_window() {
+    _pane = new QSplitter(Qt::Vertical, root);
+    set_background(_pane, BG3);
+    _pane->setHandleWidth(6);
+    _pane->setFrameShape(QFrame::NoFrame);
+    _pane->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; margin: 1px; }").arg(BG3));
+
+    _log_frame = new QFrame(_pane);
+    set_background(_log_frame, BG2);
+    auto* column = new QVBoxLayout(_log_frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* heading = new QLabel(QStringLiteral("output"), _log_frame);
+    heading->setFont(ui_font(10));
+    set_foreground(heading, DIM);
+    add_with_gaps(column, heading, {8, 4, 8, 0});
+
+    log_text = new QPlainTextEdit(_log_frame);
+    log_text->setFont(mono_font(11));
+    log_text->setFrameShape(QFrame::NoFrame);
+    log_text->setReadOnly(true);
+    log_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    log_text->setWordWrapMode(QTextOption::WordWrap);
+    QPalette pal = log_text->palette();
+    pal.setColor(QPalette::Base, QColor(BG2));
+    pal.setColor(QPalette::Text, QColor(TEXT));
+    pal.setColor(QPalette::Highlight, QColor(BG3));
+    pal.setColor(QPalette::HighlightedText, QColor(TEXT));
+    log_text->setPalette(pal);
+    log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    log_text->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; border: none; width: 12px; }"
+                       "QScrollBar::handle:vertical { background: %2; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(BG2, BG3));
+    add_with_gaps(column, log_text, {8, 2, 8, 8}, 1);
+
+    // The name editor pane goes in above this one.
+    _pane->addWidget(_log_frame);
+    _pane->setStretchFactor(_pane->indexOf(_log_frame), 1);
+    _add_region(_pane, 12, 0, 12, 1);
+}
+
+void App::_log(const QString& message, const QString& tag) {
+    QTextCursor end(log_text->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(message + QLatin1Char('\n'), tag_format(tag));
+    log_text->verticalScrollBar()->setValue(log_text->verticalScrollBar()->maximum());
+}
+
+void App::_clear_log() { log_text->clear(); }
+
+}  // namespace quillory::ui

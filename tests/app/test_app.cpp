@@ -1,0 +1,352 @@
+// The main window: loading a history into the panel, the estimate, drops, the Traktor
+// folder, the frame, and the poll of the job channel.
+#include "app/app.h"
+#include "app/dialogs.h"
+#include "app/input_path.h"
+#include "app/palette.h"
+#include "app/traktor_folder.h"
+#include "test_support.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace quillory;
+using namespace quillory::ui;
+using testsupport::ScopedEnv;
+using testsupport::write_file;
+
+namespace {
+
+struct Play {
+    qint64 start;
+    QString duration;  // empty: no DURATION attribute
+};
+
+// A history with the given plays in its playlist section.
+QByteArray history_text(const QList<Play>& plays) {
+    QString entries;
+    for (int i = 0; i < plays.size(); ++i) {
+        const QString duration =
+            plays[i].duration.isEmpty() ? QString() : QStringLiteral(" DURATION=\"%1\"").arg(plays[i].duration);
+        entries += QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:Music/:t%1.mp3\"></PRIMARYKEY>"
+                                  "<EXTENDEDDATA DECK=\"1\"%2 EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" "
+                                  "STARTDATE=\"132712721\" STARTTIME=\"%3\"></EXTENDEDDATA></ENTRY>\n")
+                       .arg(i)
+                       .arg(duration)
+                       .arg(plays[i].start);
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\">\n"
+                          "<PLAYLISTS><NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"%1\">\n%2"
+                          "</PLAYLIST></NODE></PLAYLISTS></NML>\n")
+        .arg(plays.size())
+        .arg(entries)
+        .toUtf8();
+}
+
+// First start 79200 (22:00), last start 5400, last duration 300.5, mean 240.7, 20 entries.
+QList<Play> evening_set() {
+    QList<Play> plays;
+    for (int i = 0; i < 18; ++i) plays.append({79200 + i * 237, QStringLiteral("237")});
+    plays.append({85000, QStringLiteral("247.5")});
+    plays.append({5400, QStringLiteral("300.5")});
+    return plays;
+}
+
+QString last_log_line(QPlainTextEdit* log) {
+    const QStringList lines = log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last();
+}
+
+class Window : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScopedEnv home{"HOME", dir.path().toUtf8()};
+    QWidget* root = new QWidget;
+    App* app = new App(root);
+
+    ~Window() override { delete root; }
+
+    QString write_history(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.path() + QStringLiteral("/sets/") + name;
+        write_file(path, bytes);
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(Window, FrameRegionsAndStartState) {
+    EXPECT_EQ(root->windowTitle(), "Quillory");
+    EXPECT_EQ(root->width(), 600);
+    EXPECT_EQ(root->minimumSize(), QSize(500, 600));
+    EXPECT_EQ(window_height(900), 840);
+    EXPECT_EQ(window_height(1440), 920);
+    EXPECT_EQ(root->palette().color(QPalette::Window).name(), BG.toLower());
+    EXPECT_EQ(app->method.get(), "claude");
+    EXPECT_EQ(app->track_count.get(), 35);
+    EXPECT_EQ(app->start_nudge_m.get(), "0");
+    EXPECT_FALSE(app->history_folder.has_value());
+    EXPECT_EQ(app->drop_label->text(), "drop .nml file here");
+    EXPECT_TRUE(app->_current_start_lbl->text().isEmpty());
+    EXPECT_TRUE(app->_end_est_lbl->text().isEmpty());
+    EXPECT_EQ(app->_pane->orientation(), Qt::Vertical);
+    EXPECT_EQ(app->_pane->indexOf(app->_log_frame), 0);
+    EXPECT_TRUE(app->log_text->isReadOnly());
+}
+
+TEST_F(Window, LoadingFillsDateFieldsNudgesAndCounts) {
+    app->fake_year.set("1999");
+    app->start_nudge_m.set("7");
+    app->end_nudge_m.set("-3");
+    const QString stamped = write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
+    app->_set_nml(stamped);
+
+    EXPECT_EQ(app->nml_path.get(), stamped);
+    EXPECT_EQ(app->drop_label->text(), "📄  history_2024y05m17d_22h10m03s.nml");
+    EXPECT_EQ(app->drop_label->palette().color(QPalette::WindowText).name(), TEXT.toLower());
+    EXPECT_EQ(last_log_line(app->log_text), "loaded: history_2024y05m17d_22h10m03s.nml");
+    EXPECT_EQ(app->fake_year.get(), "2024");
+    EXPECT_EQ(app->fake_month.get(), "05");
+    EXPECT_EQ(app->fake_day.get(), "17");
+    EXPECT_EQ(app->start_nudge_m.get(), "0");
+    EXPECT_EQ(app->end_nudge_m.get(), "0");
+    EXPECT_EQ(app->_actual_count, 20);
+    EXPECT_EQ(app->_track_count_ctrl->_current_lbl->text(), "20");
+    // The date fields show their values.
+    QStringList shown;
+    for (const QLineEdit* e : app->_prefix_frame->findChildren<QLineEdit*>()) shown << e->text();
+    EXPECT_TRUE(shown.contains("2024") && shown.contains("05") && shown.contains("17"));
+
+    // A name without a stamp keeps the date fields and the nudges.
+    app->fake_day.set("09");
+    app->start_nudge_m.set("4");
+    app->_set_nml(write_history("set.nml", history_text(evening_set())));
+    EXPECT_EQ(app->fake_year.get(), "2024");
+    EXPECT_EQ(app->fake_day.get(), "09");
+    EXPECT_EQ(app->start_nudge_m.get(), "4");
+}
+
+TEST_F(Window, StartLabelAndEndEstimate) {
+    app->_set_nml(write_history("set.nml", history_text(evening_set())));
+    // Right after loading, the estimate already counts this file's entries.
+    EXPECT_EQ(app->_end_est_lbl->text(), "↘02:34  4h34m");
+    struct Case {
+        int count;
+        QString start_nudge, end_nudge, end_label, start_label;
+    };
+    const Case cases[] = {
+        {35, "0", "0", "↘02:34  4h34m", "↗22:00"},
+        {20, "0", "0", "↘01:35  3h35m", "↗22:00"},
+        {12, "0", "0", "↘01:35  3h35m", "↗22:00"},
+        {20, "-5", "10", "↘01:40  3h45m", "↗21:55"},
+        {20, "", "", "↘01:35  3h35m", "↗22:00"},
+        {20, "abc", "0", "↘01:35  3h35m", "↗22:00"},  // no whole number: both labels keep their texts
+    };
+    for (const Case& c : cases) {
+        app->track_count.set(c.count);
+        app->end_nudge_m.set(c.end_nudge);
+        app->start_nudge_m.set(c.start_nudge);
+        EXPECT_EQ(app->_end_est_lbl->text(), c.end_label) << c.count << c.start_nudge.toStdString();
+        EXPECT_EQ(app->_current_start_lbl->text(), c.start_label) << c.count << c.start_nudge.toStdString();
+    }
+
+    // Steps of the controls refresh the estimate as well.
+    app->start_nudge_m.set("0");
+    app->_track_count_ctrl->_tc_inc();
+    EXPECT_EQ(app->track_count.get(), 21);
+    EXPECT_EQ(app->_end_est_lbl->text(), "↘01:38  3h38m");
+
+    // Early in the day the start wraps back to the previous evening.
+    app->_set_nml(write_history("early.nml", history_text({{300, "200"}, {600, "240"}})));
+    app->start_nudge_m.set("-10");
+    EXPECT_EQ(app->_current_start_lbl->text(), "↗23:55");
+}
+
+TEST_F(Window, WithoutDurationsTheEstimateStaysEmpty) {
+    app->_set_nml(write_history("set.nml", history_text({{79200, ""}, {80000, ""}})));
+    EXPECT_EQ(app->_current_start_lbl->text(), "↗22:00");
+    app->start_nudge_m.set("-5");
+    app->track_count.set(50);
+    EXPECT_EQ(app->_current_start_lbl->text(), "↗22:00");
+    EXPECT_TRUE(app->_end_est_lbl->text().isEmpty());
+}
+
+TEST_F(Window, RefusedAndUnreadableFiles) {
+    const QString good = write_history("set.nml", history_text(evening_set()));
+    app->_set_nml(good);
+    const QString end_label = app->_end_est_lbl->text();
+
+    app->_set_nml(dir.path() + "/notes.txt");
+    EXPECT_EQ(last_log_line(app->log_text), "not an .nml file.");
+    const QTextBlock warn = app->log_text->document()->lastBlock().previous();
+    EXPECT_EQ(warn.begin().fragment().charFormat().foreground().color().name(), WARN.toLower());
+    EXPECT_EQ(app->nml_path.get(), good);
+    EXPECT_EQ(app->drop_label->text(), "📄  set.nml");
+
+    const QString upper = write_history("Set.NML", history_text(evening_set()));
+    app->_set_nml(upper);
+    EXPECT_EQ(app->nml_path.get(), upper);
+
+    // Not UTF-8: still the loaded file, but nothing read from it.
+    const QString bad = write_history("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"));
+    app->_set_nml(bad);
+    EXPECT_EQ(app->nml_path.get(), bad);
+    EXPECT_EQ(last_log_line(app->log_text), "loaded: bad.nml");
+    EXPECT_TRUE(app->_current_start_lbl->text().isEmpty());
+    EXPECT_EQ(app->_avg_duration, 0);
+    EXPECT_EQ(app->_nml_start_secs, 79200);
+    app->start_nudge_m.set("3");
+    EXPECT_EQ(app->_end_est_lbl->text(), end_label);  // no longer refreshed
+    EXPECT_EQ(app->_track_count_ctrl->_current_lbl->text(), "20");
+
+    // A duration that is no number: the estimate stops too.
+    app->_set_nml(good);
+    app->_set_nml(write_history("odd.nml", history_text({{100, "1.2.3"}, {200, "5"}})));
+    EXPECT_EQ(app->_avg_duration, 0);
+}
+
+TEST_F(Window, DropsLoadThePlainPath) {
+    const QString spaced = write_history("my set.nml", history_text(evening_set()));
+    QMimeData urls;
+    urls.setUrls({QUrl::fromLocalFile(spaced), QUrl::fromLocalFile(dir.path() + "/other.nml")});
+    const QString texts[] = {
+        "{" + spaced + "}", " '" + spaced + "' \n", "\"" + spaced + "\"", QString(spaced).replace(" ", "\\ "),
+    };
+    for (const QString& text : texts) {
+        app->nml_path.set("");
+        QMimeData data;
+        data.setText(text);
+        app->_on_drop(data);
+        EXPECT_EQ(app->nml_path.get(), spaced) << text.toStdString();
+    }
+    app->nml_path.set("");
+    app->_on_drop(urls);
+    EXPECT_EQ(app->nml_path.get(), spaced);
+
+    // Through the toolkit's own drop event on the drop label.
+    app->nml_path.set("");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->drop_label, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->drop_label, &drop);
+    EXPECT_EQ(app->nml_path.get(), spaced);
+
+    EXPECT_EQ(clean_input_path("  \"'/a/b\\ c.nml'\"  "), "/a/b c.nml");
+    EXPECT_EQ(dropped_text_path("{/a/b c.nml} {/d/e f.nml}"), "/a/b c.nml} {/d/e f.nml");
+}
+
+TEST_F(Window, BrowseStartsInTheHistoryFolderAndLoadsTheChoice) {
+    const DialogSeam saved = dialog_seam();
+    QString title, start, filters, answer;
+    dialog_seam().open_file = [&](QWidget*, const QString& t, const QString& s, const QString& f) {
+        title = t;
+        start = s;
+        filters = f;
+        return answer;
+    };
+    app->_browse_nml();  // cancelled
+    EXPECT_EQ(title, "Select NML history file");
+    EXPECT_EQ(start, QDir::homePath());
+    EXPECT_TRUE(filters.startsWith("NML files (*.nml)"));
+    EXPECT_TRUE(app->nml_path.get().isEmpty());
+
+    app->history_folder = dir.path() + "/History";
+    answer = write_history("set.nml", history_text(evening_set()));
+    app->_browse_nml();
+    EXPECT_EQ(start, dir.path() + "/History");
+    EXPECT_EQ(app->nml_path.get(), answer);
+    dialog_seam() = saved;
+}
+
+TEST(TraktorFolder, LastVersionAsTextThatHasHistory) {
+    QTemporaryDir home;
+    ScopedEnv env("HOME", home.path().toUtf8());
+    EXPECT_FALSE(find_traktor_history_folder().has_value());
+    const QString base = home.path() + "/Documents/Native Instruments/";
+    for (const char* sub : {"Traktor 3.10.0/History", "Traktor 3.9.2/History", "Traktor 4", "Traktorx 9/History"})
+        QDir().mkpath(base + sub);
+    write_file(base + "Traktor 5/History", "a file, not a folder");
+    EXPECT_EQ(find_traktor_history_folder(), base + "Traktor 3.9.2/History");
+}
+
+TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
+    app->preview_btn = app->_btn(root, "preview & edit names", {}, false, 20, 8);
+    app->gen_btn = app->_btn(root, "generate mockup", {}, true, 20, 8);
+    app->clean_btn = app->_btn(root, "cleanup symlinks", {}, false, 20, 8);
+    QStringList names_seen, mockups_seen;
+    app->_show_names = [&](const QStringList& names) { names_seen << names.join(','); };
+    app->_update_sablewick_button = [&](const QString& path) { mockups_seen << path; };
+
+    app->_set_running(true);
+    for (RoundedButton* b : {app->preview_btn, app->gen_btn, app->clean_btn}) EXPECT_FALSE(b->is_enabled());
+    auto log = queue_logger(app->log_q);
+    log("\n── section", "section");
+    log("fine", "ok");
+    log("careful", "warn");
+    log("/a/path", "path");
+    log("plain", "");
+    app->done_q.put(JobResult{});
+    app->done_q.put(JobResult{QStringList{"A - B", "C - D"}});
+    app->_poll_queue();
+
+    EXPECT_FALSE(app->running);
+    for (RoundedButton* b : {app->preview_btn, app->gen_btn, app->clean_btn}) EXPECT_TRUE(b->is_enabled());
+    EXPECT_TRUE(names_seen.isEmpty());  // one result per poll: the names wait for the next
+    EXPECT_EQ(app->log_text->toPlainText(), "\n── section\nfine\ncareful\n/a/path\nplain\n");
+    const std::pair<QString, QString> expected[] = {
+        {"── section", TEXT}, {"fine", GREEN}, {"careful", WARN}, {"/a/path", ACCENT}, {"plain", TEXT}};
+    QTextBlock block = app->log_text->document()->begin().next();
+    for (const auto& [text, colour] : expected) {
+        EXPECT_EQ(block.text(), text);
+        EXPECT_EQ(block.begin().fragment().charFormat().foreground().color().name(), colour.toLower()) << text.toStdString();
+        block = block.next();
+    }
+    EXPECT_TRUE(app->log_text->document()->begin().next().begin().fragment().charFormat().font().bold());
+
+    app->_poll_queue();
+    EXPECT_EQ(names_seen, QStringList{"A - B,C - D"});
+
+    // A mockup path refreshes the open-mockup row only with a loaded file.
+    app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
+    app->_poll_queue();
+    EXPECT_TRUE(mockups_seen.isEmpty());
+    app->nml_path.set("/x/set.nml");
+    app->done_q.put(JobResult{QString("cleanup_ok")});
+    app->_poll_queue();
+    app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
+    app->_poll_queue();
+    EXPECT_EQ(mockups_seen, QStringList{"/x/set.nml"});
+
+    app->_clear_log();
+    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+}
+
+TEST(WindowClose, ClosingDestroysTheWindow) {
+    QPointer<QWidget> root = new QWidget;
+    QPointer<App> app = new App(root);
+    QCloseEvent close;
+    QCoreApplication::sendEvent(root, &close);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(root.isNull());
+    EXPECT_TRUE(app.isNull());
+}
+
+TEST_F(Window, RealTraktorHistory) {
+    const QString fixtures = testsupport::shared_fixture_dir("traktor");
+    if (fixtures.isEmpty()) GTEST_SKIP() << "no shared Traktor fixtures";
+    app->_set_nml(fixtures + "/history-4-entries.nml");
+    EXPECT_EQ(app->_track_count_ctrl->_current_lbl->text(), "4");
+    EXPECT_EQ(app->_nml_start_secs, 46387);
+    EXPECT_TRUE(app->_current_start_lbl->text().startsWith("↗12:53"));
+}
