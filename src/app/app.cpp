@@ -111,8 +111,8 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == drop_label || watched == _drop_frame) {
-        if (event->type() == QEvent::DragEnter) {
-            auto* e = static_cast<QDragEnterEvent*>(event);
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* e = static_cast<QDragMoveEvent*>(event);
             if (e->mimeData()->hasUrls() || e->mimeData()->hasText()) e->acceptProposedAction();
             return true;
         }

@@ -1,4 +1,4 @@
-// Region 1: the title block at the left, the API keys button at the right.
+// The header: the title block at the left, the API keys button at the right.
 #include "app/app.h"
 
 #include "app/fonts.h"

@@ -1,4 +1,4 @@
-// Regions 4 to 6: the drop zone, the path label and the timing row, and loading a
+// The history panel: the drop zone, the path label and the timing row, and loading a
 // history file into them.
 #include "app/app.h"
 

@@ -1,4 +1,4 @@
-// Region 17: the paned window with the output pane, and the log lines written into it.
+// The paned window at the bottom with the output pane, and the log lines written into it.
 #include "app/app.h"
 
 #include "app/fonts.h"

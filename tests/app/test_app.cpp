@@ -13,6 +13,8 @@
 #include <QDropEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -124,8 +126,17 @@ TEST_F(Window, LoadingFillsDateFieldsNudgesAndCounts) {
     EXPECT_EQ(app->_track_count_ctrl->_current_lbl->text(), "20");
     // The date fields show their values.
     QStringList shown;
-    for (const QLineEdit* e : app->_prefix_frame->findChildren<QLineEdit*>()) shown << e->text();
+    QLineEdit* year_field = nullptr;
+    for (QLineEdit* e : app->_prefix_frame->findChildren<QLineEdit*>()) {
+        shown << e->text();
+        if (e->text() == "2024") year_field = e;
+    }
     EXPECT_TRUE(shown.contains("2024") && shown.contains("05") && shown.contains("17"));
+    // Typing goes into the bound value; any text is accepted.
+    ASSERT_TRUE(year_field);
+    QTest::keyClicks(year_field, "x");
+    EXPECT_EQ(app->fake_year.get(), "2024x");
+    app->fake_year.set("2024");
 
     // A name without a stamp keeps the date fields and the nudges.
     app->fake_day.set("09");
@@ -328,8 +339,18 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     app->_poll_queue();
     EXPECT_EQ(mockups_seen, QStringList{"/x/set.nml"});
 
+    // The end of the output stays in view.
+    root->show();
+    for (int i = 0; i < 200; ++i) app->_log(QString::number(i));
+    EXPECT_GT(app->log_text->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(app->log_text->verticalScrollBar()->value(), app->log_text->verticalScrollBar()->maximum());
+
     app->_clear_log();
     EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+
+    // The poll keeps running by itself on the event loop.
+    app->log_q.put({"from a worker", "ok"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return last_log_line(app->log_text) == "from a worker"; }, 5000));
 }
 
 TEST(WindowClose, ClosingDestroysTheWindow) {

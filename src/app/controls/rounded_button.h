@@ -49,7 +49,6 @@ public:
 
     bool is_enabled() const { return _enabled; }
     bool is_pressed() const { return _pressed; }
-    const QString& text() const { return _text; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
