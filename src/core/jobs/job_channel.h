@@ -22,10 +22,12 @@ public:
         items_.push_back(std::move(item));
     }
     std::optional<T> try_get() {
+        std::optional<T> item;
         std::lock_guard lock(m_);
-        if (items_.empty()) return std::nullopt;
-        T item = std::move(items_.front());
-        items_.pop_front();
+        if (!items_.empty()) {
+            item.emplace(std::move(items_.front()));
+            items_.pop_front();
+        }
         return item;
     }
     bool empty() const {
