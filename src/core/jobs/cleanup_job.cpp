@@ -1,0 +1,184 @@
+#include "core/jobs/cleanup_job.h"
+
+#include "core/failure.h"
+#include "core/history/history_reading.h"
+#include "core/jobs/job_guard.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <filesystem>
+
+namespace quillory {
+
+namespace {
+
+// The folder part of a path: everything before the last "/", without trailing
+// slashes unless it is the root itself.
+QString folder_of(const QString& path) {
+    QString head = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    qsizetype end = head.size();
+    while (end > 0 && head.at(end - 1) == QLatin1Char('/')) --end;
+    return end == 0 ? head : head.left(end);
+}
+
+QString base_name(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Order of code points, not of UTF-16 units: surrogates go above the rest of the BMP.
+bool code_point_less(const QString& a, const QString& b) {
+    const auto rank = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0xE000 ? u - 0x800 : u >= 0xD800 ? u + 0x2000 : u;
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](QChar x, QChar y) { return rank(x) < rank(y); });
+}
+
+// Music directories of history files, each folder tested once however many tracks
+// share it; `dirs` keeps the existing ones in the order they are first met.
+struct MusicDirs {
+    QHash<QString, bool> seen;
+    QStringList dirs;
+
+    void add_tracks_of(const QString& content) {
+        for (const HistoryTrack& track : get_history_tracks(content, ALL_TRACKS)) {
+            const QString folder = folder_of(key_to_real_path(track.key));
+            if (seen.contains(folder)) continue;
+            const bool is_dir = QFileInfo(folder).isDir();
+            seen.insert(folder, is_dir);
+            if (is_dir) dirs.append(folder);
+        }
+    }
+};
+
+// Full paths of the symbolic links among a directory's entries, in the order the
+// file system lists them. A link counts whether or not its target exists.
+QStringList symlinks_in(const QString& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(QFile::encodeName(dir).toStdString()), ec);
+    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    QStringList links;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code type_ec;
+        if (it->is_symlink(type_ec))
+            links.append(prefix + QFile::decodeName(QByteArray::fromStdString(it->path().filename().native())));
+    }
+    if (ec) throw Failure(QStringLiteral("cannot list %1: %2").arg(dir, QString::fromLocal8Bit(ec.message())));
+    return links;
+}
+
+// Removes the link itself (never what it points to); the reason when it fails.
+std::optional<QString> remove_link(const QString& path) {
+    QFile link(path);
+    if (link.remove()) return std::nullopt;
+    return link.errorString();
+}
+
+// Non-recursive, case-sensitive wildcard match on the base names of a folder's
+// files, in the order the file system lists them.
+QStringList matching_files(const QDir& folder, const QString& pattern) {
+    QStringList paths;
+    for (const QString& name : folder.entryList({pattern}, QDir::Files | QDir::CaseSensitive, QDir::Unsorted))
+        paths.append(folder.filePath(name));
+    return paths;
+}
+
+}  // namespace
+
+QStringList find_all_symlinks_in_nml_dirs(const QString& nml_path) {
+    try {
+        MusicDirs music;
+        music.add_tracks_of(read_history_file(nml_path));
+        QStringList links;
+        for (const QString& dir : music.dirs) links += symlinks_in(dir);
+        return links;
+    } catch (...) {
+        return {};
+    }
+}
+
+int remove_symlinks(const QStringList& paths) {
+    int removed = 0;
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isSymbolicLink() && !remove_link(path)) ++removed;
+    }
+    return removed;
+}
+
+void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q) {
+    run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
+        const QDir folder(history_folder);
+        const QStringList nml_files = matching_files(folder, QStringLiteral("history_*.nml"))
+                                      + matching_files(folder, QStringLiteral("mockup_*.nml"));
+        if (nml_files.isEmpty()) {
+            log(QStringLiteral("no NML files found in History folder."), QStringLiteral("warn"));
+            return {};
+        }
+        log(QStringLiteral("scanning %1 NML file(s) for music directories...").arg(nml_files.size()),
+            QStringLiteral("section"));
+
+        MusicDirs music;
+        for (const QString& nml : nml_files) {
+            try {
+                music.add_tracks_of(read_history_file(nml));
+            } catch (const std::exception&) {
+                // An unreadable history file only means fewer directories to scan.
+            }
+        }
+        QStringList dirs = music.dirs;
+        std::sort(dirs.begin(), dirs.end(), code_point_less);
+        log(QStringLiteral("found %1 music director%2 — scanning for symlinks...")
+                .arg(dirs.size())
+                .arg(dirs.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies")),
+            QStringLiteral("ok"));
+
+        QStringList links;
+        for (const QString& dir : dirs) {
+            try {
+                links += symlinks_in(dir);
+            } catch (const Failure&) {
+                // A directory we may not list keeps its links.
+            }
+        }
+
+        int removed = 0;
+        if (!links.isEmpty()) {
+            log(QStringLiteral("\nremoving %1 symlink(s)...").arg(links.size()), QStringLiteral("section"));
+            for (const QString& link : links) {
+                if (const auto reason = remove_link(link)) {
+                    log(QStringLiteral("  ✗ ") + base_name(link) + QStringLiteral(": ") + *reason,
+                        QStringLiteral("warn"));
+                } else {
+                    ++removed;
+                    log(QStringLiteral("  ✓ ") + base_name(link), QStringLiteral("ok"));
+                }
+            }
+        } else {
+            log(QStringLiteral("no symlinks found in any music directory."), QStringLiteral("ok"));
+        }
+
+        const QStringList mockups = matching_files(folder, QStringLiteral("mockup_*.nml"))
+                                    + matching_files(folder, QStringLiteral("*.fakenames.txt"));
+        if (!mockups.isEmpty()) {
+            log(QStringLiteral("\nremoving %1 mockup file(s)...").arg(mockups.size()), QStringLiteral("section"));
+            for (const QString& path : mockups) {
+                if (!QFileInfo::exists(path)) continue;
+                QFile file(path);
+                if (!file.remove())
+                    throw Failure(QStringLiteral("cannot delete %1: %2").arg(path, file.errorString()));
+                log(QStringLiteral("  ✓ ") + base_name(path), QStringLiteral("ok"));
+            }
+        }
+
+        log(QStringLiteral("\ndone — %1 symlink(s) removed, %2 file(s) deleted.").arg(removed).arg(mockups.size()),
+            QStringLiteral("ok"));
+        return QStringLiteral("cleanup_ok");
+    });
+}
+
+}  // namespace quillory

@@ -1,0 +1,213 @@
+#include "core/jobs/cleanup_job.h"
+
+#include "../fixtures/jobs/job_test_util.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <unistd.h>
+
+using namespace quillory;
+using jobtest::line;
+using testsupport::write_file;
+
+namespace {
+
+// A fake volume tree with music directories under Vol/Music, and a history folder.
+class CleanupTree : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    testsupport::ScopedEnv volume_env{"QUILLORY_VOLUME_ROOT", QFile::encodeName(tmp.filePath("Volumes"))};
+
+    QString music(const QString& dir) const { return tmp.filePath("Volumes/Vol/Music/" + dir); }
+    QString history(const QString& name) const { return tmp.filePath("History/" + name); }
+    static QString key(const QString& dir, const QString& file) { return "Vol/:Music/:" + dir + "/:" + file; }
+
+    // A real audio file and, beside it, a fake link to it.
+    void add_track(const QString& dir, const QString& file, const QString& fake_link = {}) {
+        write_file(music(dir) + "/" + file, "audio");
+        if (!fake_link.isEmpty()) link(music(dir) + "/" + file, music(dir) + "/" + fake_link);
+    }
+    static void link(const QString& target, const QString& path) {
+        ASSERT_TRUE(QFile::link(target, path)) << path.toStdString();
+    }
+    static bool is_link(const QString& path) { return QFileInfo(path).isSymbolicLink(); }
+
+    jobtest::JobOutput cleanup() {
+        return jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
+    }
+};
+
+bool is_cleanup_ok(const JobResult& r) {
+    return std::holds_alternative<QString>(r) && std::get<QString>(r) == "cleanup_ok";
+}
+
+TEST_F(CleanupTree, RemovesEveryLinkInReferencedDirsAndTheMockups) {
+    add_track("A", "a1.mp3", "Fake One.mp3");
+    add_track("A", "a2.flac");
+    write_file(music("A") + "/notes.txt", "mine");                        // a plain file stays
+    QDir().mkpath(music("A") + "/Sub");                                    // so does a folder
+    link("/nowhere/gone.mp3", music("A") + "/Dangling.mp3");               // dangling, still a link
+    link(music("A") + "/Sub", music("A") + "/users own link");             // the user's, removed too
+    add_track("B", "b1.mp3", "Fake Two.mp3");
+    add_track("C", "c1.mp3", "Fake Three.mp3");                            // only the mockup refers to C
+    add_track("D", "d1.mp3", "Survivor.mp3");                              // only a name of another case refers to D
+
+    write_file(history("history_2024y01m01d_20h00m00s.nml"),
+               jobtest::history_text({key("A", "a1.mp3"), key("A", "a2.flac"), key("B", "b1.mp3"),
+                                      key("Nowhere", "x.mp3")}));
+    write_file(history("history_bad.nml"), "<ENTRY>\xff\xfe not UTF-8");
+    write_file(history("mockup_history_2024y01m01d_20h00m00s.nml"), jobtest::history_text({key("C", "c1.mp3")}));
+    write_file(history("mockup_history_2024y01m01d_20h00m00s.fakenames.txt"), "Fake Three\n");
+    write_file(history("HISTORY_2024y02m01d_20h00m00s.nml"), jobtest::history_text({key("D", "d1.mp3")}));
+
+    const auto out = cleanup();
+
+    ASSERT_EQ(out.lines.size(), 12u) << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(out.lines[0], line("section", "scanning 3 NML file(s) for music directories..."));
+    EXPECT_EQ(out.lines[1], line("ok", "found 3 music directories — scanning for symlinks..."));
+    EXPECT_EQ(out.lines[2], line("section", "\nremoving 5 symlink(s)..."));
+    // Directories in ascending order; within one, the file system's order.
+    std::vector<std::string> in_a(out.lines.begin() + 3, out.lines.begin() + 6);
+    std::sort(in_a.begin(), in_a.end());
+    EXPECT_EQ(in_a, (std::vector<std::string>{line("ok", "  ✓ Dangling.mp3"), line("ok", "  ✓ Fake One.mp3"),
+                                              line("ok", "  ✓ users own link")}));
+    EXPECT_EQ(out.lines[6], line("ok", "  ✓ Fake Two.mp3"));
+    EXPECT_EQ(out.lines[7], line("ok", "  ✓ Fake Three.mp3"));
+    EXPECT_EQ(out.lines[8], line("section", "\nremoving 2 mockup file(s)..."));
+    EXPECT_EQ(out.lines[9], line("ok", "  ✓ mockup_history_2024y01m01d_20h00m00s.nml"));
+    EXPECT_EQ(out.lines[10], line("ok", "  ✓ mockup_history_2024y01m01d_20h00m00s.fakenames.txt"));
+    EXPECT_EQ(out.lines[11], line("ok", "\ndone — 5 symlink(s) removed, 2 file(s) deleted."));
+    EXPECT_TRUE(is_cleanup_ok(out.result));
+
+    for (const QString& gone : {"A/Fake One.mp3", "A/Dangling.mp3", "A/users own link", "B/Fake Two.mp3",
+                                "C/Fake Three.mp3"})
+        EXPECT_FALSE(QFileInfo(music(gone)).exists() || is_link(music(gone))) << qPrintable(gone);
+    for (const QString& kept : {"A/a1.mp3", "A/a2.flac", "A/notes.txt", "B/b1.mp3", "C/c1.mp3", "D/d1.mp3"})
+        EXPECT_TRUE(QFileInfo(music(kept)).isFile()) << qPrintable(kept);
+    EXPECT_TRUE(QFileInfo(music("A/Sub")).isDir());
+    EXPECT_TRUE(is_link(music("D/Survivor.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(history("history_2024y01m01d_20h00m00s.nml")));
+    EXPECT_TRUE(QFileInfo::exists(history("history_bad.nml")));
+    EXPECT_FALSE(QFileInfo::exists(history("mockup_history_2024y01m01d_20h00m00s.nml")));
+    EXPECT_FALSE(QFileInfo::exists(history("mockup_history_2024y01m01d_20h00m00s.fakenames.txt")));
+}
+
+TEST_F(CleanupTree, CountsMusicDirectoriesInWords) {
+    add_track("A", "a1.mp3");
+    add_track("A", "a2.mp3", "Fake.mp3");
+    write_file(history("history_1.nml"), jobtest::history_text({key("A", "a1.mp3"), key("A", "a2.mp3")}));
+    write_file(history("history_2.nml"), jobtest::history_text({key("A", "a2.mp3")}));
+
+    const auto out = cleanup();
+    EXPECT_EQ(out.lines, (std::vector<std::string>{
+                             line("section", "scanning 2 NML file(s) for music directories..."),
+                             line("ok", "found 1 music directory — scanning for symlinks..."),
+                             line("section", "\nremoving 1 symlink(s)..."),
+                             line("ok", "  ✓ Fake.mp3"),
+                             line("ok", "\ndone — 1 symlink(s) removed, 0 file(s) deleted."),
+                         }));
+    EXPECT_TRUE(is_cleanup_ok(out.result));
+}
+
+TEST_F(CleanupTree, NoMusicDirectoryStillDeletesMockups) {
+    write_file(history("mockup_x.nml"), jobtest::history_text({key("Missing", "a.mp3")}));
+    write_file(history("mockup_x.fakenames.txt"), "A - B\n");
+
+    const auto out = cleanup();
+    EXPECT_EQ(out.lines, (std::vector<std::string>{
+                             line("section", "scanning 1 NML file(s) for music directories..."),
+                             line("ok", "found 0 music directories — scanning for symlinks..."),
+                             line("ok", "no symlinks found in any music directory."),
+                             line("section", "\nremoving 2 mockup file(s)..."),
+                             line("ok", "  ✓ mockup_x.nml"),
+                             line("ok", "  ✓ mockup_x.fakenames.txt"),
+                             line("ok", "\ndone — 0 symlink(s) removed, 2 file(s) deleted."),
+                         }));
+    EXPECT_TRUE(is_cleanup_ok(out.result));
+    EXPECT_TRUE(QDir(tmp.filePath("History")).isEmpty());
+}
+
+TEST_F(CleanupTree, WithoutHistoryFilesNothingIsTouched) {
+    write_file(history("mockup_x.fakenames.txt"), "A - B\n");
+    write_file(history("history_x.txt"), "not a history file");
+
+    const auto out = cleanup();
+    EXPECT_EQ(out.lines, (std::vector<std::string>{line("warn", "no NML files found in History folder.")}));
+    EXPECT_TRUE(quillory::is_empty_result(out.result));
+    EXPECT_TRUE(QFileInfo::exists(history("mockup_x.fakenames.txt")));
+}
+
+TEST_F(CleanupTree, AFailedRemovalIsReportedAndNotCounted) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may remove links from a read-only directory";
+    add_track("A", "a1.mp3", "Stuck.mp3");
+    write_file(history("history_1.nml"), jobtest::history_text({key("A", "a1.mp3")}));
+    QFile::setPermissions(music("A"), QFile::ReadOwner | QFile::ExeOwner);
+
+    const auto out = cleanup();
+    QFile::setPermissions(music("A"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(out.lines.size(), 5u) << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(out.lines[3].rfind("warn|  ✗ Stuck.mp3: ", 0), 0u) << out.lines[3];
+    EXPECT_GT(out.lines[3].size(), std::string("warn|  ✗ Stuck.mp3: ").size());
+    EXPECT_EQ(out.lines[4], line("ok", "\ndone — 0 symlink(s) removed, 0 file(s) deleted."));
+    EXPECT_TRUE(is_cleanup_ok(out.result));
+    EXPECT_TRUE(is_link(music("A/Stuck.mp3")));
+}
+
+// Many history files, some not UTF-8: each bad one is passed over and the job goes on.
+TEST_F(CleanupTree, BadHistoryFilesAmongManyAreSkipped) {
+    for (int d = 0; d < 10; ++d) add_track(QString::number(d), "real.mp3", "fake.mp3");
+    add_track("OnlyInBadFiles", "real.mp3", "fake.mp3");
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray text = jobtest::history_text({key(QString::number(i % 10), "real.mp3")});
+        if (i % 7 == 3) text = jobtest::history_text({key("OnlyInBadFiles", "real.mp3")}) + "\xc3\x28";
+        write_file(history(QStringLiteral("history_%1.nml").arg(i)), text);
+    }
+    const auto out = cleanup();
+    ASSERT_GE(out.lines.size(), 3u);
+    EXPECT_EQ(out.lines[0], line("section", "scanning 2000 NML file(s) for music directories..."));
+    EXPECT_EQ(out.lines[1], line("ok", "found 10 music directories — scanning for symlinks..."));
+    EXPECT_EQ(out.lines.back(), line("ok", "\ndone — 10 symlink(s) removed, 0 file(s) deleted."));
+    EXPECT_TRUE(is_link(music("OnlyInBadFiles/fake.mp3")));
+}
+
+TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
+    add_track("B", "b.mp3", "fake b.mp3");
+    add_track("A", "a.mp3", "fake a.mp3");
+    link("/nowhere", music("A") + "/dangling");
+    const QString nml = history("history_1.nml");
+    write_file(nml, jobtest::history_text({key("B", "b.mp3"), key("Missing", "m.mp3"), key("A", "a.mp3"),
+                                           key("B", "b.mp3")}));
+
+    const QStringList links = find_all_symlinks_in_nml_dirs(nml);
+    ASSERT_EQ(links.size(), 3);
+    EXPECT_EQ(links[0], music("B") + "/fake b.mp3");
+    EXPECT_EQ(QSet<QString>(links.begin() + 1, links.end()),
+              (QSet<QString>{music("A") + "/fake a.mp3", music("A") + "/dangling"}));
+
+    EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("absent.nml")).isEmpty());
+    write_file(history("history_bad.nml"), jobtest::history_text({key("A", "a.mp3")}) + "\xff");
+    EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("history_bad.nml")).isEmpty());
+
+    // Only links are removed and counted; a plain file and a missing path are passed over.
+    EXPECT_EQ(remove_symlinks(links + QStringList{music("A/a.mp3"), music("A/none")}), 3);
+    EXPECT_TRUE(QFileInfo(music("A/a.mp3")).isFile());
+    EXPECT_TRUE(find_all_symlinks_in_nml_dirs(nml).isEmpty());
+}
+
+TEST_F(CleanupTree, AnUnlistableDirectoryEmptiesTheScanOfOneFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may list any directory";
+    add_track("A", "a.mp3", "fake a.mp3");
+    add_track("B", "b.mp3", "fake b.mp3");
+    const QString nml = history("history_1.nml");
+    write_file(nml, jobtest::history_text({key("A", "a.mp3"), key("B", "b.mp3")}));
+    QFile::setPermissions(music("B"), QFile::WriteOwner | QFile::ExeOwner);
+    const QStringList links = find_all_symlinks_in_nml_dirs(nml);
+    QFile::setPermissions(music("B"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(links.isEmpty()) << ::testing::PrintToString(links.join(", ").toStdString());
+}
+
+}  // namespace
