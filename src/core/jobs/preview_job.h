@@ -1,0 +1,19 @@
+#pragma once
+// The preview job: fake names for the first tracks of a history file, no file touched.
+
+#include "core/jobs/job_channel.h"
+
+#include <QString>
+
+namespace quillory {
+
+struct PreviewRequest {
+    QString nml_path, method, custom_txt;
+    int n_tracks = 35;
+    bool post_cross = false, post_scramble = false;
+};
+
+// Puts log lines, then one result on done_q: the names, or the empty result.
+void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q);
+
+}  // namespace quillory

@@ -1,0 +1,104 @@
+#include "core/names/name_dispatcher.h"
+
+#include "core/ai/ai_clients.h"
+#include "core/ai/ai_prompt.h"
+#include "core/failure.h"
+#include "core/names/remixers.h"
+#include "core/names/sanitize.h"
+#include "core/names/swap_names.h"
+#include "core/text/utf8_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace quillory {
+
+namespace {
+
+const QString NAME_LIST_FILE = QStringLiteral("mockup-fake-names.txt");
+
+// An AI method never fails as a whole: whatever goes wrong becomes the swap rules.
+QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const LogFn& log) {
+    const QString service = claude ? QStringLiteral("Claude") : QStringLiteral("Gemini");
+    log(QStringLiteral("asking %1 for fake names...").arg(service), QStringLiteral("normal"));
+    try {
+        QStringList names = names_from_json(claude ? call_claude(raw_names) : call_gemini(raw_names));
+        // Only Claude tends to answer "fake - name - real - name"; Gemini names stay whole.
+        if (claude)
+            for (QString& name : names) name = split_keep_second(name);
+        for (QString& name : names) name = sanitize_track_name(name);
+        return fix_unchanged_artists(names, raw_names);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), QStringLiteral("warn"));
+        QStringList names;
+        for (const QString& name : real_names) names.append(auto_fake_name(name));
+        return names;
+    }
+}
+
+}  // namespace
+
+QString resource_path(const QString& filename) {
+    QString dir = QCoreApplication::applicationDirPath();
+#ifdef Q_OS_MACOS
+    // A packaged app runs from Bundle.app/Contents/MacOS and ships its files in Contents/Resources.
+    const QString bundle_exe_dir = QStringLiteral(".app/Contents/MacOS");
+    if (dir.endsWith(bundle_exe_dir)) dir = dir.chopped(5) + QStringLiteral("Resources");
+#endif
+    return QDir(dir).filePath(filename);
+}
+
+QStringList read_name_list(const QString& path) {
+    const QString text = read_text_lf(path);
+    QStringList names;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringView name = line.trimmed();
+        if (!name.isEmpty()) names.append(name.toString());
+    }
+    return names;
+}
+
+std::optional<QStringList> _generate_names(const QString& method, const QString& custom_txt,
+                                           const QStringList& raw_names, const QStringList& real_names,
+                                           bool post_cross, bool post_scramble, const LogFn& log) {
+    return _generate_names(method, custom_txt, raw_names, real_names, post_cross, post_scramble, log,
+                           resource_path(NAME_LIST_FILE));
+}
+
+std::optional<QStringList> _generate_names(const QString& method, const QString& custom_txt,
+                                           const QStringList& raw_names, const QStringList& real_names,
+                                           bool post_cross, bool post_scramble, const LogFn& log,
+                                           const QString& builtin_list) {
+    QStringList names;
+    if (method == QLatin1String("claude") || method == QLatin1String("gemini")) {
+        names = ai_names(method == QLatin1String("claude"), raw_names, real_names, log);
+    } else if (method == QLatin1String("auto")) {
+        // Without the built-in list the swap rules simply have no pool to draw from.
+        const QStringList pool = QFileInfo::exists(builtin_list) ? read_name_list(builtin_list) : QStringList{};
+        QSet<QString> used;
+        for (const QString& name : real_names) names.append(auto_fake_name(name, &pool, &used));
+    } else if (method == QLatin1String("shuffle_mix")) {
+        names = shuffle_mix(raw_names);
+    } else if (method == QLatin1String("word_scramble")) {
+        for (const QString& name : raw_names) names.append(word_scramble_track(name));
+    } else if (method == QLatin1String("txt_default") || method == QLatin1String("txt_custom")) {
+        const QString path = method == QLatin1String("txt_default") ? builtin_list : custom_txt;
+        if (!QFileInfo::exists(path)) {
+            log(QStringLiteral("txt not found: ") + path, QStringLiteral("warn"));
+            return std::nullopt;
+        }
+        names = read_name_list(path);
+    }
+
+    if (post_cross || post_scramble) {
+        log(QStringLiteral("\napplying chaos boosters..."), QStringLiteral("section"));
+        if (post_cross) log(QStringLiteral("  🔀 cross-track mix"), QStringLiteral("ok"));
+        if (post_scramble) log(QStringLiteral("  🎲 word scramble"), QStringLiteral("ok"));
+        names = apply_chaos(names, post_cross, post_scramble);
+    }
+    return names;
+}
+
+}  // namespace quillory

@@ -1,0 +1,33 @@
+#pragma once
+// The one place where a name method runs, plus the name list files it reads.
+
+#include "core/log.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quillory {
+
+// Path of a file shipped with the program: Contents/Resources of the app bundle when
+// running packaged on macOS, otherwise the folder that holds the program itself.
+QString resource_path(const QString& filename);
+
+// Fake names of a name list file: lines trimmed, blank ones skipped, nothing else
+// touched (a byte-order mark stays in the first name). Throws Failure.
+QStringList read_name_list(const QString& path);
+
+// Runs a name method, then the chaos boosters. nullopt = the empty result: a name
+// list was not found, and the log says so.
+std::optional<QStringList> _generate_names(const QString& method, const QString& custom_txt,
+                                           const QStringList& raw_names, const QStringList& real_names,
+                                           bool post_cross, bool post_scramble, const LogFn& log);
+
+// The same with the built-in name list read from `builtin_list` instead of the
+// resource folder, so that tests can run "auto" and "txt_default" on a list of their own.
+std::optional<QStringList> _generate_names(const QString& method, const QString& custom_txt,
+                                           const QStringList& raw_names, const QStringList& real_names,
+                                           bool post_cross, bool post_scramble, const LogFn& log,
+                                           const QString& builtin_list);
+
+}  // namespace quillory

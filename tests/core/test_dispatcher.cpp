@@ -1,0 +1,159 @@
+#include "core/names/name_dispatcher.h"
+
+#include "core/failure.h"
+#include "core/names/random_source.h"
+#include "core/names/remixers.h"
+
+#include "../fixtures/jobs/job_test_util.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quillory;
+using testsupport::ScopedEnv;
+using testsupport::write_file;
+
+namespace {
+
+struct Outcome {
+    std::vector<std::string> lines;  // "tag|message"
+    std::optional<QStringList> names;
+};
+
+Outcome generate(const QString& method, const QStringList& raw, const QStringList& clean, bool cross = false,
+             bool scramble = false, const QString& custom_txt = {}, const std::optional<QString>& builtin = {}) {
+    Outcome run;
+    const LogFn log = [&](const QString& message, const QString& tag) {
+        run.lines.push_back((tag + '|' + message).toStdString());
+    };
+    run.names = builtin ? _generate_names(method, custom_txt, raw, clean, cross, scramble, log, *builtin)
+                        : _generate_names(method, custom_txt, raw, clean, cross, scramble, log);
+    return run;
+}
+
+const QStringList RAW = {"01. Queen - Bohemian Rhapsody (Remastered 2011)", "Someone Else - Song",
+                         "Other Act - Tune"};
+const QStringList CLEAN = {"Queen - Bohemian Rhapsody", "Someone Else - Song", "Other Act - Tune"};
+
+TEST(Dispatcher, AiWithoutKeyFallsBackToSwapRulesOnCleanNames) {
+    QTemporaryDir home;
+    ScopedEnv home_env("HOME", QFile::encodeName(home.path()));
+    ScopedEnv anthropic("ANTHROPIC_API_KEY", nullptr);
+    ScopedEnv gemini("GEMINI_API_KEY", nullptr);
+    const QStringList swapped = {"Kings - Bohemian Tragedy", "Someone Else - Song (alt)", "Other Act - Tune (alt)"};
+    for (const auto& [method, service, key] : {std::tuple{"claude", "Claude", "ANTHROPIC_API_KEY"},
+                                               std::tuple{"gemini", "Gemini", "GEMINI_API_KEY"}}) {
+        SCOPED_TRACE(method);
+        const Outcome run = generate(method, RAW, CLEAN);
+        EXPECT_EQ(run.lines, (std::vector<std::string>{
+                                 QStringLiteral("normal|asking %1 for fake names...").arg(service).toStdString(),
+                                 QStringLiteral("warn|%1 failed: %2 not set — falling back to auto.")
+                                     .arg(service, key)
+                                     .toStdString()}));
+        EXPECT_EQ(run.names, swapped);
+    }
+}
+
+TEST(Dispatcher, AutoHandsOutTheBuiltInListToUntouchedNames) {
+    QTemporaryDir tmp;
+    const QString pool = tmp.filePath("pool.txt");
+    write_file(pool, "  Alpha - One \r\n\r\nBeta - Two\rGamma - Three\n");
+
+    const Outcome with_pool = generate("auto", RAW, CLEAN, false, false, {}, pool);
+    EXPECT_TRUE(with_pool.lines.empty());
+    EXPECT_EQ(with_pool.names, (QStringList{"Kings - Bohemian Tragedy", "Alpha - One", "Beta - Two"}));
+
+    const Outcome without = generate("auto", RAW, CLEAN, false, false, {}, tmp.filePath("absent.txt"));
+    EXPECT_TRUE(without.lines.empty());
+    EXPECT_EQ(without.names,
+              (QStringList{"Kings - Bohemian Tragedy", "Someone Else - Song (alt)", "Other Act - Tune (alt)"}));
+
+    // The list shipped beside the program serves by default.
+    const QStringList shipped = read_name_list(resource_path("mockup-fake-names.txt"));
+    ASSERT_GE(shipped.size(), 150);
+    const Outcome by_default = generate("auto", RAW, CLEAN);
+    EXPECT_EQ(by_default.names, (QStringList{"Kings - Bohemian Tragedy", shipped[0], shipped[1]}));
+}
+
+TEST(Dispatcher, NameListsAsWrittenOrNotFound) {
+    QTemporaryDir tmp;
+    const QString list = tmp.filePath("mine.txt");
+    write_file(list, "\xEF\xBB\xBF" "First - One\n\n   \nDup - Two  \n\tDup - Two\r\nLast\r");
+    const QStringList written = {QChar(0xFEFF) + QStringLiteral("First - One"), "Dup - Two", "Dup - Two", "Last"};
+    EXPECT_EQ(read_name_list(list), written);
+
+    const Outcome custom = generate("txt_custom", RAW, CLEAN, false, false, list);
+    EXPECT_TRUE(custom.lines.empty());
+    EXPECT_EQ(custom.names, written);  // not cut to the track count
+    EXPECT_EQ(generate("txt_default", RAW, CLEAN, false, false, {}, list).names, written);
+
+    const QString absent = tmp.filePath("absent.txt");
+    for (const auto& [method, custom_txt, reported] :
+         {std::tuple{"txt_custom", absent, absent}, std::tuple{"txt_custom", QString(), QString()},
+          std::tuple{"txt_default", list, absent}}) {
+        SCOPED_TRACE(method);
+        const Outcome run = generate(method, RAW, CLEAN, true, true, custom_txt, absent);
+        EXPECT_EQ(run.lines, (std::vector<std::string>{("warn|txt not found: " + reported).toStdString()}));
+        EXPECT_FALSE(run.names.has_value());
+    }
+}
+
+TEST(Dispatcher, UnreadableNameListsReachTheCaller) {
+    QTemporaryDir tmp;
+    const QString bad = tmp.filePath("latin1.txt");
+    write_file(bad, "Caf\xE9 - Del Mar\n");
+    for (const QString& path : {bad, tmp.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_THROW(read_name_list(path), Failure);
+        EXPECT_THROW(generate("txt_custom", RAW, CLEAN, false, false, path), Failure);
+        EXPECT_THROW(generate("auto", RAW, CLEAN, false, false, {}, path), Failure);
+    }
+    try {
+        read_name_list(bad);
+    } catch (const Failure& e) {
+        EXPECT_TRUE(e.description().contains(bad)) << e.what();
+    }
+}
+
+// The remixers take the raw names, and the boosters remix the method's list afterwards.
+TEST(Dispatcher, RemixersAndBoostersInOrder) {
+    const QStringList raw = {"Daft Punk - Around The World", "Air - Sexy Boy", "Moby - Natural Blues",
+                             "Blur - Song Two"};
+    const QStringList clean = {"Clean Name - Unused", "Clean Name - Unused", "Clean Name - Unused",
+                               "Clean Name - Unused"};
+    const std::vector<std::string> section = {"section|\napplying chaos boosters..."};
+    const std::string cross = "ok|  🔀 cross-track mix", scramble = "ok|  🎲 word scramble";
+    struct Case {
+        const char* method;
+        bool cross, scramble;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"shuffle_mix", false, false, {}},
+             {"shuffle_mix", true, true, {section[0], cross, scramble}},
+             {"word_scramble", true, false, {section[0], cross}},
+             {"word_scramble", false, true, {section[0], scramble}},
+         }) {
+        SCOPED_TRACE(std::string(c.method) + (c.cross ? " cross" : "") + (c.scramble ? " scramble" : ""));
+        rnd::reseed(7);
+        QStringList expected;
+        if (QString(c.method) == "shuffle_mix") expected = shuffle_mix(raw);
+        else for (const QString& name : raw) expected.append(word_scramble_track(name));
+        expected = apply_chaos(expected, c.cross, c.scramble);
+
+        rnd::reseed(7);
+        const Outcome run = generate(c.method, raw, clean, c.cross, c.scramble);
+        EXPECT_EQ(run.lines, c.lines);
+        EXPECT_EQ(run.names, expected);
+    }
+}
+
+TEST(Dispatcher, UnknownMethodGivesAnEmptyList) {
+    const Outcome run = generate("nonsense", RAW, CLEAN);
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_EQ(run.names, QStringList{});
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "core/jobs/preview_job.h"
+
+#include "../fixtures/jobs/job_test_util.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace quillory;
+using jobtest::line;
+using testsupport::ScopedEnv;
+using testsupport::write_file;
+
+namespace {
+
+class Preview : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    // Claude without a key falls back to the swap rules: a fixed answer with no network.
+    ScopedEnv home{"HOME", QFile::encodeName(tmp.filePath("home"))};
+    ScopedEnv no_key{"ANTHROPIC_API_KEY", nullptr};
+
+    // A history of `count` tracks named "Artist i - Song i".
+    QString history(int count) {
+        QStringList keys;
+        for (int i = 1; i <= count; ++i) keys.append(QStringLiteral("Vol/:Music/:Artist %1 - Song %1.mp3").arg(i));
+        const QString path = tmp.filePath(QStringLiteral("history_%1.nml").arg(count));
+        write_file(path, jobtest::history_text(keys));
+        return path;
+    }
+    QString name_list(int count) {
+        QByteArray text;
+        for (int i = 1; i <= count; ++i) text += QByteArray("Fake ") + QByteArray::number(i) + " - Name\n";
+        const QString path = tmp.filePath(QStringLiteral("names_%1.txt").arg(count));
+        write_file(path, text);
+        return path;
+    }
+    jobtest::JobOutput preview(PreviewRequest request) {
+        return jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_preview(request, l, d); });
+    }
+    static std::string closing(int n) {
+        return line("ok", QStringLiteral("\n%1 names generated — edit below then hit generate mockup").arg(n));
+    }
+};
+
+QStringList numbered(const QString& pattern, int count) {
+    QStringList names;
+    for (int i = 1; i <= count; ++i) names.append(pattern.arg(i));
+    return names;
+}
+
+TEST_F(Preview, NamesTheFirstTracksWithoutRepeating) {
+    const std::vector<std::string> asking = {line("normal", "asking Claude for fake names..."),
+                                             line("warn", "Claude failed: ANTHROPIC_API_KEY not set — falling back to auto.")};
+    struct Case {
+        int tracks, n_tracks, expected;
+    };
+    for (const Case& c : {Case{12, 35, 12}, Case{40, 35, 35}, Case{3, 1, 1}}) {
+        SCOPED_TRACE(c.tracks);
+        const auto out = preview({history(c.tracks), "claude", {}, c.n_tracks});
+        auto lines = asking;
+        lines.push_back(closing(c.expected));
+        EXPECT_EQ(out.lines, lines);
+        ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
+        EXPECT_EQ(std::get<QStringList>(out.result), numbered("Artist %1 - Song %1 (alt)", c.expected));
+    }
+}
+
+TEST_F(Preview, ANameListGivesAtMostOneNamePerTrack) {
+    for (const auto& [tracks, listed, expected] : {std::tuple{12, 50, 12}, std::tuple{20, 5, 5}}) {
+        SCOPED_TRACE(listed);
+        const auto out = preview({history(tracks), "txt_custom", name_list(listed), 35});
+        EXPECT_EQ(out.lines, (std::vector<std::string>{closing(expected)}));
+        ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
+        EXPECT_EQ(std::get<QStringList>(out.result), numbered("Fake %1 - Name", expected));
+    }
+}
+
+TEST_F(Preview, EndsWithTheEmptyResultAndSaysWhy) {
+    QTemporaryDir other;
+    const QString no_tracks = tmp.filePath("history_empty.nml");
+    write_file(no_tracks, jobtest::history_text({}));
+    const QString latin1 = tmp.filePath("latin1.txt");
+    write_file(latin1, "Caf\xE9 - Del Mar\n");
+    const QString bad_history = tmp.filePath("history_bad.nml");
+    write_file(bad_history, jobtest::history_text({"Vol/:a.mp3"}) + "\xff");
+    const QString missing = tmp.filePath("missing.nml");
+
+    EXPECT_EQ(preview({no_tracks, "auto"}).lines, (std::vector<std::string>{line("warn", "no tracks found in NML file.")}));
+    EXPECT_EQ(preview({history(3), "txt_custom", tmp.filePath("nope.txt")}).lines,
+              (std::vector<std::string>{line("warn", "txt not found: " + tmp.filePath("nope.txt"))}));
+
+    // Failures that reach the job: the reason follows "Error: ".
+    for (const auto& [nml, custom, mentions] :
+         {std::tuple{missing, QString(), missing}, std::tuple{bad_history, QString(), bad_history},
+          std::tuple{history(3), latin1, latin1}, std::tuple{history(3), other.path(), other.path()}}) {
+        SCOPED_TRACE(mentions.toStdString());
+        const auto out = preview({nml, "txt_custom", custom});
+        ASSERT_EQ(out.lines.size(), 1u);
+        EXPECT_EQ(out.lines[0].rfind("warn|Error: ", 0), 0u) << out.lines[0];
+        EXPECT_NE(out.lines[0].find(mentions.toStdString()), std::string::npos) << out.lines[0];
+        EXPECT_TRUE(is_empty_result(out.result));
+    }
+    for (const auto& nml : {no_tracks, history(3)})
+        EXPECT_TRUE(is_empty_result(preview({nml, "txt_custom", tmp.filePath("nope.txt")}).result));
+}
+
+}  // namespace
