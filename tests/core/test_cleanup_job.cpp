@@ -178,22 +178,25 @@ TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
     add_track("B", "b.mp3", "fake b.mp3");
     add_track("A", "a.mp3", "fake a.mp3");
     link("/nowhere", music("A") + "/dangling");
+    add_track("A/Sub", "s.mp3", "fake s.mp3");
     const QString nml = history("history_1.nml");
+    // Spaces around key pieces and a "/" inside the last piece still name the right folders.
     write_file(nml, jobtest::history_text({key("B", "b.mp3"), key("Missing", "m.mp3"), key("A", "a.mp3"),
-                                           key("B", "b.mp3")}));
+                                           key("A", "Sub/s.mp3"), " Vol /: Music /: B /: b.mp3"}));
 
     const QStringList links = find_all_symlinks_in_nml_dirs(nml);
-    ASSERT_EQ(links.size(), 3);
+    ASSERT_EQ(links.size(), 4) << ::testing::PrintToString(links.join(", ").toStdString());
     EXPECT_EQ(links[0], music("B") + "/fake b.mp3");
-    EXPECT_EQ(QSet<QString>(links.begin() + 1, links.end()),
+    EXPECT_EQ(QSet<QString>(links.begin() + 1, links.begin() + 3),
               (QSet<QString>{music("A") + "/fake a.mp3", music("A") + "/dangling"}));
+    EXPECT_EQ(links[3], music("A/Sub") + "/fake s.mp3");
 
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("absent.nml")).isEmpty());
     write_file(history("history_bad.nml"), jobtest::history_text({key("A", "a.mp3")}) + "\xff");
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("history_bad.nml")).isEmpty());
 
     // Only links are removed and counted; a plain file and a missing path are passed over.
-    EXPECT_EQ(remove_symlinks(links + QStringList{music("A/a.mp3"), music("A/none")}), 3);
+    EXPECT_EQ(remove_symlinks(links + QStringList{music("A/a.mp3"), music("A/none")}), 4);
     EXPECT_TRUE(QFileInfo(music("A/a.mp3")).isFile());
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(nml).isEmpty());
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <filesystem>
 
@@ -41,17 +42,31 @@ bool code_point_less(const QString& a, const QString& b) {
 // Music directories of history files, each folder tested once however many tracks
 // share it; `dirs` keeps the existing ones in the order they are first met.
 struct MusicDirs {
-    QHash<QString, bool> seen;
+    QHash<QString, bool> folders;  // folder -> is an existing directory
+    QSet<QString> key_folders;     // keys up to their last "/:" whose folder is known
     QStringList dirs;
 
     void add_tracks_of(const QString& content) {
         for (const HistoryTrack& track : get_history_tracks(content, ALL_TRACKS)) {
-            const QString folder = folder_of(key_to_real_path(track.key));
-            if (seen.contains(folder)) continue;
-            const bool is_dir = QFileInfo(folder).isDir();
-            seen.insert(folder, is_dir);
-            if (is_dir) dirs.append(folder);
+            // The last key piece is the file name unless it holds a "/" or a numeric character
+            // reference (which may decode to one): keys that share what stands before such a
+            // piece lie in one folder, so mapping the first of them serves them all.
+            const QString& key = track.key;
+            const qsizetype sep = key.lastIndexOf(QLatin1String("/:"));
+            const QStringView file = QStringView(key).mid(sep + 2);
+            if (sep >= 0 && !file.contains(QLatin1Char('/')) && !file.contains(QLatin1String("&#"))) {
+                if (key_folders.contains(QString::fromRawData(key.constData(), sep))) continue;
+                key_folders.insert(key.left(sep));
+            }
+            add_folder(folder_of(key_to_real_path(key)));
         }
+    }
+
+    void add_folder(const QString& folder) {
+        if (folders.contains(folder)) return;
+        const bool is_dir = QFileInfo(folder).isDir();
+        folders.insert(folder, is_dir);
+        if (is_dir) dirs.append(folder);
     }
 };
 

@@ -1,0 +1,43 @@
+// The local name methods on a preview's worth of tracks.
+
+#include "core/names/name_dispatcher.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+using namespace quillory;
+
+namespace {
+
+QStringList raw_names() {
+    QStringList names;
+    for (int i = 1; i <= 35; ++i)
+        names.append(QStringLiteral("%1. Artist %2 &amp; The Band - Song Title %3 (Original Mix) [feat. Guest]")
+                         .arg(i, 2, 10, QLatin1Char('0'))
+                         .arg(i * 7)
+                         .arg(i));
+    return names;
+}
+
+void BM_GenerateNames(benchmark::State& state, const QString& method) {
+    const QStringList raw = raw_names();
+    QStringList clean;
+    for (int i = 1; i <= 35; ++i) clean.append(QStringLiteral("Artist %1 and The Band - Song Title %2").arg(i * 7).arg(i));
+    const LogFn log = [](const QString&, const QString&) {};
+    for (auto _ : state) benchmark::DoNotOptimize(_generate_names(method, {}, raw, clean, false, false, log));
+}
+
+BENCHMARK_CAPTURE(BM_GenerateNames, auto, QStringLiteral("auto"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateNames, shuffle_mix, QStringLiteral("shuffle_mix"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateNames, word_scramble, QStringLiteral("word_scramble"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateNames, txt_default, QStringLiteral("txt_default"))->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // resource_path needs the program's folder
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
