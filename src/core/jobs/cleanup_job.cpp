@@ -87,8 +87,10 @@ QStringList symlinks_in(const QString& dir) {
     return links;
 }
 
-// Removes the link itself (never what it points to); the reason when it fails.
+// Removes the link itself (never what it points to); the reason when it fails. Looked at
+// again right before: a link that became a real file since the scan is the user's data.
 std::optional<QString> remove_link(const QString& path) {
+    if (!QFileInfo(path).isSymbolicLink()) return QStringLiteral("not a symbolic link any more");
     QFile link(path);
     if (link.remove()) return std::nullopt;
     return link.errorString();
@@ -120,7 +122,7 @@ QStringList find_all_symlinks_in_nml_dirs(const QString& nml_path) {
 int remove_symlinks(const QStringList& paths) {
     int removed = 0;
     for (const QString& path : paths) {
-        if (QFileInfo(path).isSymbolicLink() && !remove_link(path)) ++removed;
+        if (!remove_link(path)) ++removed;
     }
     return removed;
 }
