@@ -2,13 +2,13 @@
 
 #include "core/ai/ai_clients.h"
 #include "core/ai/ai_prompt.h"
+#include "core/ai/resource_folder.h"
 #include "core/failure.h"
 #include "core/names/remixers.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
 #include "core/text/utf8_file.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -41,13 +41,7 @@ QStringList ai_names(bool claude, const QStringList& raw_names, const QStringLis
 }  // namespace
 
 QString resource_path(const QString& filename) {
-    QString dir = QCoreApplication::applicationDirPath();
-#ifdef Q_OS_MACOS
-    // A packaged app runs from Bundle.app/Contents/MacOS and ships its files in Contents/Resources.
-    const QString bundle_exe_dir = QStringLiteral(".app/Contents/MacOS");
-    if (dir.endsWith(bundle_exe_dir)) dir = dir.chopped(5) + QStringLiteral("Resources");
-#endif
-    return QDir(dir).filePath(filename);
+    return QDir(resource_folder()).filePath(filename);
 }
 
 QStringList read_name_list(const QString& path) {
