@@ -8,7 +8,11 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 
 using namespace quillory;
@@ -53,6 +57,82 @@ TEST(Dispatcher, AiWithoutKeyFallsBackToSwapRulesOnCleanNames) {
                                      .arg(service, key)
                                      .toStdString()}));
         EXPECT_EQ(run.names, swapped);
+    }
+}
+
+// Both services on 127.0.0.1, plain HTTP, answering every request with the same names.
+// It lives on the test's thread: the client's wait for the answer runs its events.
+class FakeServices : public QTcpServer {
+public:
+    QByteArray names_json;  // the text the "model" answers
+    int status = 200;
+
+    FakeServices() {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) serve(s);
+        });
+    }
+    QByteArray url() const { return "http://127.0.0.1:" + QByteArray::number(serverPort()); }
+
+private:
+    void serve(QTcpSocket* socket) {
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            *request += socket->readAll();
+            const qsizetype head_end = request->indexOf("\r\n\r\n");
+            if (head_end < 0) return;
+            qsizetype length = 0;
+            for (const QByteArray& header : request->left(head_end).split('\n'))
+                if (header.toLower().startsWith("content-length:")) length = header.mid(15).trimmed().toLongLong();
+            if (request->size() < head_end + 4 + length) return;
+            const std::string text = QString::fromUtf8(names_json).toStdString();
+            const nlohmann::ordered_json answer =
+                request->startsWith("POST /v1/messages")
+                    ? nlohmann::ordered_json{{"content", {{{"type", "text"}, {"text", text}}}}}
+                    : nlohmann::ordered_json{{"candidates", {{{"content", {{"parts", {{{"text", text}}}}}}}}}};
+            const QByteArray body = QByteArray::fromStdString(answer.dump());
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + " Canned\r\nContent-Type: application/json\r\n"
+                          "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+    }
+};
+
+// What the dispatcher itself adds to an AI answer: Claude's double names are cut,
+// an answer longer than the track list is paired down, and any failure falls back.
+TEST(Dispatcher, AiAnswersAreRepairedOrReplaced) {
+    FakeServices services;
+    ASSERT_TRUE(services.isListening());
+    QTemporaryDir home;
+    ScopedEnv home_env("HOME", QFile::encodeName(home.path()));
+    ScopedEnv anthropic_key("ANTHROPIC_API_KEY", "test-key");
+    ScopedEnv gemini_key("GEMINI_API_KEY", "test-key");
+    ScopedEnv anthropic_url("QUILLORY_ANTHROPIC_URL", services.url());
+    ScopedEnv gemini_url("QUILLORY_GEMINI_URL", services.url());
+    const QStringList raw = {"Queen - Bohemian Rhapsody", "Daft Punk - Around The World"};
+
+    services.names_json = R"(["Kings - Bohemian Tragedy - Kings - Magic Sorcery", "Deft Pank - Round The Block", "Extra - Name"])";
+    const Outcome claude = generate("claude", raw, raw);
+    EXPECT_EQ(claude.lines, (std::vector<std::string>{"normal|asking Claude for fake names..."}));
+    EXPECT_EQ(claude.names, (QStringList{"Kings - Magic Sorcery", "Deft Pank - Round The Block"}));
+    const Outcome gemini = generate("gemini", raw, raw);
+    EXPECT_EQ(gemini.lines, (std::vector<std::string>{"normal|asking Gemini for fake names..."}));
+    EXPECT_EQ(gemini.names,
+              (QStringList{"Kings - Bohemian Tragedy - Kings - Magic Sorcery", "Deft Pank - Round The Block"}));
+
+    const QStringList fallback = {"Kings - Bohemian Tragedy", "Daft Punk - Around The World (alt)"};
+    for (const auto& [answer, status] : {std::pair{QByteArray(R"({"names": []})"), 200},
+                                         std::pair{QByteArray(R"(["A - B"])"), 500}}) {
+        SCOPED_TRACE(answer.toStdString() + " " + std::to_string(status));
+        services.names_json = answer;
+        services.status = status;
+        const Outcome run = generate("claude", raw, raw);
+        ASSERT_EQ(run.lines.size(), 2u);
+        EXPECT_EQ(run.lines[1].rfind("warn|Claude failed: ", 0), 0u) << run.lines[1];
+        EXPECT_TRUE(QString::fromStdString(run.lines[1]).endsWith(" — falling back to auto.")) << run.lines[1];
+        EXPECT_EQ(run.names, fallback);
     }
 }
 
