@@ -77,6 +77,17 @@ TEST_F(Preview, ANameListGivesAtMostOneNamePerTrack) {
     }
 }
 
+TEST_F(Preview, ARealHistoryFile) {
+    const QString dir = testsupport::shared_fixture_dir("traktor");
+    if (dir.isEmpty()) GTEST_SKIP() << "no real history files here";
+    const auto out = preview({dir + "/history-42-tracks.nml", "auto", {}, 35});
+    EXPECT_EQ(out.lines, (std::vector<std::string>{closing(35)}));
+    ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
+    const QStringList names = std::get<QStringList>(out.result);
+    EXPECT_EQ(names.size(), 35);
+    EXPECT_FALSE(names.contains(QString()));
+}
+
 TEST_F(Preview, EndsWithTheEmptyResultAndSaysWhy) {
     QTemporaryDir other;
     const QString no_tracks = tmp.filePath("history_empty.nml");
