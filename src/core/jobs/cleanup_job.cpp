@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace quillory {
 
@@ -43,20 +45,27 @@ bool code_point_less(const QString& a, const QString& b) {
 // share it; `dirs` keeps the existing ones in the order they are first met.
 struct MusicDirs {
     QHash<QString, bool> folders;  // folder -> is an existing directory
-    QSet<QString> key_folders;     // keys up to their last "/:" whose folder is known
+    // Keys up to their last "/:" whose folder is known; looked up without a copy per track.
+    struct ViewHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>()(v); }
+    };
+    std::unordered_set<std::u16string, ViewHash, std::equal_to<>> key_folders;
     QStringList dirs;
 
     void add_tracks_of(const QString& content) {
         for (const HistoryTrack& track : get_history_tracks(content, ALL_TRACKS)) {
-            // The last key piece is the file name unless it holds a "/" or a numeric character
-            // reference (which may decode to one): keys that share what stands before such a
-            // piece lie in one folder, so mapping the first of them serves them all.
+            // The file name is the key piece after the last "/:", when the key has one. Unless
+            // it holds a "/" or a numeric character reference (which may decode to one), the
+            // folder depends only on what stands before it: the first key of each such prefix
+            // is mapped, the others are passed over.
             const QString& key = track.key;
-            const qsizetype sep = key.lastIndexOf(QLatin1String("/:"));
-            const QStringView file = QStringView(key).mid(sep + 2);
-            if (sep >= 0 && !file.contains(QLatin1Char('/')) && !file.contains(QLatin1String("&#"))) {
-                if (key_folders.contains(QString::fromRawData(key.constData(), sep))) continue;
-                key_folders.insert(key.left(sep));
+            const qsizetype sep = key.size() - track.filename.size() - 2;
+            if (sep >= 0 && QStringView(key).sliced(sep, 2) == QLatin1String("/:") &&
+                !track.filename.contains(QLatin1Char('/')) && !track.filename.contains(QLatin1String("&#"))) {
+                const std::u16string_view prefix(reinterpret_cast<const char16_t*>(key.utf16()), sep);
+                if (key_folders.contains(prefix)) continue;
+                key_folders.emplace(prefix);
             }
             add_folder(folder_of(key_to_real_path(key)));
         }
