@@ -1,5 +1,7 @@
 #include "core/jobs/cleanup_job.h"
 
+#include "core/history/history_reading.h"
+
 #include "../fixtures/jobs/job_test_util.h"
 #include "test_support.h"
 
@@ -190,6 +192,16 @@ TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
     EXPECT_EQ(QSet<QString>(links.begin() + 1, links.begin() + 3),
               (QSet<QString>{music("A") + "/fake a.mp3", music("A") + "/dangling"}));
     EXPECT_EQ(links[3], music("A/Sub") + "/fake s.mp3");
+
+    // A character reference in the last piece may name another folder: whichever folder
+    // the key maps to is scanned.
+    add_track("A/Deep", "t.mp3", "fake t.mp3");
+    const QString referenced = key("A", "Deep&#47;t.mp3");
+    write_file(history("history_ref.nml"), jobtest::history_text({key("A", "a.mp3"), referenced}));
+    const QString folder = QFileInfo(key_to_real_path(referenced)).path();
+    const QStringList with_reference = find_all_symlinks_in_nml_dirs(history("history_ref.nml"));
+    for (const QString& name : QDir(folder).entryList(QDir::System | QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (is_link(folder + "/" + name)) EXPECT_TRUE(with_reference.contains(folder + "/" + name)) << qPrintable(name);
 
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("absent.nml")).isEmpty());
     write_file(history("history_bad.nml"), jobtest::history_text({key("A", "a.mp3")}) + "\xff");
