@@ -36,7 +36,7 @@ void App::_build_main_ui() {
     _regions->setSpacing(0);
 
     _build_header();
-    // font tip (only without FONT_UI) and Lexicon banner come here
+    _build_desktop_regions();
     _build_drop_zone();
     _build_path_label();
     _build_timing_row();

@@ -90,6 +90,7 @@ public:
     void _log(const QString& message, const QString& tag = QStringLiteral("normal"));
     void _clear_log();
     void _on_quit();
+    void _show_api_settings();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +99,7 @@ private:
     // Regions, top to bottom.
     void _build_main_ui();
     void _build_header();
+    void _build_desktop_regions();  // font tip and Lexicon banner
     void _build_drop_zone();
     void _build_path_label();
     void _build_timing_row();

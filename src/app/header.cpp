@@ -1,6 +1,7 @@
-// The header: the title block at the left, the API keys button at the right.
+// The header: the icon and title block at the left, the API keys button at the right.
 #include "app/app.h"
 
+#include "app/desktop_regions.h"
 #include "app/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
@@ -21,6 +22,14 @@ void App::_build_header() {
     auto* group_row = new QHBoxLayout(group);
     group_row->setContentsMargins(0, 0, 0, 0);
     group_row->setSpacing(0);
+    if (const std::optional<QPixmap> icon = header_icon(icon_folder()())) {
+        auto* icon_label = new QLabel(group);
+        icon_label->setObjectName(QStringLiteral("header_icon"));
+        icon_label->setPixmap(*icon);
+        icon_label->setFixedSize(48, 48);
+        group_row->addWidget(icon_label);
+        group_row->addSpacing(8);
+    }
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
     auto* title = new QLabel(QStringLiteral("Quillory"), group);
@@ -35,7 +44,7 @@ void App::_build_header() {
 
     add_with_gaps(row, group, {12, 0, 12, 0});
     row->addStretch(1);
-    add_with_gaps(row, _btn(header, QStringLiteral("⚙️  API keys"), {}), {12, 0, 12, 0});
+    add_with_gaps(row, _btn(header, QStringLiteral("⚙️  API keys"), [this] { _show_api_settings(); }), {12, 0, 12, 0});
     _add_region(header, 0, 0, 0);
 }
 

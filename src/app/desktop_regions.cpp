@@ -1,0 +1,104 @@
+// The font tip (region 2), the Lexicon banner (region 3) and the header icon.
+#include "app/desktop_regions.h"
+
+#include "app/app.h"
+#include "app/desktop.h"
+#include "app/fonts.h"
+#include "app/lanczos.h"
+#include "app/palette.h"
+#include "app/widget_style.h"
+#include "core/ai/resource_folder.h"
+
+#include <QFontDatabase>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace quillory::ui {
+
+namespace {
+
+// The tip's banner: a left click anywhere on it, its text included, opens the page.
+class FontTip : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            desktop_seam().open_url(QUrl(QStringLiteral("https://") + FONT_TIP_ADDRESS));
+    }
+};
+
+// A banner with one centred label and an inner vertical margin.
+QLabel* banner_label(QFrame* banner, const QString& background, const QString& text, const QFont& font,
+                     const QString& colour, int margin) {
+    set_background(banner, background);
+    auto* label = new QLabel(text, banner);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    set_foreground(label, colour);
+    auto* column = new QVBoxLayout(banner);
+    column->setContentsMargins(0, margin, 0, margin);
+    column->addWidget(label, 0, Qt::AlignHCenter);
+    return label;
+}
+
+}  // namespace
+
+bool font_tip_needed(const QStringList& families) {
+    if (families.isEmpty()) return false;
+    for (const QString& family : families) {
+        // A family that several foundries supply is listed as "Family [Foundry]".
+        const qsizetype foundry = family.indexOf(QStringLiteral(" ["));
+        if ((foundry < 0 ? family : family.left(foundry)) == FONT_UI) return false;
+    }
+    return true;
+}
+
+QWidget* make_font_tip(QWidget* parent) {
+    auto* tip = new FontTip(parent);
+    tip->setObjectName(QStringLiteral("font_tip"));
+    QLabel* label = banner_label(tip, QStringLiteral("#1A1A2A"),
+                                 QStringLiteral("tip: install Didact Gothic for best look — ") + FONT_TIP_ADDRESS,
+                                 sans_font(QStringLiteral("Helvetica"), 10), QStringLiteral("#6688AA"), 4);
+    label->setCursor(Qt::PointingHandCursor);
+    return tip;
+}
+
+QWidget* make_lexicon_banner(QWidget* parent, bool lexicon_running) {
+    auto* banner = new QFrame(parent);
+    banner->setObjectName(QStringLiteral("lexicon_banner"));
+    if (lexicon_running)
+        banner_label(banner, QStringLiteral("#2A1A00"), QStringLiteral("⚠️  Lexicon is open — close it before generating!"),
+                     ui_font(11), WARN, 6);
+    else
+        banner_label(banner, QStringLiteral("#1A2A1A"), QStringLiteral("✓  Lexicon is closed — safe to generate"),
+                     ui_font(11), GREEN, 6);
+    return banner;
+}
+
+std::optional<QPixmap> header_icon(const QString& folder) {
+    QImage image;
+    if (!image.load(folder + QStringLiteral("/Quillory.png"))) return std::nullopt;
+    const QImage small = lanczos_resize(image, 48, 48);
+    if (small.isNull()) return std::nullopt;
+    return QPixmap::fromImage(small);
+}
+
+std::function<QString()>& icon_folder() {
+    static std::function<QString()> folder = [] { return resource_folder(); };
+    return folder;
+}
+
+// Both are settled once here; the Lexicon probe is the one wait before the window shows.
+void App::_build_desktop_regions() {
+    if (font_tip_needed(QFontDatabase::families())) _add_region(make_font_tip(root), 12, 6, 0);
+    _add_region(make_lexicon_banner(root, is_lexicon_running()), 12, 10, 2);
+}
+
+}  // namespace quillory::ui

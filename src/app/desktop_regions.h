@@ -1,0 +1,33 @@
+#pragma once
+// The parts of the window settled by probing the desktop once while it is built: the
+// font tip, the Lexicon banner and the header icon.
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace quillory::ui {
+
+// The Didact Gothic specimen page, without a scheme; the tip opens "https://" + this.
+inline const QString FONT_TIP_ADDRESS = QStringLiteral("fonts.google.com/specimen/Didact+Gothic");
+
+// True when FONT_UI is missing from the installed families. An empty list means the
+// families could not be read, and then no tip is shown either.
+bool font_tip_needed(const QStringList& families);
+
+// The font tip banner (object name "font_tip"); a left click anywhere on it opens the page.
+QWidget* make_font_tip(QWidget* parent);
+
+// The banner (object name "lexicon_banner") saying whether Lexicon is open.
+QWidget* make_lexicon_banner(QWidget* parent, bool lexicon_running);
+
+// Quillory.png from folder at 48 × 48; nullopt when it is missing or cannot be read.
+std::optional<QPixmap> header_icon(const QString& folder);
+
+// Where the header looks for its icon: the resource folder; tests point it elsewhere.
+std::function<QString()>& icon_folder();
+
+}  // namespace quillory::ui

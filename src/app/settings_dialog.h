@@ -1,0 +1,41 @@
+#pragma once
+// The dialog in which the user enters the two API keys. Each field is saved to the key
+// store whenever it loses the focus or Return is pressed in it; closing saves nothing.
+
+#include <QLineEdit>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+namespace quillory::ui {
+
+struct KeyRow {
+    QString label;
+    QString key_name;
+};
+
+// The rows of the dialog, top to bottom.
+const QList<KeyRow>& key_rows();
+
+class ApiKeysDialog : public QWidget {
+    Q_OBJECT
+public:
+    // A new non-modal window belonging to main_window; it deletes itself when closed.
+    explicit ApiKeysDialog(QWidget* main_window);
+
+    // The key fields, in the order of key_rows().
+    const QList<QLineEdit*>& fields() const { return _fields; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void _save(int row);
+
+    QList<QLineEdit*> _fields;
+    // Set once the dialog closes: the focus leaving a field then is no edit to keep.
+    bool _closing = false;
+};
+
+}  // namespace quillory::ui

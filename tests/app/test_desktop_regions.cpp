@@ -1,0 +1,158 @@
+// What the window shows from probing the desktop: the font tip, the Lexicon banner and
+// the header icon.
+#include "app/app.h"
+#include "app/desktop.h"
+#include "app/desktop_regions.h"
+#include "app/palette.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace quillory::ui;
+using testsupport::ScopedEnv;
+
+namespace {
+
+// Puts a fake `pgrep` first on PATH for one scope.
+class FakePgrep {
+public:
+    explicit FakePgrep(const QByteArray& body) : path_env_("PATH", (dir_.path() + ":" + qgetenv("PATH")).toUtf8()) {
+        const QString file = dir_.filePath("pgrep");
+        testsupport::write_file(file, "#!/bin/sh\n" + body + "\n");
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+private:
+    QTemporaryDir dir_;
+    ScopedEnv path_env_;
+};
+
+// A main window built in a temporary home.
+struct Window {
+    QTemporaryDir home_dir;
+    ScopedEnv home{"HOME", home_dir.path().toUtf8()};
+    QWidget* root = new QWidget;
+    App* app = new App(root);
+    ~Window() { delete root; }
+};
+
+QString background(QWidget* w) { return w->palette().color(QPalette::Window).name(); }
+QString foreground(QWidget* w) { return w->palette().color(QPalette::WindowText).name(); }
+
+}  // namespace
+
+TEST(FontTip, ShownOnlyWhenTheWindowFontIsMissing) {
+    struct Case {
+        QStringList families;
+        bool needed;
+    };
+    const Case cases[] = {
+        {{"DejaVu Sans", "Century Gothic", "Menlo"}, false},
+        {{"Century Gothic [Monotype]", "Arial"}, false},  // Qt's name when several foundries supply it
+        {{"DejaVu Sans", "Century Gothic Pro", "century gothic"}, true},
+        {{}, false},  // the families could not be read
+    };
+    for (const Case& c : cases) EXPECT_EQ(font_tip_needed(c.families), c.needed) << c.families.join(", ").toStdString();
+}
+
+TEST(FontTip, AClickOnTheTextOrBesideItOpensTheSpecimenPage) {
+    DesktopSeam saved = desktop_seam();
+    QList<QUrl> opened;
+    desktop_seam().open_url = [&](const QUrl& url) {
+        opened << url;
+        return true;
+    };
+    QWidget parent;
+    QWidget* tip = make_font_tip(&parent);
+    tip->resize(576, 40);
+    tip->layout()->activate();
+    auto* label = tip->findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "tip: install Didact Gothic for best look — fonts.google.com/specimen/Didact+Gothic");
+    EXPECT_EQ(foreground(label), "#6688aa");
+    EXPECT_EQ(background(tip), "#1a1a2a");
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+    ASSERT_GT(label->x(), 4);  // centred, with banner to its left
+
+    QTest::mouseClick(label, Qt::LeftButton);
+    QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(2, tip->height() / 2));
+    QTest::mouseClick(tip, Qt::RightButton, {}, QPoint(2, tip->height() / 2));
+    desktop_seam() = saved;
+    const QUrl page("https://fonts.google.com/specimen/Didact+Gothic");
+    EXPECT_EQ(opened, QList<QUrl>({page, page}));
+}
+
+TEST(MainWindow, FontTipFollowsTheInstalledFamilies) {
+    Window w;
+    EXPECT_EQ(w.root->findChild<QWidget*>("font_tip") != nullptr, font_tip_needed(QFontDatabase::families()));
+}
+
+TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenOnceAtBuild) {
+    struct Case {
+        QByteArray pgrep;
+        QString text, colour, bg;
+    };
+    const Case cases[] = {
+        {"[ \"$1 $2\" = \"-x Lexicon\" ] && exit 0; exit 1", "⚠️  Lexicon is open — close it before generating!",
+         WARN, "#2A1A00"},
+        {"exit 1", "✓  Lexicon is closed — safe to generate", GREEN, "#1A2A1A"},
+        {"exec sleep 30", "✓  Lexicon is closed — safe to generate", GREEN, "#1A2A1A"},  // hangs past the limit
+    };
+    for (const Case& c : cases) {
+        std::optional<FakePgrep> fake(std::in_place, c.pgrep);
+        Window w;
+        fake.reset();  // Lexicon "starts" later: the banner keeps what it said
+        auto* banner = w.root->findChild<QWidget*>("lexicon_banner");
+        ASSERT_TRUE(banner);
+        auto* label = banner->findChild<QLabel*>();
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(foreground(label), c.colour.toLower());
+        EXPECT_EQ(background(banner), c.bg.toLower());
+        EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+    }
+}
+
+TEST(MainWindow, RegionsBelowTheHeaderSpanTheWindowWithTheirGaps) {
+    Window w;
+    w.root->layout()->activate();
+    QWidget* banner = w.root->findChild<QWidget*>("lexicon_banner");
+    EXPECT_EQ(banner->geometry().left(), 12);
+    EXPECT_EQ(banner->geometry().right(), w.root->width() - 13);
+    EXPECT_LT(banner->geometry().bottom(), w.app->drop_label->mapTo(w.root, QPoint(0, 0)).y());
+    if (QWidget* tip = w.root->findChild<QWidget*>("font_tip")) {
+        EXPECT_EQ(tip->geometry().left(), 12);
+        EXPECT_EQ(banner->geometry().top() - tip->geometry().bottom() - 1, 10);
+    }
+}
+
+TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {
+    {
+        Window w;  // the resource folder beside the program holds Quillory.png
+        auto* icon = w.root->findChild<QLabel*>("header_icon");
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->pixmap().size(), QSize(48, 48));
+    }
+
+    QTemporaryDir empty;
+    auto saved = icon_folder();
+    icon_folder() = [&] { return empty.path(); };
+    {
+        Window w;
+        EXPECT_EQ(w.root->findChild<QLabel*>("header_icon"), nullptr);
+        bool title = false;
+        for (QLabel* l : w.root->findChildren<QLabel*>()) title |= l->text() == "Quillory";
+        EXPECT_TRUE(title);
+    }
+    icon_folder() = saved;
+
+    EXPECT_FALSE(header_icon(empty.path()).has_value());
+    testsupport::write_file(empty.filePath("Quillory.png"), "\x89PNG\r\n\x1a\nnot really");
+    EXPECT_FALSE(header_icon(empty.path()).has_value());
+}

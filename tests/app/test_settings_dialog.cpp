@@ -1,0 +1,148 @@
+// The API keys dialog: masked fields filled when it opens, saved on focus loss and Return,
+// nothing saved on close, one more dialog per click.
+#include "app/app.h"
+#include "app/controls/rounded_button.h"
+#include "app/settings_dialog.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace quillory::ui;
+using testsupport::ScopedEnv;
+
+namespace {
+
+class KeysDialog : public ::testing::Test {
+protected:
+    QTemporaryDir home_dir;
+    ScopedEnv home{"HOME", home_dir.path().toUtf8()};
+    ScopedEnv anthropic{"ANTHROPIC_API_KEY", nullptr};
+    ScopedEnv gemini{"GEMINI_API_KEY", nullptr};
+    QWidget* root = new QWidget;
+
+    ~KeysDialog() override { delete root; }
+
+    QString config_path() const { return home_dir.path() + "/.config/sablewick-mockup/config.json"; }
+    nlohmann::ordered_json config() const {
+        return nlohmann::ordered_json::parse(testsupport::read_file(config_path()).toStdString(), nullptr, false);
+    }
+
+    ApiKeysDialog* open_active() {
+        auto* dialog = new ApiKeysDialog(root);
+        dialog->show();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        return dialog;
+    }
+
+    QList<ApiKeysDialog*> dialogs() const { return root->findChildren<ApiKeysDialog*>(); }
+};
+
+// The header's "⚙️  API keys" button: the one button beside the title.
+RoundedButton* keys_button(QWidget* root) {
+    for (RoundedButton* b : root->findChildren<RoundedButton*>())
+        for (QLabel* l : b->parentWidget()->findChildren<QLabel*>())
+            if (l->text() == "Quillory") return b;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(KeysDialog, WindowShapeAndRows) {
+    auto* dialog = new ApiKeysDialog(root);
+    EXPECT_EQ(dialog->windowTitle(), "API Keys");
+    EXPECT_TRUE(dialog->isWindow());
+    EXPECT_EQ(dialog->parentWidget(), root);
+    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    EXPECT_EQ(dialog->size(), QSize(460, 280));
+    EXPECT_EQ(dialog->minimumSize(), QSize(460, 280));
+    EXPECT_EQ(dialog->maximumSize(), QSize(460, 280));
+    QStringList texts;
+    for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+    EXPECT_EQ(texts, QStringList({"API keys", "stored in ~/.config/sablewick-mockup/config.json",
+                                  "cost per run: Claude ~€0.002  ·  Gemini Flash — free tier (60 req/min)",
+                                  "Anthropic (Claude)", "Google (Gemini)"}));
+    ASSERT_EQ(dialog->fields().size(), 2);
+    const auto buttons = dialog->findChildren<RoundedButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->size(), QSize(76, 34));
+}
+
+TEST_F(KeysDialog, AKeyFromTheEnvironmentShowsMaskedAndIsWrittenOnFocusLoss) {
+    ScopedEnv key("ANTHROPIC_API_KEY", "sk-env-123");
+    ApiKeysDialog* dialog = open_active();
+    QLineEdit* claude = dialog->fields()[0];
+    EXPECT_EQ(claude->text(), "sk-env-123");
+    EXPECT_EQ(claude->displayText(), "**********");
+    EXPECT_FALSE(QFile::exists(config_path()));
+
+    claude->setFocus();
+    dialog->fields()[1]->setFocus();  // the unchanged key is saved as it leaves the focus
+    const auto saved = config();
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(saved, nlohmann::ordered_json({{"ANTHROPIC_API_KEY", "sk-env-123"}}));
+}
+
+TEST_F(KeysDialog, ReturnStoresTheTrimmedKeyAndClosingStoresNothing) {
+    ApiKeysDialog* dialog = open_active();
+    QLineEdit* gemini_field = dialog->fields()[1];
+    EXPECT_TRUE(gemini_field->text().isEmpty());
+    QTest::keyClicks(gemini_field, "  gm-key  ");
+    EXPECT_EQ(gemini_field->displayText(), "**********");
+    QTest::keyClick(gemini_field, Qt::Key_Return);
+    EXPECT_EQ(config(), nlohmann::ordered_json({{"GEMINI_API_KEY", "gm-key"}}));
+
+    // An edit left in a focused field is dropped when the dialog closes.
+    QLineEdit* claude = dialog->fields()[0];
+    claude->setFocus();
+    QTest::keyClicks(claude, "sk-unsaved");
+    QPointer<ApiKeysDialog> alive(dialog);
+    QTest::mouseClick(dialog->findChild<RoundedButton*>(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(config(), nlohmann::ordered_json({{"GEMINI_API_KEY", "gm-key"}}));
+}
+
+TEST_F(KeysDialog, EveryClickOpensOneMoreDialogReadingTheStoreAsItOpens) {
+    App app(root);
+    RoundedButton* button = keys_button(root);
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(dialogs().size(), 2);
+    ApiKeysDialog* first = dialogs()[0];
+    ApiKeysDialog* second = dialogs()[1];
+    EXPECT_TRUE(first->isVisible() && second->isVisible());
+
+    QTest::keyClicks(first->fields()[0], "sk-new");
+    QTest::keyClick(first->fields()[0], Qt::Key_Return);
+    EXPECT_TRUE(second->fields()[0]->text().isEmpty());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(dialogs().size(), 3);
+    EXPECT_EQ(dialogs()[2]->fields()[0]->text(), "sk-new");
+}
+
+TEST_F(KeysDialog, AnUnwritableHomeDropsTheKeySilently) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    QFile::setPermissions(home_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    ApiKeysDialog* dialog = open_active();
+    QTest::keyClicks(dialog->fields()[0], "sk-lost");
+    QTest::keyClick(dialog->fields()[0], Qt::Key_Return);
+    dialog->fields()[0]->setFocus();
+    dialog->fields()[1]->setFocus();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFile::exists(config_path()));
+    QFile::setPermissions(home_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
