@@ -3,6 +3,27 @@
 #include "core/ai/ai_clients.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <cstdio>
+
+namespace {
+
+// With QUILLORY_REPORT_FIRST_PAINT=1 the program prints the wall-clock time of the
+// window's first paint (ms since the epoch) on stdout; bench/startup/measure.sh reads it.
+class FirstPaintReport : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            std::printf("%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+            std::fflush(stdout);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -11,6 +32,8 @@ int main(int argc, char** argv) {
 
     auto* root = new QWidget;  // destroyed by App::_on_quit
     new quillory::ui::App(root);
+    if (qEnvironmentVariable("QUILLORY_REPORT_FIRST_PAINT") == QLatin1String("1"))
+        root->installEventFilter(new FirstPaintReport(root));
     root->show();
     return application.exec();
 }
