@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <cstdio>
+#include <future>
 
 namespace {
 
@@ -27,8 +28,12 @@ public:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    // Before any window: the packaged certificates and the shared TLS configuration.
-    quillory::setup_tls();
+    // Before any window: the packaged certificates, while this is the only thread that
+    // touches the environment. Making the shared TLS configuration loads the TLS library,
+    // tens of milliseconds that would hold the window back, so it runs beside the window's
+    // start; no request can be made before a command starts a job anyway.
+    quillory::use_shipped_certificates(QCoreApplication::applicationDirPath());
+    const std::future<void> tls = std::async(std::launch::async, quillory::setup_tls);
 
     auto* root = new QWidget;  // destroyed by App::_on_quit
     new quillory::ui::App(root);
