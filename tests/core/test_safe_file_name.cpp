@@ -1,0 +1,26 @@
+#include "core/names/safe_file_name.h"
+
+#include <gtest/gtest.h>
+
+using quillory::safe_file_name;
+
+TEST(SafeFileName, TurnsPathCharactersIntoHyphens) {
+    const struct { const char* in; const char* out; } cases[] = {
+        {"AC/DC - Thunderstruck", "AC-DC - Thunderstruck"},
+        {"../x", "..-x"},
+        {"a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i"},
+        {"//", "--"},  // no collapsing: only the forbidden characters change
+        {"Beyoncé & Jay-Z – Déjà Vu 🎵", "Beyoncé & Jay-Z – Déjà Vu 🎵"},
+        {"  spaced  ", "  spaced  "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(safe_file_name(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(SafeFileName, NamesThatWouldMeanAFolderGetASafeForm) {
+    EXPECT_EQ(safe_file_name(""), "untitled");
+    EXPECT_EQ(safe_file_name("."), "-");
+    EXPECT_EQ(safe_file_name(".."), "-");
+    EXPECT_EQ(safe_file_name("..."), "...");  // an ordinary (hidden-looking) name, not a folder
+    EXPECT_EQ(safe_file_name(".hidden"), ".hidden");
+}
