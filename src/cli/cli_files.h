@@ -1,0 +1,33 @@
+#pragma once
+// The file work of quillory-cli around the jobs: the files of a history folder, the clean-up
+// before a new mockup, the report of what a clean-up would do, and the edited-names file.
+
+#include "core/log.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quillory::cli {
+
+// Files of one folder (not its sub-folders) matching each wildcard in turn, e.g.
+// "history_*.nml" then "mockup_*.nml"; case-sensitive, hidden files left out.
+QStringList folder_files(const QString& folder, const QStringList& wildcards);
+
+extern const QStringList HISTORY_WILDCARDS;  // history files a deep clean-up scans
+extern const QStringList MOCKUP_WILDCARDS;   // mockup and sidecar files it deletes
+
+// What the window does before a new mockup when the user answers Yes: when the history's folder
+// holds a mockup, remove the symbolic links of the history's music folders, then delete the
+// folder's mockup and sidecar files. Throws Failure when a file cannot be deleted.
+void clean_before_generate(const QString& nml_path, const LogFn& log);
+
+// What a deep clean-up of the folder would scan, remove and delete, as lines for stdout.
+// Empty when the folder holds no history file to scan.
+QStringList cleanup_report(const QString& folder);
+
+// Names of an edited-names file, read like the window's name editor: each line trimmed,
+// empty lines left out; no names at all means absent. Throws Failure when unreadable.
+std::optional<QStringList> read_edited_names(const QString& path);
+
+}  // namespace quillory::cli

@@ -1,0 +1,48 @@
+#pragma once
+// Command-line arguments of quillory-cli.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quillory::cli {
+
+enum class Command { Preview, Generate, Cleanup, Help };
+
+struct FakeDate {
+    QString year, month, day;  // digits, as typed
+};
+
+struct CliOptions {
+    Command command = Command::Help;
+    QString path;  // history file, or folder for cleanup
+
+    // preview and generate
+    QString method = QStringLiteral("claude");
+    QString names_file;
+    int tracks = 35;
+    bool cross = false, scramble = false;
+
+    // generate
+    QString edited_names_file;
+    std::optional<FakeDate> date;
+    qint64 start_nudge_secs = 0, end_nudge_secs = 0;
+    bool clean_first = false;
+
+    // cleanup
+    bool yes = false;
+
+    bool log_json = false;
+};
+
+// A wrong command line; main prints the message and the usage text and exits with 2.
+struct UsageError {
+    QString message;
+};
+
+extern const char* const USAGE;
+
+// Arguments without the program name. Throws UsageError.
+CliOptions parse_cli(const QStringList& args);
+
+}  // namespace quillory::cli

@@ -1,0 +1,111 @@
+// quillory-cli: the preview, generate and clean-up jobs without a window, for batch use and
+// scripts. Results go to stdout, log lines to stderr.
+
+#include "cli/cli_files.h"
+#include "cli/cli_options.h"
+#include "cli/cli_output.h"
+#include "core/ai/ai_clients.h"
+#include "core/failure.h"
+#include "core/history/history_reading.h"
+#include "core/jobs/cleanup_job.h"
+#include "core/jobs/generate_job.h"
+#include "core/jobs/preview_job.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+using namespace quillory;
+using namespace quillory::cli;
+
+namespace {
+
+enum ExitCode { EXIT_RESULT = 0, EXIT_EMPTY_RESULT = 1, EXIT_USAGE = 2 };
+
+// "history_" + Y + "y" + M + "m" + D + "d_" + the source stamp's time part, as the window
+// builds it from its date fields.
+QString fake_prefix(const FakeDate& date, const QString& nml_path) {
+    const std::optional<HistoryStamp> stamp = history_stamp(QFileInfo(nml_path).fileName());
+    const QString time = stamp ? stamp->hour + QLatin1Char('h') + stamp->minute + QLatin1Char('m') + stamp->second + QLatin1Char('s')
+                               : QStringLiteral("00h00m00s");
+    return QStringLiteral("history_") + date.year + QLatin1Char('y') + date.month + QLatin1Char('m') + date.day
+           + QStringLiteral("d_") + time;
+}
+
+int preview(const CliOptions& o, const LogFn& log) {
+    const PreviewRequest request{o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble};
+    const JobResult result = run_job([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, log);
+    const QStringList* names = std::get_if<QStringList>(&result);
+    if (!names) return EXIT_EMPTY_RESULT;
+    for (const QString& name : *names) print_result_line(name);
+    return EXIT_RESULT;
+}
+
+int generate(const CliOptions& o, const LogFn& log) {
+    GenerateRequest request{o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble,
+                            std::nullopt, std::nullopt, o.start_nudge_secs, o.end_nudge_secs};
+    try {
+        if (!o.edited_names_file.isEmpty()) {
+            request.editor_names = read_edited_names(o.edited_names_file);
+            if (!request.editor_names)
+                log(QStringLiteral("⚠  no names in %1 — the names come from the method \"%2\".")
+                        .arg(o.edited_names_file, o.method),
+                    QStringLiteral("warn"));
+        }
+        if (o.date) request.fake_prefix = fake_prefix(*o.date, o.path);
+        if (o.clean_first) clean_before_generate(o.path, log);
+    } catch (const std::exception& e) {
+        log(QStringLiteral("Error: ") + describe(e), QStringLiteral("warn"));
+        return EXIT_EMPTY_RESULT;
+    }
+    const JobResult result = run_job([&](LogQueue& lq, DoneQueue& dq) { do_generate(request, lq, dq); }, log);
+    const QString* mockup_path = std::get_if<QString>(&result);
+    if (!mockup_path) return EXIT_EMPTY_RESULT;
+    print_result_line(*mockup_path);
+    return EXIT_RESULT;
+}
+
+int cleanup(const CliOptions& o, const LogFn& log) {
+    if (o.yes) {
+        const JobResult result = run_job([&](LogQueue& lq, DoneQueue& dq) { do_deep_cleanup(o.path, lq, dq); }, log);
+        return is_empty_result(result) ? EXIT_EMPTY_RESULT : EXIT_RESULT;
+    }
+    const QStringList report = cleanup_report(o.path);
+    if (report.isEmpty()) {
+        log(QStringLiteral("no NML files found in History folder."), QStringLiteral("warn"));
+        return EXIT_EMPTY_RESULT;
+    }
+    for (const QString& line : report) print_result_line(line);
+    log(QStringLiteral("nothing changed — run again with --yes to clean up."), QStringLiteral("ok"));
+    return EXIT_RESULT;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // the AI clients' network access needs an application object
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+
+    CliOptions options;
+    try {
+        options = parse_cli(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "quillory-cli: %s\n\n%s", e.message.toUtf8().constData(), USAGE);
+        return EXIT_USAGE;
+    }
+    if (options.command == Command::Help) {
+        std::fputs(USAGE, stdout);
+        return EXIT_RESULT;
+    }
+
+    setup_tls();
+    const LogFn log = stderr_logger(options.log_json);
+    switch (options.command) {
+    case Command::Preview: return preview(options, log);
+    case Command::Generate: return generate(options, log);
+    case Command::Cleanup: return cleanup(options, log);
+    case Command::Help: break;
+    }
+    return EXIT_RESULT;
+}

@@ -1,0 +1,241 @@
+#include "core/jobs/generate_job.h"
+
+#include "core/failure.h"
+#include "core/history/history_reading.h"
+#include "core/history/playlist_rewrite.h"
+#include "core/history/time_rewrite.h"
+#include "core/names/name_dispatcher.h"
+#include "core/names/safe_file_name.h"
+#include "core/names/sanitize.h"
+#include "core/names/swap_names.h"
+#include "core/text/text.h"
+#include "core/text/utf8_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace quillory {
+
+namespace {
+
+// AI services are asked for at most this many names; the rest get fill-up names.
+constexpr int AI_CAP = 35;
+// Width of the real-name column in the link lines.
+constexpr int LOG_COLUMN = 32;
+
+// The list of fake names being built. Fill-up names must not repeat a name already in it,
+// so membership and the next free " (k)" suffix of each name are kept at hand.
+class NameList {
+public:
+    explicit NameList(QStringList names) : names_(std::move(names)) {
+        for (const QString& name : names_) present_.insert(name);
+    }
+
+    qsizetype size() const { return names_.size(); }
+    const QStringList& names() const { return names_; }
+
+    // The swap-rule name of a clean name, with " (1)", " (2)"… when it is taken already.
+    void add_fill_up(const QString& clean_name) {
+        const QString first = sanitize_track_name(auto_fake_name(clean_name));
+        QString candidate = first;
+        if (present_.contains(candidate)) {
+            // Names are only ever added, so no suffix below the last one handed out is free.
+            int& k = next_suffix_[first];
+            do candidate = first + QStringLiteral(" (%1)").arg(++k);
+            while (present_.contains(candidate));
+        }
+        names_.append(candidate);
+        present_.insert(candidate);
+    }
+
+private:
+    QStringList names_;
+    QSet<QString> present_;
+    QHash<QString, int> next_suffix_;
+};
+
+// The first `period` names repeated in order until there are `total`.
+QStringList cycled(const QStringList& names, qsizetype period, int total) {
+    QStringList out;
+    out.reserve(total);
+    for (int i = 0; i < total; ++i) out.append(names.at(i % period));
+    return out;
+}
+
+// For a mockup longer than the history: one name per history track (filling up from the
+// clean names), then those names repeated over the whole mockup.
+QStringList fill_and_cycle(NameList& list, const QStringList& history_clean, int n_tracks) {
+    const qsizetype actual = history_clean.size();
+    for (qsizetype j = list.size(); j < actual; ++j) list.add_fill_up(history_clean.at(j));
+    return cycled(list.names(), actual, n_tracks);
+}
+
+// From the last point of the last path component, lower case; ".mp3" when there is none.
+QString link_extension(const QString& real_path) {
+    const qsizetype slash = real_path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype point = real_path.lastIndexOf(QLatin1Char('.'));
+    if (point < 0 || point < slash) return QStringLiteral(".mp3");
+    return real_path.mid(point).toLower();
+}
+
+enum class LinkOutcome { Created, Missing, Skipped };
+
+struct LinkResult {
+    LinkOutcome outcome;
+    QString reason;  // for Skipped
+};
+
+// Puts a fake link at link_path pointing to real_path. Only ever replaces a symbolic link:
+// anything else at that path belongs to the user and stays untouched.
+LinkResult place_link(const QString& link_path, const QString& music_dir, const QString& real_path) {
+    if (QDir::cleanPath(QFileInfo(link_path).path()) != QDir::cleanPath(music_dir))
+        return {LinkOutcome::Skipped, QStringLiteral("the name would leave the music folder")};
+    const QFileInfo existing(link_path);
+    if (existing.isSymbolicLink()) {
+        QFile old(link_path);
+        if (!old.remove())
+            return {LinkOutcome::Skipped, QStringLiteral("cannot replace the old link: ") + old.errorString()};
+    } else if (existing.exists()) {
+        return {LinkOutcome::Skipped, QStringLiteral("a file that is no symlink is in the way, left untouched")};
+    }
+    if (!QFileInfo::exists(real_path)) return {LinkOutcome::Missing, {}};
+    QFile target(QFileInfo(real_path).absoluteFilePath());
+    if (!target.link(link_path))
+        return {LinkOutcome::Skipped, QStringLiteral("cannot create the link: ") + target.errorString()};
+    return {LinkOutcome::Created, {}};
+}
+
+}  // namespace
+
+QString sidecar_path_for(const QString& mockup_path) {
+    static const QString nml = QStringLiteral(".nml");
+    static const QString sidecar = QStringLiteral(".fakenames.txt");
+    if (mockup_path.endsWith(nml, Qt::CaseInsensitive))
+        return mockup_path.left(mockup_path.size() - nml.size()) + sidecar;
+    return mockup_path + sidecar;
+}
+
+void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
+    const LogFn log = queue_logger(log_q);
+    try {
+        const QFileInfo source(request.nml_path);
+        const QString folder = source.absolutePath();
+        const QString source_base = source.fileName();
+
+        if (QFileInfo::exists(sidecar_path_for(folder + QStringLiteral("/mockup_") + source_base)))
+            log(QStringLiteral("⚠  Found leftover symlinks from a previous run — run Cleanup first if needed."),
+                QStringLiteral("warn"));
+
+        const QString source_text = read_history_file(request.nml_path);
+        const qint64 offset = shutdown_offset(source_text, source_base);
+        QString text = shift_start_times(source_text, request.start_nudge_secs, request.end_nudge_secs, log);
+
+        const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
+        if (tracks.isEmpty()) {
+            log(QStringLiteral("no tracks found in NML file."), QStringLiteral("warn"));
+            done_q.put(JobResult{});
+            return;
+        }
+        const int actual = static_cast<int>(tracks.size());
+        const int n_tracks = request.n_tracks;
+
+        std::optional<QString> prefix = request.fake_prefix;
+        if (prefix) prefix = mockup_end_time(text, *prefix, n_tracks, actual, offset, log);
+
+        if (n_tracks > actual)
+            log(QStringLiteral("found %1 tracks — cycling to fill %2.").arg(actual).arg(n_tracks), QStringLiteral("ok"));
+        else
+            log(QStringLiteral("found %1 tracks.").arg(actual), QStringLiteral("ok"));
+
+        // Selected track i is history track i modulo the actual count, so its clean name
+        // is history_clean[i % actual].
+        QStringList history_clean;
+        history_clean.reserve(actual);
+        for (const HistoryTrack& t : tracks) history_clean.append(sanitize_track_name(t.name));
+
+        QStringList names;
+        if (request.editor_names && !request.editor_names->isEmpty()) {
+            log(QStringLiteral("using edited names from preview."), QStringLiteral("ok"));
+            NameList list(*request.editor_names);
+            if (n_tracks > actual)
+                names = fill_and_cycle(list, history_clean, n_tracks);
+            else if (n_tracks > list.size())
+                names = cycled(list.names(), list.size(), n_tracks);
+            else
+                names = list.names();
+        } else {
+            const int ai_count = std::min(actual, AI_CAP);
+            const int asked = std::min(ai_count, n_tracks);
+            QStringList raw_names;
+            raw_names.reserve(asked);
+            for (int i = 0; i < asked; ++i) raw_names.append(tracks.at(i).name);
+            const std::optional<QStringList> generated =
+                _generate_names(request.method, request.custom_txt, raw_names, history_clean.first(asked),
+                                request.post_cross, request.post_scramble, log);
+            if (!generated) {
+                done_q.put(JobResult{});
+                return;
+            }
+            NameList list(*generated);
+            for (int j = ai_count; j < actual; ++j) list.add_fill_up(history_clean.at(j));
+            names = n_tracks > actual ? fill_and_cycle(list, history_clean, n_tracks) : list.names();
+        }
+
+        const int n = static_cast<int>(std::min<qsizetype>(names.size(), n_tracks));
+        names.resize(n);
+        for (QString& name : names) name = safe_file_name(name);
+        log(QStringLiteral("\nCreating %1 symlinks...").arg(n), QStringLiteral("section"));
+
+        QList<TrackRename> renames;
+        QStringList extra_keys;
+        int skipped = 0;
+        for (int i = 0; i < n; ++i) {
+            const HistoryTrack& track = tracks.at(i % actual);
+            const QString real_path = key_to_real_path(track.key);
+            const QString music_dir = QFileInfo(real_path).path();
+            const QString fake_file_name = names.at(i) + link_extension(real_path);
+            const LinkResult link = place_link(music_dir + QLatin1Char('/') + fake_file_name, music_dir, real_path);
+
+            QString line = text::cut_pad(history_clean.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
+            if (link.outcome == LinkOutcome::Created) {
+                log(QStringLiteral("  ✓ ") + line, QStringLiteral("ok"));
+            } else {
+                ++skipped;
+                if (!link.reason.isEmpty()) line += QStringLiteral("  (") + link.reason + QLatin1Char(')');
+                log(QStringLiteral("  ⚠ ") + line, QStringLiteral("warn"));
+            }
+
+            const QString key = new_key(track.key, fake_file_name);
+            if (i < actual)
+                renames.append(TrackRename{track.filename, track.key, fake_file_name, key});
+            else
+                extra_keys.append(key);
+        }
+        text = rename_tracks(text, renames);
+        text = _set_playlist_entries(text, n, extra_keys);
+
+        const QString base = mockup_base_name(source_base, prefix);
+        if (prefix) log(QStringLiteral("\nUsing fake prefix: ") + *prefix, QStringLiteral("ok"));
+        // The prefix comes from free-text date fields: it must not lead the mockup into another folder.
+        if (base.contains(QLatin1Char('/')))
+            throw Failure(QStringLiteral("the fake date gives no valid file name: ") + base);
+
+        const QString mockup_path = folder + QStringLiteral("/mockup_") + base;
+        write_utf8_file(mockup_path, text);
+        write_utf8_file(sidecar_path_for(mockup_path), names.join(QLatin1Char('\n')));
+
+        log(QStringLiteral("\n✓ Done — %1 tracks").arg(n), QStringLiteral("ok"));
+        if (skipped > 0)
+            log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(skipped), QStringLiteral("warn"));
+        log(QStringLiteral("-> ") + mockup_path, QStringLiteral("path"));
+        done_q.put(JobResult{std::in_place_type<QString>, mockup_path});
+    } catch (const std::exception& e) {
+        log(QStringLiteral("Error: ") + describe(e), QStringLiteral("warn"));
+        done_q.put(JobResult{});
+    }
+}
+
+}  // namespace quillory

@@ -1,0 +1,31 @@
+#pragma once
+// The mockup generation job: fake links beside the real audio files, the renamed and
+// re-counted playlist, the mockup file and its sidecar of fake names.
+
+#include "core/jobs/job_channel.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quillory {
+
+struct GenerateRequest {
+    QString nml_path, method, custom_txt;
+    int n_tracks = 35;  // at least 1
+    bool post_cross = false, post_scramble = false;
+    std::optional<QStringList> editor_names;
+    std::optional<QString> fake_prefix;
+    qint64 start_nudge_secs = 0, end_nudge_secs = 0;
+};
+
+// The sidecar file of a mockup: the final ".nml" of the file name (any case) becomes
+// ".fakenames.txt". A name without that extension gets ".fakenames.txt" appended, so the
+// sidecar never lands on the mockup itself or in another folder.
+QString sidecar_path_for(const QString& mockup_path);
+
+// Puts the written mockup's absolute path on done_q, or the empty result after an
+// "Error: …" line.
+void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q);
+
+}  // namespace quillory
