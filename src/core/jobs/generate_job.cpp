@@ -144,6 +144,11 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
 
         std::optional<QString> prefix = request.fake_prefix;
         if (prefix) prefix = mockup_end_time(text, *prefix, n_tracks, actual, offset, log);
+        const QString base = mockup_base_name(source_base, prefix);
+        // The prefix comes from free-text date fields: it must not lead the mockup into another
+        // folder. Checked before any link exists.
+        if (base.contains(QLatin1Char('/')))
+            throw Failure(QStringLiteral("the fake date gives no valid file name: ") + base);
 
         if (n_tracks > actual)
             log(QStringLiteral("found %1 tracks — cycling to fill %2.").arg(actual).arg(n_tracks), QStringLiteral("ok"));
@@ -217,11 +222,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         text = rename_tracks(text, renames);
         text = _set_playlist_entries(text, n, extra_keys);
 
-        const QString base = mockup_base_name(source_base, prefix);
         if (prefix) log(QStringLiteral("\nUsing fake prefix: ") + *prefix, QStringLiteral("ok"));
-        // The prefix comes from free-text date fields: it must not lead the mockup into another folder.
-        if (base.contains(QLatin1Char('/')))
-            throw Failure(QStringLiteral("the fake date gives no valid file name: ") + base);
 
         const QString mockup_path = folder + QStringLiteral("/mockup_") + base;
         write_utf8_file(mockup_path, text);

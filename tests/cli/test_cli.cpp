@@ -1,0 +1,190 @@
+// quillory-cli end to end: a real process on a fake volume tree in a temporary folder.
+#include "../fixtures/generate/history_builder.h"
+#include "core/history/history_reading.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using generate_fixture::history_nml;
+using generate_fixture::numbered_files;
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+const QString STAMPED = QStringLiteral("history_2024y05m17d_22h10m03s.nml");
+
+struct CliRun {
+    int exit_code = -1;
+    QByteArray out, err;
+};
+
+// A history of five tracks whose audio files exist, in a temporary volume tree.
+class CliLibrary {
+public:
+    CliLibrary() {
+        for (const QString& f : numbered_files(5)) write_file(music(f), "audio");
+        write_file(nml(), history_nml(numbered_files(5)).toUtf8());
+    }
+    QString root() const { return dir_.path(); }
+    QString music(const QString& file = {}) const {
+        return dir_.path() + "/Volumes/Vol/Music" + (file.isEmpty() ? QString() : "/" + file);
+    }
+    QString history_dir() const { return dir_.path() + "/History"; }
+    QString nml() const { return history_dir() + "/" + STAMPED; }
+    QString file(const QString& name, const QByteArray& bytes) const {
+        write_file(dir_.path() + "/" + name, bytes);
+        return dir_.path() + "/" + name;
+    }
+    QStringList links() const {
+        QStringList out;
+        for (const QFileInfo& info : QDir(music()).entryInfoList(QDir::Files | QDir::System, QDir::Name))
+            if (info.isSymbolicLink()) out.append(info.fileName());
+        return out;
+    }
+    QStringList history_files() const { return QDir(history_dir()).entryList(QDir::Files, QDir::Name); }
+
+    CliRun cli(const QStringList& args) const {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUILLORY_VOLUME_ROOT", dir_.path() + "/Volumes");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUILLORY_CLI), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST(Cli, UsageErrorsExitWithTwoAndTheUsageText) {
+    CliLibrary s;
+    const QString names = s.file("names.txt", "A\nB\n");
+    const QList<QStringList> cases = {
+        {},
+        {"frobnicate", s.nml()},
+        {"preview"},
+        {"preview", s.nml(), s.nml()},
+        {"preview", s.nml(), "--tracks", "0"},
+        {"preview", s.nml(), "--tracks"},
+        {"preview", s.nml(), "--method", "nope"},
+        {"preview", s.nml(), "--method", "txt_custom"},
+        {"preview", s.nml(), "--names-file", names, "--clean-first"},
+        {"generate", s.nml(), "--date", "2023/12/31"},
+        {"generate", s.nml(), "--start-nudge", "five"},
+        {"generate", s.nml(), "--cross=yes"},
+        {"cleanup", s.history_dir(), "--method", "auto"},
+    };
+    for (const QStringList& args : cases) {
+        const CliRun r = s.cli(args);
+        EXPECT_EQ(r.exit_code, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("usage:")) << args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(s.links().isEmpty());
+}
+
+TEST(Cli, PreviewPrintsNamesAndLogsOnStderr) {
+    CliLibrary s;
+    const QString names = s.file("names.txt", "Alpha\nBeta\nGamma\n");
+    const CliRun r = s.cli({"preview", s.nml(), "--method", "txt_custom", "--names-file", names});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "Alpha\nBeta\nGamma\n");
+    EXPECT_TRUE(r.err.contains("3 names generated")) << r.err.toStdString();
+
+    const CliRun json = s.cli({"preview", s.nml(), "--method", "txt_custom", "--names-file", names, "--log-json"});
+    EXPECT_EQ(json.out, r.out);
+    const QList<QByteArray> lines = json.err.trimmed().split('\n');
+    ASSERT_FALSE(lines.isEmpty());
+    bool found = false;
+    for (const QByteArray& line : lines) {
+        const nlohmann::ordered_json object = nlohmann::ordered_json::parse(line.toStdString());  // throws on bad JSON
+        ASSERT_TRUE(object.is_object());
+        ASSERT_EQ(object.size(), 2u);
+        EXPECT_EQ(object.begin().key(), "tag");
+        ASSERT_TRUE(object["tag"].is_string() && object["text"].is_string());
+        found = found || (object["tag"] == "ok" && object["text"].get<std::string>().find("3 names generated") != std::string::npos);
+    }
+    EXPECT_TRUE(found) << json.err.toStdString();
+
+    const CliRun missing = s.cli({"preview", s.nml(), "--method", "txt_custom", "--names-file", s.root() + "/none.txt"});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_TRUE(missing.out.isEmpty());
+    EXPECT_TRUE(missing.err.contains("txt not found: ")) << missing.err.toStdString();
+}
+
+TEST(Cli, GenerateWithEditedNamesDateAndNudge) {
+    CliLibrary s;
+    const QString edited = s.file("edited.txt", "\xEF\xBB\xBF  One\n\nTwo  \r\n   \nThree\nFour\nFive\n");
+    const CliRun r = s.cli({"generate", s.nml(), "--edited-names", edited, "--tracks", "5", "--date", "2023-12-31",
+                            "--start-nudge", "-5"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    const QString mockup = s.history_dir() + "/mockup_history_2023y12m31d_22h05m03s.nml";
+    EXPECT_EQ(r.out, mockup.toUtf8() + "\n");
+    EXPECT_TRUE(r.err.contains("Start nudge: -5min")) << r.err.toStdString();
+    EXPECT_EQ(read_file(s.history_dir() + "/mockup_history_2023y12m31d_22h05m03s.fakenames.txt"), "One\nTwo\nThree\nFour\nFive");
+    EXPECT_EQ(quillory::start_times(QString::fromUtf8(read_file(mockup))).first(), 72000 - 300);
+    EXPECT_EQ(s.links(), (QStringList{"Five.mp3", "Four.mp3", "One.mp3", "Three.mp3", "Two.mp3"}));
+}
+
+TEST(Cli, BlankEditedNamesFileFallsBackToTheMethodWithAWarning) {
+    CliLibrary s;
+    const QString blank = s.file("blank.txt", "\n   \n\t\n");
+    const QString list = s.file("names.txt", "L1\nL2\nL3\nL4\nL5\n");
+    const CliRun r = s.cli({"generate", s.nml(), "--edited-names", blank, "--method", "txt_custom", "--names-file", list,
+                            "--tracks", "5"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\xE2\x9A\xA0  no names in " + blank.toUtf8())) << r.err.toStdString();
+    EXPECT_EQ(read_file(s.history_dir() + "/mockup_" + QString(STAMPED).replace(".nml", ".fakenames.txt")),
+              "L1\nL2\nL3\nL4\nL5");
+}
+
+TEST(Cli, CleanFirstRemovesTheOldMockupAndItsLinks) {
+    CliLibrary s;
+    const QString first = s.file("first.txt", "A\nB\nC\nD\nE\n");
+    ASSERT_EQ(s.cli({"generate", s.nml(), "--edited-names", first, "--tracks", "5", "--date", "2023-12-31"}).exit_code, 0);
+    ASSERT_EQ(s.links().size(), 5);
+
+    const QString second = s.file("second.txt", "V\nW\nX\nY\nZ\n");
+    const CliRun r = s.cli({"generate", s.nml(), "--edited-names", second, "--tracks", "5", "--clean-first"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("removed 5 symlink(s) from music folders.")) << r.err.toStdString();
+    EXPECT_EQ(s.links(), (QStringList{"V.mp3", "W.mp3", "X.mp3", "Y.mp3", "Z.mp3"}));
+    EXPECT_EQ(s.history_files(), (QStringList{STAMPED, "mockup_history_2024y05m17d_22h10m03s.fakenames.txt",
+                                              "mockup_" + STAMPED}));
+}
+
+TEST(Cli, CleanupWithoutYesChangesNothing) {
+    CliLibrary s;
+    const QString names = s.file("names.txt", "A\nB\nC\nD\nE\n");
+    ASSERT_EQ(s.cli({"generate", s.nml(), "--edited-names", names, "--tracks", "5"}).exit_code, 0);
+    const QStringList links_before = s.links();
+    const QStringList files_before = s.history_files();
+    ASSERT_EQ(links_before.size(), 5);
+
+    const CliRun dry = s.cli({"cleanup", s.history_dir()});
+    EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
+    const QString report = QString::fromUtf8(dry.out);
+    EXPECT_TRUE(report.contains("would scan 2 history NML file(s):\n  " + s.nml() + "\n")) << dry.out.toStdString();
+    EXPECT_TRUE(report.contains("would remove 5 symlink(s):\n  " + s.music("A.mp3") + "\n")) << dry.out.toStdString();
+    EXPECT_TRUE(report.contains("would delete 2 mockup/sidecar file(s):\n  " + s.history_dir() + "/mockup_")) << dry.out.toStdString();
+    EXPECT_EQ(s.links(), links_before);
+    EXPECT_EQ(s.history_files(), files_before);
+
+    const CliRun yes = s.cli({"cleanup", s.history_dir(), "--yes"});
+    EXPECT_EQ(yes.exit_code, 0) << yes.err.toStdString();
+    EXPECT_TRUE(s.links().isEmpty());
+    EXPECT_EQ(s.history_files(), QStringList{STAMPED});
+    EXPECT_EQ(QDir(s.music()).entryList(QDir::Files).size(), 5);  // the audio files stay
+
+    EXPECT_EQ(s.cli({"cleanup", s.root() + "/Volumes"}).exit_code, 1);  // no history files there
+}

@@ -1,0 +1,481 @@
+// The mockup generation job on real files: a fake volume tree in a temporary folder
+// (QUILLORY_VOLUME_ROOT), real symbolic links, and name methods that need no network.
+#include "core/jobs/generate_job.h"
+
+#include "../fixtures/generate/history_builder.h"
+#include "core/history/history_reading.h"
+#include "core/names/sanitize.h"
+#include "core/names/swap_names.h"
+#include "core/text/text.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace quillory;
+using generate_fixture::history_nml;
+using generate_fixture::numbered_files;
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+const QString STAMPED = QStringLiteral("history_2024y05m17d_22h10m03s.nml");
+
+// A temporary folder holding a volume tree (Volumes/Vol/Music) and a History folder.
+class Library {
+public:
+    Library() : env_("QUILLORY_VOLUME_ROOT", (dir_.path() + QStringLiteral("/Volumes")).toUtf8()) {
+        QDir().mkpath(music());
+        QDir().mkpath(history_dir());
+    }
+    QString music(const QString& file = {}) const {
+        return dir_.path() + QStringLiteral("/Volumes/Vol/Music") + (file.isEmpty() ? QString() : QLatin1Char('/') + file);
+    }
+    QString history_dir() const { return dir_.path() + QStringLiteral("/History"); }
+    void add_audio(const QStringList& files) const {
+        for (const QString& f : files) write_file(music(f), "audio of " + f.toUtf8());
+    }
+    QString write_history(const QStringList& files, const QString& name = STAMPED) const {
+        const QString path = history_dir() + QLatin1Char('/') + name;
+        write_file(path, history_nml(files).toUtf8());
+        return path;
+    }
+    QString write_names(const QStringList& names) const {
+        const QString path = dir_.path() + QStringLiteral("/names.txt");
+        write_file(path, names.join(QLatin1Char('\n')).toUtf8());
+        return path;
+    }
+
+private:
+    QTemporaryDir dir_;
+    testsupport::ScopedEnv env_;
+};
+
+struct Outcome {
+    JobResult result;
+    QList<LogLine> lines;
+
+    QString path() const {
+        const QString* p = std::get_if<QString>(&result);
+        return p ? *p : QString();
+    }
+    bool logged(const QString& message, const QString& tag) const {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const LogLine& l) { return l.message == message && l.tag == tag; });
+    }
+    bool logged_start(const QString& start, const QString& tag) const {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const LogLine& l) { return l.message.startsWith(start) && l.tag == tag; });
+    }
+};
+
+Outcome run(const GenerateRequest& request) {
+    LogQueue log_q;
+    DoneQueue done_q;
+    do_generate(request, log_q, done_q);
+    Outcome out;
+    std::optional<JobResult> result = done_q.try_get();
+    EXPECT_TRUE(result.has_value());
+    EXPECT_TRUE(done_q.empty()) << "exactly one result";
+    if (result) out.result = *result;
+    while (std::optional<LogLine> line = log_q.try_get()) out.lines.append(*line);
+    return out;
+}
+
+GenerateRequest with_list(const QString& nml, const QString& list, int n_tracks) {
+    GenerateRequest r;
+    r.nml_path = nml;
+    r.method = QStringLiteral("txt_custom");
+    r.custom_txt = list;
+    r.n_tracks = n_tracks;
+    return r;
+}
+
+GenerateRequest with_edited(const QString& nml, const QStringList& names, int n_tracks) {
+    GenerateRequest r;
+    r.nml_path = nml;
+    r.method = QStringLiteral("auto");
+    r.editor_names = names;
+    r.n_tracks = n_tracks;
+    return r;
+}
+
+QStringList numbered(const QString& stem, int count) {
+    QStringList out;
+    for (int k = 1; k <= count; ++k) out.append(stem + QLatin1Char(' ') + QString::number(k));
+    return out;
+}
+
+QString text_of(const QString& path) { return QString::fromUtf8(read_file(path)); }
+
+QStringList sidecar_names(const QString& mockup) {
+    return text_of(sidecar_path_for(mockup)).split(QLatin1Char('\n'));
+}
+
+QStringList mockup_keys(const QString& mockup) {
+    QStringList keys;
+    for (const HistoryTrack& t : get_history_tracks(text_of(mockup), ALL_TRACKS)) keys.append(t.key);
+    return keys;
+}
+
+int playlist_entries_attribute(const QString& mockup) {
+    static const QRegularExpression re(QStringLiteral("<PLAYLIST [^>]*ENTRIES=\"(\\d+)\""));
+    return re.match(text_of(mockup)).captured(1).toInt();
+}
+
+QString fill_up_of(const QString& display_name) {
+    return sanitize_track_name(auto_fake_name(sanitize_track_name(display_name)));
+}
+
+QString key_for(const QString& fake_file_name) { return generate_fixture::key_of(fake_file_name); }
+
+}  // namespace
+
+TEST(GenerateJob, FiftyTracksAskedThirtyFiveKeepTheFirstThirtyFive) {
+    Library lib;
+    const QStringList files = numbered_files(50);
+    lib.add_audio(files);
+    const QStringList list = numbered(QStringLiteral("Fake"), 50);
+    const Outcome out = run(with_list(lib.write_history(files), lib.write_names(list), 35));
+
+    ASSERT_EQ(out.path(), lib.history_dir() + QLatin1String("/mockup_") + STAMPED);
+    EXPECT_TRUE(out.logged(QStringLiteral("found 50 tracks."), QStringLiteral("ok")));
+    EXPECT_TRUE(out.logged(QStringLiteral("\nCreating 35 symlinks..."), QStringLiteral("section")));
+    EXPECT_EQ(playlist_entries_attribute(out.path()), 35);
+    EXPECT_EQ(sidecar_names(out.path()), list.first(35));
+    QStringList expected_keys;
+    for (const QString& name : list.first(35)) expected_keys.append(key_for(name + QLatin1String(".mp3")));
+    EXPECT_EQ(mockup_keys(out.path()), expected_keys);
+    for (int i = 0; i < 35; ++i) {
+        const QFileInfo link(lib.music(list.at(i) + QLatin1String(".mp3")));
+        ASSERT_TRUE(link.isSymbolicLink()) << i;
+        EXPECT_EQ(link.symLinkTarget(), lib.music(files.at(i)));
+    }
+    EXPECT_FALSE(QFileInfo(lib.music(QStringLiteral("Fake 36.mp3"))).isSymbolicLink());
+    EXPECT_FALSE(out.logged_start(QStringLiteral("⚠"), QStringLiteral("warn")));
+}
+
+TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
+    Library lib;
+    const QStringList files = numbered_files(40);
+    lib.add_audio(files);
+    const QStringList list = numbered(QStringLiteral("Fake"), 35);
+    const Outcome out = run(with_list(lib.write_history(files), lib.write_names(list), 60));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_TRUE(out.logged(QStringLiteral("found 40 tracks — cycling to fill 60."), QStringLiteral("ok")));
+    const QStringList names = sidecar_names(out.path());
+    ASSERT_EQ(names.size(), 60);
+    EXPECT_EQ(names.first(35), list);
+    for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up_of(files.at(j).chopped(4))) << j;
+    EXPECT_EQ(names.mid(40), names.first(20));
+
+    const QStringList keys = mockup_keys(out.path());
+    ASSERT_EQ(keys.size(), 60);
+    EXPECT_EQ(keys.mid(40), keys.first(20));
+    EXPECT_EQ(playlist_entries_attribute(out.path()), 60);
+}
+
+TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
+    const struct { int n_tracks; int expected; } cases[] = {{25, 25}, {20, 10}};
+    for (const auto& c : cases) {
+        Library lib;
+        const QStringList files = numbered_files(20);
+        lib.add_audio(files);
+        const QStringList list = numbered(QStringLiteral("Listed"), 10);
+        const Outcome out = run(with_list(lib.write_history(files), lib.write_names(list), c.n_tracks));
+
+        ASSERT_FALSE(out.path().isEmpty()) << c.n_tracks;
+        EXPECT_EQ(playlist_entries_attribute(out.path()), c.expected) << c.n_tracks;
+        const QStringList names = sidecar_names(out.path());
+        ASSERT_EQ(names.size(), c.expected);
+        EXPECT_EQ(names.first(10), list);
+        if (c.n_tracks == 25) {
+            for (int j = 10; j < 20; ++j) EXPECT_EQ(names.at(j), fill_up_of(files.at(j).chopped(4))) << j;
+            EXPECT_EQ(names.mid(20), names.first(5));
+        }
+    }
+}
+
+TEST(GenerateJob, FillUpNamesTakeTheFirstFreeSuffix) {
+    Library lib;
+    const QString same = QStringLiteral("Same - Song.mp3");
+    const QStringList files = {QStringLiteral("A - One.mp3"), QStringLiteral("B - Two.mp3"), same, same, same};
+    lib.add_audio(files);
+    const QString c = fill_up_of(QStringLiteral("Same - Song"));
+    const Outcome out = run(with_edited(lib.write_history(files), {c, c + QLatin1String(" (2)")}, 6));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_EQ(sidecar_names(out.path()),
+              (QStringList{c, c + " (2)", c + " (1)", c + " (3)", c + " (4)", c}));
+}
+
+TEST(GenerateJob, EditedNamesRepeatAndASharedNameSharesOneLink) {
+    Library lib;
+    const QStringList files = numbered_files(5);
+    lib.add_audio(files);
+    const Outcome out = run(with_edited(lib.write_history(files), {"A", "B", "C"}, 5));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_TRUE(out.logged(QStringLiteral("using edited names from preview."), QStringLiteral("ok")));
+    EXPECT_EQ(sidecar_names(out.path()), (QStringList{"A", "B", "C", "A", "B"}));
+    EXPECT_EQ(mockup_keys(out.path()), (QStringList{key_for("A.mp3"), key_for("B.mp3"), key_for("C.mp3"),
+                                                     key_for("A.mp3"), key_for("B.mp3")}));
+    EXPECT_EQ(playlist_entries_attribute(out.path()), 5);
+    // One link per name and folder: the later track wins.
+    EXPECT_EQ(QFileInfo(lib.music("A.mp3")).symLinkTarget(), lib.music(files.at(3)));
+    EXPECT_EQ(QFileInfo(lib.music("B.mp3")).symLinkTarget(), lib.music(files.at(4)));
+    EXPECT_EQ(QFileInfo(lib.music("C.mp3")).symLinkTarget(), lib.music(files.at(2)));
+}
+
+TEST(GenerateJob, LinkExtensionsAndAMissingAudioFile) {
+    Library lib;
+    const QStringList files = {"Loud.FLAC", "NoExtension", "Gone.mp3"};
+    lib.add_audio(files.first(2));
+    const Outcome out = run(with_edited(lib.write_history(files), {"X", "Y", "Z"}, 3));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_EQ(QFileInfo(lib.music("X.flac")).symLinkTarget(), lib.music("Loud.FLAC"));
+    EXPECT_EQ(QFileInfo(lib.music("Y.mp3")).symLinkTarget(), lib.music("NoExtension"));
+    EXPECT_FALSE(QFileInfo(lib.music("Z.mp3")).isSymbolicLink());
+    EXPECT_TRUE(out.logged("  ⚠ " + text::cut_pad("Gone", 32) + "  ->  Z", "warn"));
+    EXPECT_TRUE(out.logged("⚠  1 files not found (symlinks skipped)", "warn"));
+    // The entry is renamed all the same.
+    EXPECT_EQ(mockup_keys(out.path()), (QStringList{key_for("X.flac"), key_for("Y.mp3"), key_for("Z.mp3")}));
+}
+
+TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
+    Library lib;
+    const QString source_name = QStringLiteral("history_2024y05m17d_22h25m00s.nml");
+    const QString source = lib.history_dir() + QLatin1Char('/') + source_name;
+    write_file(source, read_file(testsupport::fixture_path("generate/" + source_name)));
+    lib.add_audio({"01 - Alpha - First Light (Radio Edit).mp3", "Beta & Co - Second.FLAC"});  // Gamma is missing
+
+    GenerateRequest r = with_edited(source, {"Night & Day", "Blue/Moon", "Plain Name"}, 5);
+    r.fake_prefix = QStringLiteral("history_2023y12m31d_22h25m00s");
+    r.start_nudge_secs = 300;
+    r.end_nudge_secs = 600;
+    const Outcome out = run(r);
+
+    const QString mockup = lib.history_dir() + QStringLiteral("/mockup_history_2023y12m31d_22h49m00s.nml");
+    ASSERT_EQ(out.path(), mockup);
+    EXPECT_EQ(read_file(mockup),
+              read_file(testsupport::fixture_path("generate/mockup_history_2023y12m31d_22h49m00s.nml")));
+    EXPECT_EQ(read_file(lib.history_dir() + "/mockup_history_2023y12m31d_22h49m00s.fakenames.txt"),
+              "Night & Day\nBlue-Moon\nPlain Name\nNight & Day\nBlue-Moon");
+
+    const QString alpha = text::cut_pad("Alpha - First Light", 32);
+    const QString beta = text::cut_pad("Beta &amp; Co - Second", 32);
+    const QList<std::pair<QString, QString>> expected = {
+        {"Start nudge: +5min", "ok"},
+        {"End nudge: +10min", "ok"},
+        {"found 3 tracks — cycling to fill 5.", "ok"},
+        {"using edited names from preview.", "ok"},
+        {"\nCreating 5 symlinks...", "section"},
+        {"  ✓ " + alpha + "  ->  Night & Day", "ok"},
+        {"  ✓ " + beta + "  ->  Blue-Moon", "ok"},
+        {"  ⚠ " + text::cut_pad("Gamma - Third", 32) + "  ->  Plain Name", "warn"},
+        {"  ✓ " + alpha + "  ->  Night & Day", "ok"},
+        {"  ✓ " + beta + "  ->  Blue-Moon", "ok"},
+        {"\nUsing fake prefix: history_2023y12m31d_22h49m00s", "ok"},
+        {"\n✓ Done — 5 tracks", "ok"},
+        {"⚠  1 files not found (symlinks skipped)", "warn"},
+        {"-> " + mockup, "path"},
+    };
+    ASSERT_EQ(out.lines.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(out.lines.at(i).message, expected.at(i).first) << i;
+        EXPECT_EQ(out.lines.at(i).tag, expected.at(i).second) << i;
+    }
+}
+
+TEST(GenerateJob, NeverReplacesWhatIsNotASymbolicLink) {
+    Library lib;
+    const QStringList files = {"Song.mp3", "Own.mp3", "Third.mp3"};
+    lib.add_audio(files);
+    write_file(lib.music("Taken.mp3"), "the user's own file");
+    ASSERT_TRUE(QFile::link(lib.music("nowhere.mp3"), lib.music("Fresh.mp3")));  // a dangling old link
+
+    const Outcome out = run(with_edited(lib.write_history(files), {"Taken", "Own", "Fresh"}, 3));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_FALSE(QFileInfo(lib.music("Taken.mp3")).isSymbolicLink());
+    EXPECT_EQ(read_file(lib.music("Taken.mp3")), "the user's own file");
+    EXPECT_FALSE(QFileInfo(lib.music("Own.mp3")).isSymbolicLink());  // the fake name is the real file's own
+    EXPECT_EQ(read_file(lib.music("Own.mp3")), "audio of Own.mp3");
+    EXPECT_EQ(QFileInfo(lib.music("Fresh.mp3")).symLinkTarget(), lib.music("Third.mp3"));
+    EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Song", 32) + "  ->  Taken  (", "warn"));
+    EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Own", 32) + "  ->  Own  (", "warn"));
+    EXPECT_TRUE(out.logged("⚠  2 files not found (symlinks skipped)", "warn"));
+    EXPECT_EQ(mockup_keys(out.path()), (QStringList{key_for("Taken.mp3"), key_for("Own.mp3"), key_for("Fresh.mp3")}));
+}
+
+TEST(GenerateJob, FakeNamesStayInsideTheMusicFolder) {
+    Library lib;
+    const QStringList files = numbered_files(3);
+    lib.add_audio(files);
+    const Outcome out = run(with_edited(lib.write_history(files), {"AC/DC - Thunderstruck", "../outside", ".."}, 3));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    const QStringList safe = {"AC-DC - Thunderstruck", "..-outside", "-"};
+    EXPECT_EQ(sidecar_names(out.path()), safe);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(QFileInfo(lib.music(safe.at(i) + ".mp3")).symLinkTarget(), lib.music(files.at(i))) << i;
+    EXPECT_FALSE(QFileInfo::exists(lib.music("AC")));
+    EXPECT_FALSE(QFileInfo(lib.music("../outside.mp3")).isSymbolicLink());
+    EXPECT_EQ(QDir(lib.music()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 6);
+}
+
+TEST(GenerateJob, AmpersandInAFakeNameKeepsTheMockupWellFormed) {
+    Library lib;
+    const QStringList files = {"Tom & Jerry - Chase.mp3"};
+    lib.add_audio(files);
+    const Outcome out = run(with_edited(lib.write_history(files), {"Rock & Roll"}, 1));
+    ASSERT_FALSE(out.path().isEmpty());
+
+    QXmlStreamReader xml(read_file(out.path()));
+    QStringList keys, file_attributes;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("PRIMARYKEY")) keys.append(xml.attributes().value("KEY").toString());
+        if (xml.name() == QLatin1String("LOCATION")) file_attributes.append(xml.attributes().value("FILE").toString());
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(keys, QStringList{"Vol/:Music/:Rock & Roll.mp3"});
+    EXPECT_EQ(file_attributes, QStringList{"Rock & Roll.mp3"});
+    EXPECT_EQ(QFileInfo(lib.music("Rock & Roll.mp3")).symLinkTarget(), lib.music(files.at(0)));
+}
+
+TEST(GenerateJob, SidecarPathReplacesOnlyTheFinalExtension) {
+    const struct { const char* mockup; const char* sidecar; } cases[] = {
+        {"/h/mockup_history_x.nml", "/h/mockup_history_x.fakenames.txt"},
+        {"/h/mockup_Set.NML", "/h/mockup_Set.fakenames.txt"},
+        {"/sets.nml/mockup_a.nml.nml", "/sets.nml/mockup_a.nml.fakenames.txt"},
+        {"/h/mockup_set.xml", "/h/mockup_set.xml.fakenames.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sidecar_path_for(c.mockup), c.sidecar) << c.mockup;
+
+    // A history named Set.NML in a folder whose name holds ".nml": the sidecar stays beside the
+    // mockup and never overwrites it; the second run finds it as a leftover.
+    Library lib;
+    const QString folder = lib.history_dir() + "/old.nml.sets";
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    const QString nml = folder + "/Set.NML";
+    write_file(nml, history_nml(files).toUtf8());
+
+    const Outcome first = run(with_edited(nml, {"One", "Two"}, 2));
+    ASSERT_EQ(first.path(), folder + "/mockup_Set.NML");
+    EXPECT_FALSE(first.logged_start("⚠  Found leftover", "warn"));
+    EXPECT_TRUE(read_file(first.path()).startsWith("<?xml"));
+    EXPECT_EQ(read_file(folder + "/mockup_Set.fakenames.txt"), "One\nTwo");
+
+    const Outcome second = run(with_edited(nml, {"One", "Two"}, 2));
+    ASSERT_FALSE(second.lines.isEmpty());
+    EXPECT_EQ(second.lines.first().message,
+              "⚠  Found leftover symlinks from a previous run — run Cleanup first if needed.");
+    EXPECT_EQ(second.lines.first().tag, "warn");
+    EXPECT_EQ(second.path(), first.path());
+}
+
+TEST(GenerateJob, FailuresGiveAnErrorLineAndTheEmptyResult) {
+    Library lib;
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    const QString nml = lib.write_history(files);
+    const QString mockup = lib.history_dir() + "/mockup_" + STAMPED;
+
+    // The history vanished.
+    Outcome out = run(with_edited(lib.history_dir() + "/history_gone.nml", {"A"}, 1));
+    EXPECT_TRUE(is_empty_result(out.result));
+    EXPECT_TRUE(out.logged_start("Error: ", "warn"));
+
+    // No playlist entries.
+    out = run(with_edited(lib.write_history({}, "history_empty.nml"), {"A"}, 1));
+    EXPECT_TRUE(is_empty_result(out.result));
+    EXPECT_TRUE(out.logged("no tracks found in NML file.", "warn"));
+
+    // A name list that does not exist: the dispatcher says so, nothing is written.
+    out = run(with_list(nml, lib.history_dir() + "/missing.txt", 2));
+    EXPECT_TRUE(is_empty_result(out.result));
+    EXPECT_TRUE(out.logged("txt not found: " + lib.history_dir() + "/missing.txt", "warn"));
+    EXPECT_FALSE(QFileInfo::exists(mockup));
+
+    // A date that would lead the mockup into another folder: refused before any link exists.
+    GenerateRequest r = with_edited(nml, {"Early", "Bird"}, 2);
+    r.fake_prefix = "history_20/23y12m31d_22h10m03s";
+    out = run(r);
+    EXPECT_TRUE(is_empty_result(out.result));
+    EXPECT_TRUE(out.logged_start("Error: the fake date gives no valid file name", "warn"));
+    EXPECT_FALSE(QFileInfo(lib.music("Early.mp3")).isSymbolicLink());
+
+    // Something that cannot be replaced at the mockup's path: no success is claimed, nothing half-written.
+    ASSERT_TRUE(QDir().mkpath(mockup));
+    out = run(with_edited(nml, {"A", "B"}, 2));
+    EXPECT_TRUE(is_empty_result(out.result));
+    EXPECT_TRUE(out.logged_start("Error: ", "warn"));
+    EXPECT_FALSE(out.logged_start("\n✓ Done", "ok"));
+    EXPECT_FALSE(out.logged_start("-> ", "path"));
+    EXPECT_TRUE(QFileInfo(mockup).isDir());
+    EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"history_2024y05m17d_22h10m03s.nml", "history_empty.nml", "mockup_" + STAMPED}));
+}
+
+TEST(GenerateJob, ALinkThatCannotBeMadeIsReportedAndTheJobGoesOn) {
+    Library lib;
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    const QString too_long(300, QLatin1Char('x'));  // longer than any file system allows for one name
+    const Outcome out = run(with_edited(lib.write_history(files), {too_long, "Fine"}, 2));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Artist 1 - Title 1", 32) + "  ->  " + too_long + "  (cannot create the link", "warn"));
+    EXPECT_EQ(QFileInfo(lib.music("Fine.mp3")).symLinkTarget(), lib.music(files.at(1)));
+    EXPECT_TRUE(out.logged("⚠  1 files not found (symlinks skipped)", "warn"));
+}
+
+TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not block the superuser";
+    Library lib;
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    const QString nml = lib.write_history(files);
+    const auto read_only = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    const auto writable = read_only | QFileDevice::WriteOwner;
+
+    // Read-only music folder: no link can be made; each is reported and the mockup is written.
+    ASSERT_TRUE(QFile::setPermissions(lib.music(), read_only));
+    Outcome out = run(with_edited(nml, {"A", "B"}, 2));
+    QFile::setPermissions(lib.music(), writable);
+    EXPECT_FALSE(out.path().isEmpty());
+    EXPECT_TRUE(out.logged("⚠  2 files not found (symlinks skipped)", "warn"));
+    EXPECT_FALSE(QFileInfo(lib.music("A.mp3")).isSymbolicLink());
+
+    // Read-only history folder: the mockup cannot be written, so no success is claimed.
+    ASSERT_TRUE(QFile::setPermissions(lib.history_dir(), read_only));
+    out = run(with_edited(nml, {"A", "B"}, 2));
+    QFile::setPermissions(lib.history_dir(), writable);
+    EXPECT_TRUE(is_empty_result(out.result));
+    EXPECT_TRUE(out.logged_start("Error: cannot write", "warn"));
+    EXPECT_FALSE(out.logged_start("-> ", "path"));
+    EXPECT_FALSE(QFileInfo::exists(lib.history_dir() + "/mockup_" + STAMPED));
+}
+
+TEST(GenerateJob, LongNameListUsesOnlyTheNamesItNeeds) {
+    Library lib;
+    const QStringList files = numbered_files(40);
+    lib.add_audio(files);
+    const QStringList list = numbered(QStringLiteral("Listed"), 10000);
+    const Outcome out = run(with_list(lib.write_history(files), lib.write_names(list), 40));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_EQ(sidecar_names(out.path()), list.first(40));
+    EXPECT_EQ(playlist_entries_attribute(out.path()), 40);
+}
