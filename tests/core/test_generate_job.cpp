@@ -330,7 +330,7 @@ TEST(GenerateJob, FakeNamesStayInsideTheMusicFolder) {
         EXPECT_EQ(QFileInfo(lib.music(safe.at(i) + ".mp3")).symLinkTarget(), lib.music(files.at(i))) << i;
     EXPECT_FALSE(QFileInfo::exists(lib.music("AC")));
     EXPECT_FALSE(QFileInfo(lib.music("../outside.mp3")).isSymbolicLink());
-    EXPECT_EQ(QDir(lib.music()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 6);
+    EXPECT_EQ(QDir(lib.music()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
 }
 
 TEST(GenerateJob, AmpersandInAFakeNameKeepsTheMockupWellFormed) {
@@ -459,13 +459,14 @@ TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {
     EXPECT_FALSE(QFileInfo(lib.music("A.mp3")).isSymbolicLink());
 
     // Read-only history folder: the mockup cannot be written, so no success is claimed.
+    const QString other = lib.write_history(files, "history_2024y05m18d_22h10m03s.nml");
     ASSERT_TRUE(QFile::setPermissions(lib.history_dir(), read_only));
-    out = run(with_edited(nml, {"A", "B"}, 2));
+    out = run(with_edited(other, {"A", "B"}, 2));
     QFile::setPermissions(lib.history_dir(), writable);
     EXPECT_TRUE(is_empty_result(out.result));
     EXPECT_TRUE(out.logged_start("Error: cannot write", "warn"));
     EXPECT_FALSE(out.logged_start("-> ", "path"));
-    EXPECT_FALSE(QFileInfo::exists(lib.history_dir() + "/mockup_" + STAMPED));
+    EXPECT_FALSE(QFileInfo::exists(lib.history_dir() + "/mockup_history_2024y05m18d_22h10m03s.nml"));
 }
 
 TEST(GenerateJob, LongNameListUsesOnlyTheNamesItNeeds) {
