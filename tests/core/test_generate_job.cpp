@@ -4,6 +4,7 @@
 
 #include "../fixtures/generate/history_builder.h"
 #include "core/history/history_reading.h"
+#include "core/names/random_source.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
 #include "core/text/text.h"
@@ -181,6 +182,21 @@ TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
     ASSERT_EQ(keys.size(), 60);
     EXPECT_EQ(keys.mid(40), keys.first(20));
     EXPECT_EQ(playlist_entries_attribute(out.path()), 60);
+}
+
+TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
+    Library lib;
+    const QStringList files = numbered_files(40);
+    lib.add_audio(files);
+    GenerateRequest r = with_list(lib.write_history(files), {}, 40);
+    r.method = QStringLiteral("word_scramble");
+    rnd::reseed(7);
+    const Outcome out = run(r);
+
+    ASSERT_FALSE(out.path().isEmpty());
+    const QStringList names = sidecar_names(out.path());
+    ASSERT_EQ(names.size(), 40);
+    for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up_of(files.at(j).chopped(4))) << j;
 }
 
 TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
