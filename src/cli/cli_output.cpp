@@ -35,7 +35,7 @@ LogFn stderr_logger(bool json) {
     };
 }
 
-JobResult run_job(const std::function<void(LogQueue&, DoneQueue&)>& job, const LogFn& log) {
+JobResult run_on_worker(const std::function<void(LogQueue&, DoneQueue&)>& job, const LogFn& log) {
     LogQueue log_q;
     DoneQueue done_q;
     std::thread worker([&] { job(log_q, done_q); });

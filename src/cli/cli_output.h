@@ -16,6 +16,6 @@ LogFn stderr_logger(bool json);
 
 // Runs job(log_q, done_q) on a worker thread; hands every log line to log as it arrives
 // and returns the job's one result.
-JobResult run_job(const std::function<void(LogQueue&, DoneQueue&)>& job, const LogFn& log);
+JobResult run_on_worker(const std::function<void(LogQueue&, DoneQueue&)>& job, const LogFn& log);
 
 }  // namespace quillory::cli

@@ -34,7 +34,7 @@ QString fake_prefix(const FakeDate& date, const QString& nml_path) {
 
 int preview(const CliOptions& o, const LogFn& log) {
     const PreviewRequest request{o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble};
-    const JobResult result = run_job([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, log);
+    const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, log);
     const QStringList* names = std::get_if<QStringList>(&result);
     if (!names) return EXIT_EMPTY_RESULT;
     for (const QString& name : *names) print_result_line(name);
@@ -58,7 +58,7 @@ int generate(const CliOptions& o, const LogFn& log) {
         log(QStringLiteral("Error: ") + describe(e), QStringLiteral("warn"));
         return EXIT_EMPTY_RESULT;
     }
-    const JobResult result = run_job([&](LogQueue& lq, DoneQueue& dq) { do_generate(request, lq, dq); }, log);
+    const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_generate(request, lq, dq); }, log);
     const QString* mockup_path = std::get_if<QString>(&result);
     if (!mockup_path) return EXIT_EMPTY_RESULT;
     print_result_line(*mockup_path);
@@ -67,7 +67,7 @@ int generate(const CliOptions& o, const LogFn& log) {
 
 int cleanup(const CliOptions& o, const LogFn& log) {
     if (o.yes) {
-        const JobResult result = run_job([&](LogQueue& lq, DoneQueue& dq) { do_deep_cleanup(o.path, lq, dq); }, log);
+        const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_deep_cleanup(o.path, lq, dq); }, log);
         return is_empty_result(result) ? EXIT_EMPTY_RESULT : EXIT_RESULT;
     }
     const QStringList report = cleanup_report(o.path);

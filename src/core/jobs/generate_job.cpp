@@ -4,6 +4,7 @@
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
 #include "core/history/time_rewrite.h"
+#include "core/jobs/job_guard.h"
 #include "core/names/name_dispatcher.h"
 #include "core/names/safe_file_name.h"
 #include "core/names/sanitize.h"
@@ -119,8 +120,7 @@ QString sidecar_path_for(const QString& mockup_path) {
 }
 
 void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
-    const LogFn log = queue_logger(log_q);
-    try {
+    run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
         const QFileInfo source(request.nml_path);
         const QString folder = source.absolutePath();
         const QString source_base = source.fileName();
@@ -136,8 +136,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
         if (tracks.isEmpty()) {
             log(QStringLiteral("no tracks found in NML file."), QStringLiteral("warn"));
-            done_q.put(JobResult{});
-            return;
+            return {};
         }
         const int actual = static_cast<int>(tracks.size());
         const int n_tracks = request.n_tracks;
@@ -180,10 +179,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             const std::optional<QStringList> generated =
                 _generate_names(request.method, request.custom_txt, raw_names, history_clean.first(asked),
                                 request.post_cross, request.post_scramble, log);
-            if (!generated) {
-                done_q.put(JobResult{});
-                return;
-            }
+            if (!generated) return {};
             NameList list(*generated);
             for (int j = ai_count; j < actual; ++j) list.add_fill_up(history_clean.at(j));
             names = n_tracks > actual ? fill_and_cycle(list, history_clean, n_tracks) : list.names();
@@ -232,11 +228,8 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         if (skipped > 0)
             log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(skipped), QStringLiteral("warn"));
         log(QStringLiteral("-> ") + mockup_path, QStringLiteral("path"));
-        done_q.put(JobResult{std::in_place_type<QString>, mockup_path});
-    } catch (const std::exception& e) {
-        log(QStringLiteral("Error: ") + describe(e), QStringLiteral("warn"));
-        done_q.put(JobResult{});
-    }
+        return JobResult{std::in_place_type<QString>, mockup_path};
+    });
 }
 
 }  // namespace quillory
