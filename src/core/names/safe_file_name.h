@@ -1,8 +1,8 @@
 #pragma once
-// A fake name becomes the name of a file in the user's music folder (and of a mockup
-// beside a history file). Names typed in the editor or read from a list are not cleaned,
-// so before such a name touches the disk it is made a plain file name: it can never name
-// a sub-folder, the folder itself or its parent.
+// A fake name becomes the name of a link in the user's music folder and a line of the
+// sidecar. Names typed in the editor or read from a list are not cleaned, so before such a
+// name touches the disk it is made a plain file name: it can never name a sub-folder, the
+// folder itself or its parent.
 
 #include <QString>
 
