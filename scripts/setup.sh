@@ -11,7 +11,7 @@ if [ "$(uname -s)" = "Darwin" ]; then
 fi
 
 pkgs=(cmake g++ make pkg-config qt6-base-dev nlohmann-json3-dev libgtest-dev
-      libbenchmark-dev xvfb xauth x11-utils openssl fonts-dejavu-core)
+      libbenchmark-dev xvfb xauth x11-utils fonts-noto-color-emoji openssl fonts-dejavu-core)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
