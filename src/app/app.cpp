@@ -41,14 +41,16 @@ void App::_build_main_ui() {
     _build_path_label();
     _build_timing_row();
     _add_separator(12, 2, 2);
-    // method list with the custom list row
+    _build_method_list();
     _add_separator(12, 1, 1);
-    // the label "fake name method"
+    _build_method_label();
     _add_separator(12, 1, 6);
-    // chaos boosters: header and check buttons
+    _build_chaos_boosters();
     _add_separator(12, 6, 4);
-    // command buttons, then the open-mockup row
+    _build_command_buttons();
+    _build_sablewick_row();
     _build_paned_window();
+    _build_name_editor();
 
     _poll_queue();
 }

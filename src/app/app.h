@@ -5,6 +5,7 @@
 #include "app/bound_value.h"
 #include "app/controls/rounded_button.h"
 #include "app/controls/track_count_control.h"
+#include "app/job_start.h"
 #include "core/jobs/job_channel.h"
 
 #include <QFrame>
@@ -42,8 +43,10 @@ public:
     BoundText nml_path;
     BoundText method{QStringLiteral("claude")};
     BoundText custom_txt;
-    LogQueue log_q;
-    DoneQueue done_q;
+    // Workers share the channel, so that a job abandoned with the window still has its queues.
+    std::shared_ptr<JobChannel> _channel = std::make_shared<JobChannel>();
+    LogQueue& log_q = _channel->log_q;
+    DoneQueue& done_q = _channel->done_q;
     bool running = false;
     std::optional<QString> history_folder;
     BoundInt track_count{35};
@@ -72,6 +75,10 @@ public:
     QPlainTextEdit* log_text = nullptr;
     QFrame* _log_frame = nullptr;
     QFrame* _prefix_frame = nullptr;
+    QWidget* custom_row = nullptr;
+    QFrame* editor_frame = nullptr;
+    QPlainTextEdit* editor_text = nullptr;
+    QWidget* _sablewick_row = nullptr;
 
     // Where a job's result goes on: the name editor takes a preview's names, the
     // open-mockup row is rebuilt from the loaded file's folder after a mockup is written.
@@ -92,6 +99,20 @@ public:
     void _on_quit();
     void _show_api_settings();
 
+    void _on_method_change();
+    void _browse_txt();
+    void _clear_editor();
+    std::optional<QStringList> _get_editor_names() const;
+    void _run_preview();
+    void _run_generate();
+    void _run_cleanup();
+
+    // Starts a command's job on a worker thread; tests swap it to see what a command
+    // hands on without running the job.
+    std::function<void(JobRequest request)> _start_job = [this](JobRequest request) {
+        start_worker(std::move(request), _channel);
+    };
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -103,6 +124,12 @@ private:
     void _build_drop_zone();
     void _build_path_label();
     void _build_timing_row();
+    void _build_method_list();
+    void _build_method_label();
+    void _build_chaos_boosters();
+    void _build_command_buttons();
+    void _build_sablewick_row();
+    void _build_name_editor();
     void _build_paned_window();
     // A region spanning the window with outer gaps (left and right; above, below).
     void _add_region(QWidget* region, int side, int above, int below, int stretch = 0);
@@ -111,6 +138,13 @@ private:
     QLabel* _lbl(QWidget* parent, const QString& text, bool bright = false);
     QLabel* _sep(QWidget* parent);
     QLineEdit* _ent(QWidget* parent, BoundText& variable, int width_chars);
+
+    // The commands' shared refusals; true when one was logged.
+    bool _inputs_refused();
+    // Links and old mockups away before a generation; false when a file could not be deleted.
+    bool _clean_before_generating(const QString& source);
+    void _fill_editor(const QStringList& names);
+    void _fill_sablewick_row(const QString& path);
 
     QVBoxLayout* _regions = nullptr;
     QFrame* _drop_frame = nullptr;

@@ -1,0 +1,142 @@
+// The three commands: each checks its inputs, asks what the folder makes necessary, takes
+// copies of the window's values and hands them to a worker.
+#include "app/app.h"
+
+#include "app/dialogs.h"
+#include "app/history_files.h"
+#include "app/whole_number.h"
+#include "core/history/history_reading.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <limits>
+
+namespace quillory::ui {
+
+namespace {
+
+const QString WARN_TAG = QStringLiteral("warn");
+const QString OK_TAG = QStringLiteral("ok");
+
+// The date fields as typed, with the time of the source's own history stamp.
+std::optional<QString> fake_prefix(const QString& year, const QString& month, const QString& day,
+                                   const QString& source_base_name) {
+    if (year.isEmpty() || month.isEmpty() || day.isEmpty()) return std::nullopt;
+    const std::optional<HistoryStamp> stamp = history_stamp(source_base_name);
+    const QString time = stamp ? stamp->hour + QLatin1Char('h') + stamp->minute + QLatin1Char('m') + stamp->second +
+                                     QLatin1Char('s')
+                               : QStringLiteral("00h00m00s");
+    return QStringLiteral("history_") + year + QLatin1Char('y') + month + QLatin1Char('m') + day +
+           QStringLiteral("d_") + time;
+}
+
+// Minutes as typed, in seconds; anything that is no whole number of seconds counts as 0.
+qint64 nudge_seconds(const QString& minutes) {
+    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 60;
+    const std::optional<qint64> m = whole_number(minutes);
+    return m && *m <= limit && *m >= -limit ? *m * 60 : 0;
+}
+
+}  // namespace
+
+bool App::_inputs_refused() {
+    if (!QFileInfo(nml_path.get()).isFile()) {
+        _log(QStringLiteral("no nml file selected."), WARN_TAG);
+        return true;
+    }
+    if (method.get() == QLatin1String("txt_custom") && custom_txt.get().isEmpty()) {
+        _log(QStringLiteral("no custom txt file selected."), WARN_TAG);
+        return true;
+    }
+    return false;
+}
+
+void App::_run_preview() {
+    if (running || _inputs_refused()) return;
+    _clear_log();
+    _set_running(true);
+    _start_job(PreviewRequest{nml_path.get(), method.get(), custom_txt.get(), _track_count_ctrl->get(),
+                              post_cross.get(), post_scramble.get()});
+}
+
+void App::_run_generate() {
+    if (running || _inputs_refused()) return;
+    const QString source = nml_path.get();
+    const QFileInfo source_info(source);
+
+    if (!history_folder_files(source_info.absolutePath()).mockups.isEmpty()) {
+        const Answer answer = dialog_seam().ask(
+            root, QStringLiteral("previous mockup found"),
+            QStringLiteral("a previous mockup NML exists.\n\nclean up before generating?\n\n"
+                           "  Yes — remove old symlinks + delete mockup NML, then generate\n"
+                           "  No — generate without cleaning up\n"
+                           "  Cancel — abort"),
+            true);
+        if (answer == Answer::Cancel) return;
+        if (answer == Answer::Yes && !_clean_before_generating(source)) return;
+    }
+
+    _clear_log();
+    _set_running(true);
+    GenerateRequest request;
+    request.nml_path = source;
+    request.method = method.get();
+    request.custom_txt = custom_txt.get();
+    request.n_tracks = _track_count_ctrl->get();
+    request.post_cross = post_cross.get();
+    request.post_scramble = post_scramble.get();
+    request.editor_names = _get_editor_names();
+    request.fake_prefix = fake_prefix(fake_year.get(), fake_month.get(), fake_day.get(), source_info.fileName());
+    request.start_nudge_secs = nudge_seconds(start_nudge_m.get());
+    request.end_nudge_secs = nudge_seconds(end_nudge_m.get());
+    _start_job(std::move(request));
+}
+
+bool App::_clean_before_generating(const QString& source) {
+    _log(QStringLiteral("scanning for existing symlinks…"), QStringLiteral("section"));
+    const QStringList links = find_all_symlinks_in_nml_dirs(source);
+    if (links.isEmpty())
+        _log(QStringLiteral("no symlinks found."), OK_TAG);
+    else
+        _log(QStringLiteral("✓ removed %1 symlink(s) from music folders.").arg(remove_symlinks(links)), OK_TAG);
+
+    const HistoryFolderFiles files = history_folder_files(QFileInfo(source).absolutePath());
+    for (const QString& path : files.mockups + files.sidecars) {
+        QFile file(path);
+        if (!file.exists() || file.remove()) continue;
+        // A generation now would leave the old mockup beside the new one: stop here.
+        _log(QStringLiteral("⚠ could not delete %1: %2 — nothing generated.").arg(path, file.errorString()), WARN_TAG);
+        return false;
+    }
+    return true;
+}
+
+void App::_run_cleanup() {
+    if (running) return;
+    std::optional<QString> folder = history_folder;
+    if (const QFileInfo loaded(nml_path.get()); loaded.isFile()) folder = loaded.absolutePath();
+    if (!folder) {
+        _log(QStringLiteral("could not locate Traktor History folder.\nopen an NML file first to set the directory."),
+             WARN_TAG);
+        return;
+    }
+
+    const HistoryFolderFiles files = history_folder_files(*folder);
+    const qsizetype scan_count = files.histories.size() + files.mockups.size();
+    const qsizetype delete_count = files.mockups.size() + files.sidecars.size();
+    if (scan_count == 0 && delete_count == 0) {
+        _log(QStringLiteral("nothing to clean up."), OK_TAG);
+        return;
+    }
+    QString question = QStringLiteral("folder: ") + *folder + QStringLiteral("\n\n") +
+                       QStringLiteral("scanning %1 history NML(s) across all sessions").arg(scan_count);
+    if (delete_count != 0) question += QStringLiteral("\ndeleting %1 mockup NML/sidecar file(s)").arg(delete_count);
+    question += QStringLiteral("\n\nwill remove all symlinks found in every referenced music directory.\ncontinue?");
+    if (dialog_seam().ask(root, QStringLiteral("deep scan cleanup"), question, false) != Answer::Yes) return;
+
+    _clear_log();
+    _set_running(true);
+    _start_job(CleanupRequest{*folder});
+}
+
+}  // namespace quillory::ui

@@ -1,0 +1,32 @@
+#pragma once
+// What a command hands to its worker thread, and starting that thread.
+
+#include "core/jobs/cleanup_job.h"
+#include "core/jobs/generate_job.h"
+#include "core/jobs/job_channel.h"
+#include "core/jobs/preview_job.h"
+
+#include <QString>
+#include <memory>
+#include <variant>
+
+namespace quillory::ui {
+
+// The two queues between the window and its workers.
+struct JobChannel {
+    LogQueue log_q;
+    DoneQueue done_q;
+};
+
+struct CleanupRequest {
+    QString history_folder;
+};
+
+using JobRequest = std::variant<PreviewRequest, GenerateRequest, CleanupRequest>;
+
+// Runs the request's job on a background thread of its own that nobody waits for. The
+// thread holds the channel, so a job abandoned with the window still has its queues.
+// A thread that cannot start reports as a failed job.
+void start_worker(JobRequest request, std::shared_ptr<JobChannel> channel);
+
+}  // namespace quillory::ui

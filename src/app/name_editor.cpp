@@ -1,0 +1,108 @@
+// The name editor pane: a preview's names, edited line by line before generating.
+#include "app/app.h"
+
+#include "app/fonts.h"
+#include "app/palette.h"
+#include "app/widget_style.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace quillory::ui {
+
+void App::_build_name_editor() {
+    // Built with the window, placed in the paned window by the first list of names.
+    editor_frame = new QFrame(root);
+    editor_frame->hide();
+    set_background(editor_frame, BG2);
+    auto* column = new QVBoxLayout(editor_frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(8, 6, 8, 2);
+    header->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("edit names before generating  (one per line)"), editor_frame);
+    title->setFont(ui_font(10));
+    set_foreground(title, DIM);
+    header->addWidget(title);
+    header->addStretch(1);
+    auto* clear = new QPushButton(QStringLiteral("clear"), editor_frame);
+    clear->setFont(ui_font(9));
+    clear->setFlat(true);
+    clear->setCursor(Qt::PointingHandCursor);
+    clear->setStyleSheet(QStringLiteral("QPushButton { color: #555; background: %1; border: none; padding: 0 2px; }")
+                             .arg(BG2));
+    connect(clear, &QPushButton::clicked, this, [this] { _clear_editor(); });
+    add_with_gaps(header, clear, {4, 0, 0, 0});
+    column->addLayout(header);
+
+    editor_text = new QPlainTextEdit(editor_frame);
+    editor_text->setFont(mono_font(11));
+    editor_text->setFrameShape(QFrame::NoFrame);
+    editor_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QPalette pal = editor_text->palette();
+    pal.setColor(QPalette::Base, QColor(BG2));
+    pal.setColor(QPalette::Text, QColor(ACCENT));  // also the insertion cursor
+    pal.setColor(QPalette::Highlight, QColor(BG3));
+    pal.setColor(QPalette::HighlightedText, QColor(ACCENT));
+    editor_text->setPalette(pal);
+    // Command-A (Ctrl-A off macOS) is the editor's own select-all key: it selects the whole
+    // text and takes the key, so nothing around the editor sees it.
+
+    // The scroll bar stands at the pane's right edge, outside the editor's gaps.
+    auto* bar = new QScrollBar(Qt::Vertical, editor_frame);
+    bar->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; border: none; width: 12px; }"
+                       "QScrollBar::handle:vertical { background: %2; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(BG2, BG3));
+    QScrollBar* inner = editor_text->verticalScrollBar();
+    editor_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(inner, &QScrollBar::rangeChanged, bar, [bar, inner](int min, int max) {
+        bar->setRange(min, max);
+        bar->setPageStep(inner->pageStep());
+    });
+    connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
+    connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    add_with_gaps(body, editor_text, {8, 0, 8, 8}, 1);
+    add_with_gaps(body, bar, {0, 0, 0, 8});
+    column->addLayout(body, 1);
+
+    _show_names = [this](const QStringList& names) { _fill_editor(names); };
+}
+
+void App::_fill_editor(const QStringList& names) {
+    editor_text->setPlainText(names.join(QLatin1Char('\n')));
+    if (editor_frame->parentWidget() == _pane) return;  // the user's division stays
+    _pane->insertWidget(0, editor_frame);
+    _pane->setStretchFactor(0, 1);
+    editor_frame->show();
+    _pane->setSizes({200, 120});
+}
+
+void App::_clear_editor() {
+    editor_text->clear();
+    if (editor_frame->parentWidget() != _pane) return;
+    editor_frame->hide();
+    editor_frame->setParent(root);  // out of the paned window; the output pane fills it again
+}
+
+std::optional<QStringList> App::_get_editor_names() const {
+    const QString text = editor_text->toPlainText().trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    QStringList names;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString name = line.trimmed();
+        if (!name.isEmpty()) names.append(name);
+    }
+    return names;
+}
+
+}  // namespace quillory::ui

@@ -1,0 +1,288 @@
+// The generate and clean-up commands: their questions, the pre-clean-up, the values they
+// hand to their jobs, and the open-mockup row.
+#include "command_fixture.h"
+
+#include "app/desktop.h"
+#include "app/dialogs.h"
+#include "app/palette.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <unistd.h>
+
+using namespace quillory;
+using namespace quillory::ui;
+using command_fixture::Desk;
+
+namespace {
+
+const QString STAMPED = QStringLiteral("history_2024y05m17d_22h10m03s.nml");
+const QString MOCKUP = QStringLiteral("mockup_history_2024y05m17d_22h10m03s.nml");
+const QString SIDECAR = QStringLiteral("mockup_history_2024y05m17d_22h10m03s.fakenames.txt");
+
+// Answers every question with `answer` and remembers what was asked.
+class Commands : public Desk {
+protected:
+    struct Question {
+        QString title, text;
+        bool with_cancel;
+    };
+    QList<Question> asked;
+    Answer answer = Answer::Cancel;
+    DialogSeam saved = dialog_seam();
+
+    Commands() {
+        dialog_seam().ask = [this](QWidget*, const QString& title, const QString& text, bool with_cancel) {
+            asked.append({title, text, with_cancel});
+            return answer;
+        };
+    }
+    ~Commands() override { dialog_seam() = saved; }
+
+    // A job that has ended, as the poll sees it.
+    void finish_job() {
+        app->done_q.put(JobResult{});
+        app->_poll_queue();
+    }
+};
+
+bool is_link(const QString& path) { return QFileInfo(path).isSymLink(); }
+
+}  // namespace
+
+TEST_F(Commands, PreviousMockupCancelNoYes) {
+    const QString history = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
+    const QString link = music("Fake - Link.mp3");
+    ASSERT_TRUE(QFile::link(music("A - One.mp3"), link));
+    const QString mockup = write_in_history_dir(MOCKUP), sidecar = write_in_history_dir(SIDECAR);
+    const QString other_sidecar = write_in_history_dir("set.fakenames.txt");
+    app->_set_nml(history);
+    app->_log("earlier line");
+    const QString before = app->log_text->toPlainText();
+
+    answer = Answer::Cancel;
+    app->_run_generate();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, "previous mockup found");
+    EXPECT_EQ(asked[0].text,
+              "a previous mockup NML exists.\n\nclean up before generating?\n\n"
+              "  Yes — remove old symlinks + delete mockup NML, then generate\n"
+              "  No — generate without cleaning up\n"
+              "  Cancel — abort");
+    EXPECT_TRUE(asked[0].with_cancel);
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(app->running);
+    EXPECT_EQ(app->log_text->toPlainText(), before);
+    EXPECT_TRUE(is_link(link) && QFile::exists(mockup) && QFile::exists(sidecar));
+
+    answer = Answer::No;
+    app->_run_generate();
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_TRUE(app->running);
+    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+    EXPECT_TRUE(is_link(link) && QFile::exists(mockup) && QFile::exists(sidecar));
+    finish_job();
+
+    answer = Answer::Yes;
+    app->_log("before yes");
+    app->_run_generate();
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_TRUE(app->running);
+    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());  // the pre-clean-up's lines go too
+    EXPECT_FALSE(QFileInfo::exists(link) || is_link(link));
+    EXPECT_FALSE(QFile::exists(mockup) || QFile::exists(sidecar) || QFile::exists(other_sidecar));
+    EXPECT_EQ(testsupport::read_file(music("A - One.mp3")), "audio of A - One.mp3");
+    EXPECT_TRUE(QFile::exists(history));
+    finish_job();
+
+    // Without mockup files nothing is asked.
+    app->_run_generate();
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(started.size(), 3u);
+}
+
+TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
+    struct Case {
+        QString source, year, month, day, start_nudge, end_nudge;
+        std::optional<QString> prefix;
+        qint64 start_secs, end_secs;
+    };
+    const Case cases[] = {
+        {STAMPED, "2023", "12", "31", "0", "0", "history_2023y12m31d_22h10m03s", 0, 0},
+        {"set.nml", "2023", "12", "31", "-5", "abc", "history_2023y12m31d_00h00m00s", -300, 0},
+        {"set.nml", "99", "1", "x", "", "+7", "history_99y1mxd_00h00m00s", 0, 420},  // as typed
+        {STAMPED, "2023", "12", "", "200000000000000000", " 3 ", std::nullopt, 0, 180},  // beyond 64 bits: 0
+    };
+    for (const Case& c : cases) {
+        app->_set_nml(write_history(c.source, {"A - One.mp3"}));
+        app->fake_year.set(c.year);
+        app->fake_month.set(c.month);
+        app->fake_day.set(c.day);
+        app->start_nudge_m.set(c.start_nudge);
+        app->end_nudge_m.set(c.end_nudge);
+        app->_run_generate();
+        const auto* request = last_started<GenerateRequest>();
+        ASSERT_TRUE(request) << c.source.toStdString();
+        EXPECT_EQ(request->fake_prefix, c.prefix) << c.day.toStdString();
+        EXPECT_EQ(request->start_nudge_secs, c.start_secs) << c.start_nudge.toStdString();
+        EXPECT_EQ(request->end_nudge_secs, c.end_secs) << c.end_nudge.toStdString();
+        finish_job();
+    }
+
+    // The rest of the values, and the edited names until "clear".
+    app->method.set("shuffle_mix");
+    app->post_scramble.set(true);
+    app->track_count.set(7);
+    app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
+    app->_poll_queue();
+    app->_run_generate();
+    const auto* request = last_started<GenerateRequest>();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->nml_path, app->nml_path.get());
+    EXPECT_EQ(request->method, "shuffle_mix");
+    EXPECT_EQ(request->n_tracks, 7);
+    EXPECT_FALSE(request->post_cross);
+    EXPECT_TRUE(request->post_scramble);
+    EXPECT_EQ(request->editor_names, (QStringList{"Fake - One", "Fake - Two"}));
+    finish_job();
+    app->_clear_editor();
+    app->_run_generate();
+    EXPECT_FALSE(last_started<GenerateRequest>()->editor_names.has_value());
+}
+
+TEST_F(Commands, GenerateRefusals) {
+    app->_log("earlier line");
+    app->_run_generate();
+    const QString gone = write_history(STAMPED, {"A - One.mp3"});
+    app->_set_nml(gone);
+    QFile::remove(gone);
+    app->_run_generate();
+    app->_set_nml(write_history("set.nml", {"A - One.mp3"}));
+    app->method.set("txt_custom");
+    app->_run_generate();
+    EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected.", "loaded: " + STAMPED,
+                                        "no nml file selected.", "loaded: set.nml", "no custom txt file selected."}));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(app->running);
+}
+
+TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may delete anything";
+    const QString history = write_history(STAMPED, {"A - One.mp3"});
+    const QString mockup = write_in_history_dir(MOCKUP);
+    app->_set_nml(history);
+    const auto locked = QFile::ReadOwner | QFile::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(history_dir(), locked));
+    answer = Answer::Yes;
+    app->_run_generate();
+    QFile::setPermissions(history_dir(), locked | QFile::WriteOwner);
+
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(app->running);
+    EXPECT_TRUE(app->gen_btn->is_enabled());
+    EXPECT_TRUE(QFile::exists(mockup));
+    const QStringList lines = log_lines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "loaded: " + STAMPED);
+    EXPECT_EQ(lines[1], "scanning for existing symlinks…");
+    EXPECT_EQ(lines[2], "no symlinks found.");
+    EXPECT_EQ(lines[3], "⚠ could not delete " + mockup + ": Permission denied — nothing generated.");
+}
+
+TEST_F(Commands, CleanupQuestionCounts) {
+    const QString tail = "\n\nwill remove all symlinks found in every referenced music directory.\ncontinue?";
+    struct Case {
+        QStringList files;
+        QString counts;  // the lines between the folder and the tail
+    };
+    const Case cases[] = {
+        {{"history_a.nml", "history_b.nml", "history_c.nml", MOCKUP, SIDECAR},
+         "scanning 4 history NML(s) across all sessions\ndeleting 2 mockup NML/sidecar file(s)"},
+        {{SIDECAR}, "scanning 0 history NML(s) across all sessions\ndeleting 1 mockup NML/sidecar file(s)"},
+        {{"history_a.nml", "History_b.nml", "notes.txt"}, "scanning 1 history NML(s) across all sessions"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        for (const QString& f : c.files) testsupport::write_file(folder.filePath(f), "x");
+        app->history_folder = folder.path();
+        asked.clear();
+        answer = Answer::No;
+        app->_run_cleanup();
+        ASSERT_EQ(asked.size(), 1) << c.counts.toStdString();
+        EXPECT_EQ(asked[0].title, "deep scan cleanup");
+        EXPECT_EQ(asked[0].text, "folder: " + folder.path() + "\n\n" + c.counts + tail);
+        EXPECT_FALSE(asked[0].with_cancel);
+        EXPECT_TRUE(started.empty());
+    }
+}
+
+TEST_F(Commands, CleanupFolderChoiceAndStart) {
+    app->_log("earlier line");
+    app->_run_cleanup();
+    EXPECT_EQ(log_lines(), (QStringList{"earlier line", "could not locate Traktor History folder.",
+                                        "open an NML file first to set the directory."}));
+
+    QTemporaryDir empty;
+    app->history_folder = empty.path();
+    app->_run_cleanup();
+    EXPECT_EQ(log_lines().last(), "nothing to clean up.");
+    EXPECT_TRUE(asked.isEmpty());
+
+    // A loaded history's folder comes first; once the file is gone, the Traktor folder again.
+    const QString history = write_history(STAMPED, {"A - One.mp3"});
+    app->_set_nml(history);
+    answer = Answer::Yes;
+    app->_run_cleanup();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].text.startsWith("folder: " + history_dir() + "\n\n"));
+    const auto* request = last_started<CleanupRequest>();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->history_folder, history_dir());
+    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+    EXPECT_TRUE(app->running);
+    finish_job();
+
+    QFile::remove(history);
+    app->_run_cleanup();
+    EXPECT_EQ(log_lines().last(), "nothing to clean up.");
+    EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
+    const DesktopSeam saved_desktop = desktop_seam();
+    QStringList opened;
+    desktop_seam().start_detached = [](const QString&, const QStringList&) { return false; };
+    desktop_seam().open_url = [&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    };
+
+    const QString newer = write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
+    write_in_history_dir("mockup_history_2023y12m31d_23h59m59s.nml");
+    app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
+    EXPECT_TRUE(app->_sablewick_row->findChildren<RoundedButton*>().isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        app->done_q.put(JobResult{newer});
+        app->_poll_queue();
+    }
+    const QList<RoundedButton*> buttons = app->_sablewick_row->findChildren<RoundedButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->size(), QSize(252, 34));
+    EXPECT_EQ(QColor(buttons[0]->grab().toImage().pixel(4, 17)).name(), ACCENT.toLower());
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{newer});
+
+    // A clean-up leaves the row; a generation in a folder without mockups empties it.
+    app->done_q.put(JobResult{QString("cleanup_ok")});
+    app->_poll_queue();
+    EXPECT_EQ(app->_sablewick_row->findChildren<RoundedButton*>().size(), 1);
+    QTemporaryDir elsewhere;
+    testsupport::write_file(elsewhere.filePath("set.nml"), generate_fixture::history_nml({"A - One.mp3"}).toUtf8());
+    app->_set_nml(elsewhere.filePath("set.nml"));
+    app->done_q.put(JobResult{elsewhere.filePath("mockup_set.nml")});
+    app->_poll_queue();
+    EXPECT_TRUE(app->_sablewick_row->findChildren<RoundedButton*>().isEmpty());
+    desktop_seam() = saved_desktop;
+}

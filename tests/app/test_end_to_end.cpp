@@ -1,0 +1,124 @@
+// The whole road through the window with the real jobs, real files and real symbolic
+// links: load, preview, edit a name, generate, open, clean up.
+#include "app/app.h"
+#include "app/desktop.h"
+#include "app/dialogs.h"
+#include "core/jobs/generate_job.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quillory;
+using namespace quillory::ui;
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+const QString SOURCE = QStringLiteral("history_2024y05m17d_22h25m00s.nml");
+const QStringList AUDIO = {QStringLiteral("01 - Alpha - First Light (Radio Edit).mp3"),
+                           QStringLiteral("Beta & Co - Second.FLAC"), QStringLiteral("Gamma - Third")};
+
+QStringList symlinks_in(const QString& folder) {
+    QStringList links;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (entry.isSymLink()) links << entry.absoluteFilePath();
+    return links;
+}
+
+bool wait_until_idle(App* app) {
+    return QTest::qWaitFor([app] { return !app->running; }, 60000);
+}
+
+}  // namespace
+
+TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
+    QTemporaryDir dir;
+    testsupport::ScopedEnv home("HOME", dir.path().toUtf8());
+    testsupport::ScopedEnv volumes("QUILLORY_VOLUME_ROOT", (dir.path() + "/Volumes").toUtf8());
+    const QString music = dir.path() + "/Volumes/Vol/Music";
+    const QString history_dir = dir.path() + "/History";
+    for (const QString& file : AUDIO) write_file(music + "/" + file, "audio of " + file.toUtf8());
+    const QByteArray source_bytes = read_file(testsupport::fixture_path("generate/" + SOURCE));
+    ASSERT_FALSE(source_bytes.isEmpty());
+    const QString source = history_dir + "/" + SOURCE;
+    write_file(source, source_bytes);
+
+    const DialogSeam saved_dialogs = dialog_seam();
+    const DesktopSeam saved_desktop = desktop_seam();
+    QStringList questions, opened;
+    dialog_seam().ask = [&](QWidget*, const QString& title, const QString&, bool) {
+        questions << title;
+        return Answer::Yes;
+    };
+    desktop_seam().start_detached = [](const QString&, const QStringList&) { return false; };
+    desktop_seam().open_url = [&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    };
+
+    QWidget* root = new QWidget;
+    App* app = new App(root);
+    app->_set_nml(source);
+    for (QRadioButton* r : root->findChildren<QRadioButton*>())
+        if (r->text() == "auto-generate  (swap rules)") r->click();
+    ASSERT_EQ(app->method.get(), "auto");
+    app->track_count.set(3);
+
+    // Preview: names in the editor, nothing on disk yet.
+    app->_run_preview();
+    ASSERT_TRUE(wait_until_idle(app));
+    QStringList names = app->_get_editor_names().value_or(QStringList{});
+    ASSERT_EQ(names.size(), 3) << app->log_text->toPlainText().toStdString();
+    EXPECT_TRUE(symlinks_in(music).isEmpty());
+
+    // Edit one name, then generate from the editor.
+    names[1] = "Edited Artist - Edited Title";
+    app->editor_text->setPlainText(names.join('\n'));
+    app->_run_generate();
+    ASSERT_TRUE(wait_until_idle(app));
+    EXPECT_TRUE(questions.isEmpty());  // no earlier mockup
+    const QStringList mockups = QDir(history_dir).entryList({"mockup_*.nml"}, QDir::Files);
+    ASSERT_EQ(mockups.size(), 1) << app->log_text->toPlainText().toStdString();
+    const QString mockup = history_dir + "/" + mockups[0];
+    const QString sidecar = sidecar_path_for(mockup);
+    EXPECT_EQ(QString::fromUtf8(read_file(sidecar)).split('\n', Qt::SkipEmptyParts), names);
+    EXPECT_TRUE(QString::fromUtf8(read_file(mockup)).contains("FILE=\"Edited Artist - Edited Title.flac\""));
+
+    const QStringList links = symlinks_in(music);
+    EXPECT_EQ(links.size(), 3);
+    const QString edited_link = music + "/Edited Artist - Edited Title.flac";
+    EXPECT_TRUE(links.contains(edited_link));
+    EXPECT_EQ(QFileInfo(edited_link).symLinkTarget(), music + "/Beta & Co - Second.FLAC");
+    QSet<QString> targets;
+    for (const QString& link : links) targets.insert(QFileInfo(link).symLinkTarget());
+    EXPECT_EQ(targets.size(), 3);
+
+    // The open-mockup button launches on the written mockup.
+    const QList<RoundedButton*> buttons = app->_sablewick_row->findChildren<RoundedButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{mockup});
+
+    // Clean up the folder: links and mockup files go, the real files stay.
+    app->_run_cleanup();
+    ASSERT_TRUE(wait_until_idle(app));
+    EXPECT_EQ(questions, QStringList{"deep scan cleanup"});
+    EXPECT_TRUE(symlinks_in(music).isEmpty()) << app->log_text->toPlainText().toStdString();
+    EXPECT_FALSE(QFile::exists(mockup));
+    EXPECT_FALSE(QFile::exists(sidecar));
+    for (const QString& file : AUDIO) EXPECT_EQ(read_file(music + "/" + file), "audio of " + file.toUtf8());
+    EXPECT_EQ(read_file(source), source_bytes);
+    EXPECT_EQ(app->_sablewick_row->findChildren<RoundedButton*>().size(), 1);
+
+    delete root;
+    dialog_seam() = saved_dialogs;
+    desktop_seam() = saved_desktop;
+}

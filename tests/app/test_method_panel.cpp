@@ -1,0 +1,266 @@
+// The method panel: the method list and its custom list row, the boosters, the command
+// buttons, the name editor pane and the preview command.
+#include "command_fixture.h"
+
+#include "app/dialogs.h"
+#include "app/palette.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace quillory;
+using namespace quillory::ui;
+using command_fixture::Desk;
+
+namespace {
+
+QRadioButton* radio(App* app, const QString& label) {
+    for (QRadioButton* r : app->root->findChildren<QRadioButton*>())
+        if (r->text() == label) return r;
+    return nullptr;
+}
+
+QString fill_of(QWidget* button) {
+    return QColor(button->grab().toImage().pixel(4, button->height() / 2)).name();
+}
+
+class Panel : public Desk {
+protected:
+    // The names arrive as a preview's result through the poll.
+    void deliver(const QStringList& names) {
+        app->done_q.put(JobResult{names});
+        app->_poll_queue();
+    }
+};
+
+}  // namespace
+
+TEST_F(Panel, MethodsBoostersAndCommandButtons) {
+    const std::pair<QString, QString> methods[] = {
+        {"claude", "Claude API  (recommended)"},
+        {"gemini", "Gemini API"},
+        {"auto", "auto-generate  (swap rules)"},
+        {"shuffle_mix", "remix names from this tracklist"},
+        {"word_scramble", "🎲  scramble words within each track"},
+        {"txt_default", "mockup-fake-names.txt"},
+        {"txt_custom", "custom .txt file…"},
+    };
+    QStringList labels;
+    for (QRadioButton* r : root->findChildren<QRadioButton*>()) labels << r->text();
+    QStringList expected_labels;
+    for (const auto& [value, label] : methods) expected_labels << label;
+    EXPECT_EQ(labels, expected_labels);
+    EXPECT_TRUE(radio(app, "Claude API  (recommended)")->isChecked());
+
+    for (const auto& [value, label] : methods) {
+        radio(app, label)->click();
+        EXPECT_EQ(app->method.get(), value);
+        for (QRadioButton* r : root->findChildren<QRadioButton*>()) EXPECT_EQ(r->isChecked(), r->text() == label);
+    }
+    // Clicking the chosen one again keeps it chosen.
+    radio(app, "Gemini API")->click();
+    radio(app, "Gemini API")->click();
+    EXPECT_EQ(app->method.get(), "gemini");
+    EXPECT_TRUE(radio(app, "Gemini API")->isChecked());
+
+    const QList<QCheckBox*> checks = root->findChildren<QCheckBox*>();
+    ASSERT_EQ(checks.size(), 2);
+    EXPECT_EQ(checks[0]->text(), "🔀  cross-track mix  — swap artists & titles between tracks");
+    EXPECT_EQ(checks[1]->text(), "🎲  word scramble  — remix words within each track");
+    EXPECT_FALSE(checks[0]->isChecked() || checks[1]->isChecked());
+    checks[1]->click();
+    EXPECT_FALSE(app->post_cross.get());
+    EXPECT_TRUE(app->post_scramble.get());
+    app->post_cross.set(true);
+    EXPECT_TRUE(checks[0]->isChecked());
+
+    // The label stands below the method list, the buttons below the boosters.
+    root->show();
+    QLabel* method_label = nullptr;
+    for (QLabel* l : root->findChildren<QLabel*>())
+        if (l->text() == "fake name method") method_label = l;
+    ASSERT_TRUE(method_label);
+    const auto y = [&](QWidget* w) { return w->mapTo(root, QPoint(0, 0)).y(); };
+    EXPECT_GT(y(method_label), y(radio(app, "custom .txt file…")));
+    EXPECT_LT(y(method_label), y(checks[0]));
+    EXPECT_GT(y(app->preview_btn), y(checks[1]));
+    EXPECT_LT(y(app->preview_btn), y(app->_pane));
+
+    // Left to right, 176 x 34 each; only "generate mockup" in the accent palette.
+    EXPECT_LT(app->preview_btn->x(), app->gen_btn->x());
+    EXPECT_LT(app->gen_btn->x(), app->clean_btn->x());
+    for (RoundedButton* b : {app->preview_btn, app->gen_btn, app->clean_btn}) EXPECT_EQ(b->size(), QSize(176, 34));
+    EXPECT_EQ(fill_of(app->preview_btn), BG3.toLower());
+    EXPECT_EQ(fill_of(app->gen_btn), ACCENT.toLower());
+    EXPECT_EQ(fill_of(app->clean_btn), BG3.toLower());
+}
+
+TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
+    EXPECT_FALSE(app->custom_row->isVisibleTo(root));
+    radio(app, "custom .txt file…")->click();
+    EXPECT_TRUE(app->custom_row->isVisibleTo(root));
+    QLineEdit* field = app->custom_row->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, "/lists/names.txt");
+    EXPECT_EQ(app->custom_txt.get(), "/lists/names.txt");
+
+    radio(app, "auto-generate  (swap rules)")->click();
+    EXPECT_FALSE(app->custom_row->isVisibleTo(root));
+    EXPECT_EQ(app->custom_txt.get(), "/lists/names.txt");
+    radio(app, "custom .txt file…")->click();
+    EXPECT_TRUE(app->custom_row->isVisibleTo(root));
+    EXPECT_EQ(field->text(), "/lists/names.txt");
+
+    // "Browse…" stores a chosen file; cancelling keeps the path.
+    const DialogSeam saved = dialog_seam();
+    QString title, filters, answer;
+    dialog_seam().open_file = [&](QWidget*, const QString& t, const QString&, const QString& f) {
+        title = t;
+        filters = f;
+        return answer;
+    };
+    app->_browse_txt();
+    EXPECT_EQ(title, "Select fake names txt");
+    EXPECT_TRUE(filters.startsWith("Text files (*.txt)"));
+    EXPECT_EQ(app->custom_txt.get(), "/lists/names.txt");
+    answer = "/other/list.txt";
+    app->_browse_txt();
+    EXPECT_EQ(field->text(), "/other/list.txt");
+    dialog_seam() = saved;
+}
+
+TEST_F(Panel, EditorPaneEntersAt200Over120AndKeepsTheUsersDivision) {
+    EXPECT_EQ(app->_pane->indexOf(app->editor_frame), -1);
+    root->show();
+    // Give the paned window exactly the height of the two panes and the sash.
+    QApplication::processEvents();
+    const int wanted = 320 + app->_pane->handleWidth();
+    root->resize(root->width(), root->height() - (app->_pane->height() - wanted));
+    QApplication::processEvents();
+    ASSERT_EQ(app->_pane->height(), wanted);
+
+    QStringList twelve;
+    for (int i = 1; i <= 12; ++i) twelve << QString("Artist %1 - Title %1").arg(i);
+    deliver(twelve);
+    EXPECT_EQ(app->editor_text->toPlainText(), twelve.join('\n'));
+    EXPECT_EQ(app->_pane->indexOf(app->editor_frame), 0);
+    EXPECT_EQ(app->_pane->indexOf(app->_log_frame), 1);
+    EXPECT_EQ(app->_pane->sizes(), (QList<int>{200, 120}));
+
+    app->_pane->setSizes({90, 230});  // the user drags the sash
+    deliver({"Fake - One", "Fake - Two"});
+    EXPECT_EQ(app->editor_text->toPlainText(), "Fake - One\nFake - Two");
+    EXPECT_EQ(app->_pane->sizes(), (QList<int>{90, 230}));
+
+    // "clear" empties the editor and takes its pane out; the next list brings it back.
+    QPushButton* clear = app->editor_frame->findChild<QPushButton*>();
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->text(), "clear");
+    clear->click();
+    EXPECT_TRUE(app->editor_text->toPlainText().isEmpty());
+    EXPECT_EQ(app->_pane->indexOf(app->editor_frame), -1);
+    EXPECT_EQ(app->_pane->count(), 1);
+    EXPECT_FALSE(app->_get_editor_names().has_value());
+    deliver({"Fake - Three"});
+    EXPECT_EQ(app->_pane->sizes(), (QList<int>{200, 120}));
+}
+
+TEST_F(Panel, EmptyListStillShowsThePane) {
+    deliver({});
+    EXPECT_EQ(app->_pane->indexOf(app->editor_frame), 0);
+    EXPECT_TRUE(app->editor_frame->isVisibleTo(root));
+    EXPECT_TRUE(app->editor_text->toPlainText().isEmpty());
+}
+
+TEST_F(Panel, EditedNames) {
+    struct Case {
+        QString text;
+        std::optional<QStringList> names;
+    };
+    const Case cases[] = {
+        {"", std::nullopt},
+        {"   \n\n  \t\n ", std::nullopt},
+        {"   Alpha - One  \n\nBeta - Two", QStringList{"Alpha - One", "Beta - Two"}},
+        {"\u3000Gamma\u00a0- Three\u2003\n", QStringList{"Gamma\u00a0- Three"}},  // Unicode white space at the ends
+    };
+    for (const Case& c : cases) {
+        app->editor_text->setPlainText(c.text);
+        EXPECT_EQ(app->_get_editor_names(), c.names) << c.text.toStdString();
+    }
+}
+
+TEST_F(Panel, SelectAllKeyInTheEditor) {
+    deliver({"One - A", "Two - B", "Three - C"});
+    app->editor_text->moveCursor(QTextCursor::Start);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
+    QCoreApplication::sendEvent(app->editor_text, &press);
+    EXPECT_TRUE(press.isAccepted());  // taken by the editor, not passed on
+    EXPECT_EQ(app->editor_text->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
+              "One - A\nTwo - B\nThree - C");
+    EXPECT_EQ(app->editor_text->toPlainText(), "One - A\nTwo - B\nThree - C");
+}
+
+TEST_F(Panel, PreviewRefusalsKeepEarlierOutput) {
+    app->_log("earlier line");
+    app->_run_preview();
+    EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected."}));
+
+    // A history that vanished since loading.
+    const QString gone = write_history("history_2024y05m17d_22h10m03s.nml", {"A - B.mp3"});
+    app->_set_nml(gone);
+    QFile::remove(gone);
+    app->_run_preview();
+    EXPECT_EQ(log_lines().last(), "no nml file selected.");
+
+    app->_set_nml(write_history("set.nml", {"A - B.mp3"}));
+    radio(app, "custom .txt file…")->click();
+    app->_run_preview();
+    EXPECT_EQ(log_lines().last(), "no custom txt file selected.");
+    EXPECT_EQ(log_lines().first(), "earlier line");
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(app->running);
+    EXPECT_TRUE(app->preview_btn->is_enabled());
+}
+
+TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
+    const QString history = write_history("set.nml", {"A - B.mp3", "C - D.mp3"});
+    app->_set_nml(history);
+    radio(app, "custom .txt file…")->click();
+    app->custom_txt.set("/lists/names.txt");
+    app->post_cross.set(true);
+    // A count typed but not confirmed still counts.
+    app->_track_count_ctrl->_entry->setText("12");
+    deliver({"Kept - Name"});
+
+    QTest::mouseClick(app->preview_btn, Qt::LeftButton);
+    ASSERT_EQ(started.size(), 1u);
+    const auto* request = last_started<PreviewRequest>();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->nml_path, history);
+    EXPECT_EQ(request->method, "txt_custom");
+    EXPECT_EQ(request->custom_txt, "/lists/names.txt");
+    EXPECT_EQ(request->n_tracks, 12);
+    EXPECT_TRUE(request->post_cross);
+    EXPECT_FALSE(request->post_scramble);
+
+    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+    EXPECT_TRUE(app->running);
+    for (RoundedButton* b : {app->preview_btn, app->gen_btn, app->clean_btn}) EXPECT_FALSE(b->is_enabled());
+    EXPECT_EQ(app->editor_text->toPlainText(), "Kept - Name");  // until the job's list arrives
+
+    // One job at a time: every command is refused quietly while it runs.
+    app->_run_preview();
+    app->_run_generate();
+    app->_run_cleanup();
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+
+    // A failed preview ends the running state and leaves the editor as it was.
+    app->done_q.put(JobResult{});
+    app->_poll_queue();
+    EXPECT_FALSE(app->running);
+    EXPECT_EQ(app->editor_text->toPlainText(), "Kept - Name");
+}
