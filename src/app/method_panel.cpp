@@ -44,6 +44,9 @@ void style_choice(QAbstractButton* button, int size) {
                               .arg(TEXT, BG, ACCENT));
 }
 
+// Button labels are shown as written: a single "&" would otherwise mark a shortcut key.
+QString literal(const QString& label) { return QString(label).replace(QLatin1Char('&'), QLatin1String("&&")); }
+
 QLabel* plain_label(QWidget* parent, const QString& text, int size, const QString& colour) {
     auto* label = new QLabel(text, parent);
     label->setFont(ui_font(size));
@@ -67,7 +70,7 @@ void App::_build_method_list() {
 
     for (const Choice& choice : METHODS) {
         const QString value = QString::fromUtf8(choice.value);
-        auto* radio = new QRadioButton(QString::fromUtf8(choice.label), list);
+        auto* radio = new QRadioButton(literal(QString::fromUtf8(choice.label)), list);
         style_choice(radio, 12);
         radio->setAutoExclusive(false);  // the bound value decides which one is on
         radio->setChecked(method.get() == value);
@@ -135,7 +138,7 @@ void App::_build_chaos_boosters() {
         {QStringLiteral("🎲  word scramble  — remix words within each track"), &post_scramble},
     };
     for (const auto& [label, variable] : boosters) {
-        auto* check = new QCheckBox(label, checks);
+        auto* check = new QCheckBox(literal(label), checks);
         style_choice(check, 11);
         check->setChecked(variable->get());
         connect(check, &QCheckBox::clicked, this, [variable](bool on) { variable->set(on); });

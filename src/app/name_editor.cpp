@@ -84,6 +84,7 @@ void App::_fill_editor(const QStringList& names) {
     _pane->insertWidget(0, editor_frame);
     _pane->setStretchFactor(0, 1);
     editor_frame->show();
+    _pane->refresh();  // the sash before the output pane counts before the sizes are set
     _pane->setSizes({200, 120});
 }
 
@@ -95,7 +96,10 @@ void App::_clear_editor() {
 }
 
 std::optional<QStringList> App::_get_editor_names() const {
-    const QString text = editor_text->toPlainText().trimmed();
+    // The raw text keeps no-break spaces, which the plain text would turn into spaces.
+    QString text = editor_text->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text = text.trimmed();
     if (text.isEmpty()) return std::nullopt;
     QStringList names;
     for (const QString& line : text.split(QLatin1Char('\n'))) {

@@ -133,7 +133,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     // The rest of the values, and the edited names until "clear".
     app->method.set("shuffle_mix");
     app->post_scramble.set(true);
-    app->track_count.set(7);
+    app->_track_count_ctrl->_entry->setText("7");  // typed, not yet confirmed
     app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
     app->_poll_queue();
     app->_run_generate();

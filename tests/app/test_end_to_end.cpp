@@ -70,7 +70,7 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     for (QRadioButton* r : root->findChildren<QRadioButton*>())
         if (r->text() == "auto-generate  (swap rules)") r->click();
     ASSERT_EQ(app->method.get(), "auto");
-    app->track_count.set(3);
+    app->_track_count_ctrl->_entry->setText("3");
 
     // Preview: names in the editor, nothing on disk yet.
     app->_run_preview();
@@ -121,4 +121,24 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     delete root;
     dialog_seam() = saved_dialogs;
     desktop_seam() = saved_desktop;
+}
+
+TEST(EndToEnd, JobOutlivesItsWindow) {
+    QTemporaryDir dir;
+    testsupport::ScopedEnv home("HOME", dir.path().toUtf8());
+    const QString source = dir.path() + "/History/" + SOURCE;
+    write_file(source, read_file(testsupport::fixture_path("generate/" + SOURCE)));
+
+    QWidget* root = new QWidget;
+    App* app = new App(root);
+    app->_set_nml(source);
+    app->method.set("shuffle_mix");
+    const std::shared_ptr<JobChannel> channel = app->_channel;
+    app->_run_preview();
+    delete root;  // the window closes while the job runs
+    // The abandoned job still finds its channel and puts its one result.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !channel->done_q.empty(); }, 60000));
+    const std::optional<JobResult> result = channel->done_q.try_get();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(std::get<QStringList>(*result).size(), 3);
 }

@@ -17,9 +17,16 @@ using command_fixture::Desk;
 
 namespace {
 
+// The label as shown: "&&" stands for a plain "&", a single "&" would mark a shortcut key.
+QString shown(const QAbstractButton* button) {
+    QString text = button->text();
+    EXPECT_FALSE(QString(text).remove("&&").contains('&')) << text.toStdString();
+    return text.replace("&&", "&");
+}
+
 QRadioButton* radio(App* app, const QString& label) {
     for (QRadioButton* r : app->root->findChildren<QRadioButton*>())
-        if (r->text() == label) return r;
+        if (shown(r) == label) return r;
     return nullptr;
 }
 
@@ -49,7 +56,7 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
         {"txt_custom", "custom .txt file…"},
     };
     QStringList labels;
-    for (QRadioButton* r : root->findChildren<QRadioButton*>()) labels << r->text();
+    for (QRadioButton* r : root->findChildren<QRadioButton*>()) labels << shown(r);
     QStringList expected_labels;
     for (const auto& [value, label] : methods) expected_labels << label;
     EXPECT_EQ(labels, expected_labels);
@@ -58,7 +65,7 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
     for (const auto& [value, label] : methods) {
         radio(app, label)->click();
         EXPECT_EQ(app->method.get(), value);
-        for (QRadioButton* r : root->findChildren<QRadioButton*>()) EXPECT_EQ(r->isChecked(), r->text() == label);
+        for (QRadioButton* r : root->findChildren<QRadioButton*>()) EXPECT_EQ(r->isChecked(), shown(r) == label);
     }
     // Clicking the chosen one again keeps it chosen.
     radio(app, "Gemini API")->click();
@@ -68,8 +75,8 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
 
     const QList<QCheckBox*> checks = root->findChildren<QCheckBox*>();
     ASSERT_EQ(checks.size(), 2);
-    EXPECT_EQ(checks[0]->text(), "🔀  cross-track mix  — swap artists & titles between tracks");
-    EXPECT_EQ(checks[1]->text(), "🎲  word scramble  — remix words within each track");
+    EXPECT_EQ(shown(checks[0]), "🔀  cross-track mix  — swap artists & titles between tracks");
+    EXPECT_EQ(shown(checks[1]), "🎲  word scramble  — remix words within each track");
     EXPECT_FALSE(checks[0]->isChecked() || checks[1]->isChecked());
     checks[1]->click();
     EXPECT_FALSE(app->post_cross.get());
@@ -135,9 +142,10 @@ TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
 TEST_F(Panel, EditorPaneEntersAt200Over120AndKeepsTheUsersDivision) {
     EXPECT_EQ(app->_pane->indexOf(app->editor_frame), -1);
     root->show();
-    // Give the paned window exactly the height of the two panes and the sash.
+    // Give the paned window exactly the height of the two panes and the sash (6 pixels
+    // with 1 of space on each side).
     QApplication::processEvents();
-    const int wanted = 320 + app->_pane->handleWidth();
+    const int wanted = 320 + 8;
     root->resize(root->width(), root->height() - (app->_pane->height() - wanted));
     QApplication::processEvents();
     ASSERT_EQ(app->_pane->height(), wanted);
@@ -150,10 +158,10 @@ TEST_F(Panel, EditorPaneEntersAt200Over120AndKeepsTheUsersDivision) {
     EXPECT_EQ(app->_pane->indexOf(app->_log_frame), 1);
     EXPECT_EQ(app->_pane->sizes(), (QList<int>{200, 120}));
 
-    app->_pane->setSizes({90, 230});  // the user drags the sash
+    app->_pane->setSizes({150, 170});  // the user drags the sash
     deliver({"Fake - One", "Fake - Two"});
     EXPECT_EQ(app->editor_text->toPlainText(), "Fake - One\nFake - Two");
-    EXPECT_EQ(app->_pane->sizes(), (QList<int>{90, 230}));
+    EXPECT_EQ(app->_pane->sizes(), (QList<int>{150, 170}));
 
     // "clear" empties the editor and takes its pane out; the next list brings it back.
     QPushButton* clear = app->editor_frame->findChild<QPushButton*>();
