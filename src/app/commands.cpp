@@ -3,9 +3,10 @@
 #include "app/app.h"
 
 #include "app/dialogs.h"
-#include "app/history_files.h"
 #include "app/whole_number.h"
-#include "core/history/history_reading.h"
+#include "core/failure.h"
+#include "core/history/time_rewrite.h"
+#include "core/jobs/history_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,17 +20,6 @@ const QString WARN_TAG = QStringLiteral("warn");
 const QString OK_TAG = QStringLiteral("ok");
 
 // The date fields as typed, with the time of the source's own history stamp.
-std::optional<QString> fake_prefix(const QString& year, const QString& month, const QString& day,
-                                   const QString& source_base_name) {
-    if (year.isEmpty() || month.isEmpty() || day.isEmpty()) return std::nullopt;
-    const std::optional<HistoryStamp> stamp = history_stamp(source_base_name);
-    const QString time = stamp ? stamp->hour + QLatin1Char('h') + stamp->minute + QLatin1Char('m') + stamp->second +
-                                     QLatin1Char('s')
-                               : QStringLiteral("00h00m00s");
-    return QStringLiteral("history_") + year + QLatin1Char('y') + month + QLatin1Char('m') + day +
-           QStringLiteral("d_") + time;
-}
-
 // Minutes as typed, in seconds; anything that is no whole number of seconds counts as 0.
 qint64 nudge_seconds(const QString& minutes) {
     constexpr qint64 limit = std::numeric_limits<qint64>::max() / 60;
@@ -93,22 +83,14 @@ void App::_run_generate() {
 }
 
 bool App::_clean_before_generating(const QString& source) {
-    _log(QStringLiteral("scanning for existing symlinks…"), QStringLiteral("section"));
-    const QStringList links = find_all_symlinks_in_nml_dirs(source);
-    if (links.isEmpty())
-        _log(QStringLiteral("no symlinks found."), OK_TAG);
-    else
-        _log(QStringLiteral("✓ removed %1 symlink(s) from music folders.").arg(remove_symlinks(links)), OK_TAG);
-
-    const HistoryFolderFiles files = history_folder_files(QFileInfo(source).absolutePath());
-    for (const QString& path : files.mockups + files.sidecars) {
-        QFile file(path);
-        if (!file.exists() || file.remove()) continue;
+    try {
+        clean_before_generate(source, [this](const QString& message, const QString& tag) { _log(message, tag); });
+        return true;
+    } catch (const Failure& e) {
         // A generation now would leave the old mockup beside the new one: stop here.
-        _log(QStringLiteral("⚠ could not delete %1: %2 — nothing generated.").arg(path, file.errorString()), WARN_TAG);
+        _log(QStringLiteral("⚠ ") + e.description() + QStringLiteral(" — nothing generated."), WARN_TAG);
         return false;
     }
-    return true;
 }
 
 void App::_run_cleanup() {

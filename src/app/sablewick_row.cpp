@@ -2,9 +2,9 @@
 #include "app/app.h"
 
 #include "app/desktop.h"
-#include "app/history_files.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
+#include "core/jobs/history_folder.h"
 #include "core/text/text.h"
 
 #include <QFileInfo>

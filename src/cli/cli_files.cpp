@@ -2,53 +2,27 @@
 
 #include "core/failure.h"
 #include "core/jobs/cleanup_job.h"
+#include "core/jobs/history_folder.h"
 #include "core/text/utf8_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 namespace quillory::cli {
 
-const QStringList HISTORY_WILDCARDS = {QStringLiteral("history_*.nml"), QStringLiteral("mockup_*.nml")};
-const QStringList MOCKUP_WILDCARDS = {QStringLiteral("mockup_*.nml"), QStringLiteral("*.fakenames.txt")};
-
-QStringList folder_files(const QString& folder, const QStringList& wildcards) {
-    const QDir dir(folder);
-    QStringList paths;
-    for (const QString& wildcard : wildcards) {
-        // System includes dangling symbolic links, which a wildcard match of names would also find.
-        const QStringList names = dir.entryList(QStringList{wildcard}, QDir::Files | QDir::System | QDir::CaseSensitive,
-                                                QDir::Name);
-        for (const QString& name : names) paths.append(dir.absoluteFilePath(name));
-    }
-    return paths;
-}
-
-void clean_before_generate(const QString& nml_path, const LogFn& log) {
-    const QString folder = QFileInfo(nml_path).absolutePath();
-    if (folder_files(folder, {QStringLiteral("mockup_*.nml")}).isEmpty()) {
+// The window asks before it cleans up only when the folder holds a mockup; so does --clean-first.
+void clean_first(const QString& nml_path, const LogFn& log) {
+    if (history_folder_files(QFileInfo(nml_path).absolutePath()).mockups.isEmpty()) {
         log(QStringLiteral("no previous mockup found — nothing to clean first."), QStringLiteral("ok"));
         return;
     }
-    log(QStringLiteral("scanning for existing symlinks…"), QStringLiteral("section"));
-    const QStringList links = find_all_symlinks_in_nml_dirs(nml_path);
-    if (links.isEmpty()) {
-        log(QStringLiteral("no symlinks found."), QStringLiteral("ok"));
-    } else {
-        const int removed = remove_symlinks(links);
-        log(QStringLiteral("✓ removed %1 symlink(s) from music folders.").arg(removed), QStringLiteral("ok"));
-    }
-    for (const QString& path : folder_files(folder, MOCKUP_WILDCARDS)) {
-        QFile file(path);
-        if (QFileInfo(path).isSymbolicLink() || file.exists())
-            if (!file.remove()) throw Failure(QStringLiteral("cannot delete %1: %2").arg(path, file.errorString()));
-    }
+    clean_before_generate(nml_path, log);
 }
 
 QStringList cleanup_report(const QString& folder) {
-    const QStringList histories = folder_files(folder, HISTORY_WILDCARDS);
+    const HistoryFolderFiles files = history_folder_files(folder);
+    const QStringList histories = files.histories + files.mockups;
     if (histories.isEmpty()) return {};
 
     QStringList links;
@@ -60,7 +34,7 @@ QStringList cleanup_report(const QString& folder) {
                 links.append(link);
             }
     links.sort();
-    const QStringList mockups = folder_files(folder, MOCKUP_WILDCARDS);
+    const QStringList mockups = files.mockups + files.sidecars;
 
     QStringList lines;
     const auto section = [&lines](const QString& heading, const QStringList& paths) {

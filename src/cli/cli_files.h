@@ -10,17 +10,9 @@
 
 namespace quillory::cli {
 
-// Files of one folder (not its sub-folders) matching each wildcard in turn, e.g.
-// "history_*.nml" then "mockup_*.nml"; case-sensitive, hidden files left out.
-QStringList folder_files(const QString& folder, const QStringList& wildcards);
-
-extern const QStringList HISTORY_WILDCARDS;  // history files a deep clean-up scans
-extern const QStringList MOCKUP_WILDCARDS;   // mockup and sidecar files it deletes
-
-// What the window does before a new mockup when the user answers Yes: when the history's folder
-// holds a mockup, remove the symbolic links of the history's music folders, then delete the
-// folder's mockup and sidecar files. Throws Failure when a file cannot be deleted.
-void clean_before_generate(const QString& nml_path, const LogFn& log);
+// --clean-first: when the history's folder holds a mockup, the clean-up the window does
+// before a new mockup on Yes; otherwise nothing. Throws Failure when a file cannot be deleted.
+void clean_first(const QString& nml_path, const LogFn& log);
 
 // What a deep clean-up of the folder would scan, remove and delete, as lines for stdout.
 // Empty when the folder holds no history file to scan.

@@ -6,7 +6,7 @@
 #include "cli/cli_output.h"
 #include "core/ai/ai_clients.h"
 #include "core/failure.h"
-#include "core/history/history_reading.h"
+#include "core/history/time_rewrite.h"
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
@@ -24,14 +24,6 @@ enum ExitCode { EXIT_RESULT = 0, EXIT_EMPTY_RESULT = 1, EXIT_USAGE = 2 };
 
 // "history_" + Y + "y" + M + "m" + D + "d_" + the source stamp's time part, as the window
 // builds it from its date fields.
-QString fake_prefix(const FakeDate& date, const QString& nml_path) {
-    const std::optional<HistoryStamp> stamp = history_stamp(QFileInfo(nml_path).fileName());
-    const QString time = stamp ? stamp->hour + QLatin1Char('h') + stamp->minute + QLatin1Char('m') + stamp->second + QLatin1Char('s')
-                               : QStringLiteral("00h00m00s");
-    return QStringLiteral("history_") + date.year + QLatin1Char('y') + date.month + QLatin1Char('m') + date.day
-           + QStringLiteral("d_") + time;
-}
-
 int preview(const CliOptions& o, const LogFn& log) {
     const PreviewRequest request{o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble};
     const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, log);
@@ -52,8 +44,8 @@ int generate(const CliOptions& o, const LogFn& log) {
                         .arg(o.edited_names_file, o.method),
                     QStringLiteral("warn"));
         }
-        if (o.date) request.fake_prefix = fake_prefix(*o.date, o.path);
-        if (o.clean_first) clean_before_generate(o.path, log);
+        if (o.date) request.fake_prefix = fake_prefix(o.date->year, o.date->month, o.date->day, QFileInfo(o.path).fileName());
+        if (o.clean_first) clean_first(o.path, log);
     } catch (const std::exception& e) {
         log(QStringLiteral("Error: ") + describe(e), QStringLiteral("warn"));
         return EXIT_EMPTY_RESULT;

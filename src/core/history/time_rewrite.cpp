@@ -120,4 +120,15 @@ QString mockup_base_name(const QString& source_base_name, const std::optional<QS
     return out;
 }
 
+std::optional<QString> fake_prefix(const QString& year, const QString& month, const QString& day,
+                                   const QString& source_base_name) {
+    if (year.isEmpty() || month.isEmpty() || day.isEmpty()) return std::nullopt;
+    const std::optional<HistoryStamp> stamp = history_stamp(source_base_name);
+    const QString time = stamp ? stamp->hour + QLatin1Char('h') + stamp->minute + QLatin1Char('m') + stamp->second +
+                                     QLatin1Char('s')
+                               : QStringLiteral("00h00m00s");
+    return QStringLiteral("history_") + year + QLatin1Char('y') + month + QLatin1Char('m') + day +
+           QStringLiteral("d_") + time;
+}
+
 }  // namespace quillory

@@ -26,4 +26,10 @@ QString mockup_end_time(const QString& shifted_text, const QString& fake_prefix,
                         qint64 shutdown_offset, const LogFn& log);
 QString mockup_base_name(const QString& source_base_name, const std::optional<QString>& fake_prefix);
 
+// The fake prefix for a mockup dated year/month/day (texts as typed): "history_" + year + "y" +
+// month + "m" + day + "d_" + the time part of the source's own history stamp, or "00h00m00s"
+// without one. Absent when any of the three is empty.
+std::optional<QString> fake_prefix(const QString& year, const QString& month, const QString& day,
+                                   const QString& source_base_name);
+
 }  // namespace quillory

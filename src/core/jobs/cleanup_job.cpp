@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/history/history_reading.h"
+#include "core/jobs/history_folder.h"
 #include "core/jobs/job_guard.h"
 
 #include <QDir>
@@ -105,15 +106,6 @@ std::optional<QString> remove_link(const QString& path) {
     return link.errorString();
 }
 
-// Non-recursive, case-sensitive wildcard match on the base names of a folder's
-// files, in the order the file system lists them.
-QStringList matching_files(const QDir& folder, const QString& pattern) {
-    QStringList paths;
-    for (const QString& name : folder.entryList({pattern}, QDir::Files | QDir::CaseSensitive, QDir::Unsorted))
-        paths.append(folder.filePath(name));
-    return paths;
-}
-
 }  // namespace
 
 QStringList find_all_symlinks_in_nml_dirs(const QString& nml_path) {
@@ -138,9 +130,8 @@ int remove_symlinks(const QStringList& paths) {
 
 void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
-        const QDir folder(history_folder);
-        const QStringList nml_files = matching_files(folder, QStringLiteral("history_*.nml"))
-                                      + matching_files(folder, QStringLiteral("mockup_*.nml"));
+        const HistoryFolderFiles found = history_folder_files(history_folder);
+        const QStringList nml_files = found.histories + found.mockups;
         if (nml_files.isEmpty()) {
             log(QStringLiteral("no NML files found in History folder."), QStringLiteral("warn"));
             return {};
@@ -188,8 +179,8 @@ void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q)
             log(QStringLiteral("no symlinks found in any music directory."), QStringLiteral("ok"));
         }
 
-        const QStringList mockups = matching_files(folder, QStringLiteral("mockup_*.nml"))
-                                    + matching_files(folder, QStringLiteral("*.fakenames.txt"));
+        const HistoryFolderFiles left = history_folder_files(history_folder);
+        const QStringList mockups = left.mockups + left.sidecars;
         if (!mockups.isEmpty()) {
             log(QStringLiteral("\nremoving %1 mockup file(s)...").arg(mockups.size()), QStringLiteral("section"));
             for (const QString& path : mockups) {
