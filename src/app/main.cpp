@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 
 namespace {
@@ -40,5 +41,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariable("QUILLORY_REPORT_FIRST_PAINT") == QLatin1String("1"))
         root->installEventFilter(new FirstPaintReport(root));
     root->show();
-    return application.exec();
+    const int status = application.exec();
+    // A job still running is abandoned with the window: end at once, before static objects
+    // that its thread may still use are destroyed.
+    std::fflush(stdout);
+    std::quick_exit(status);
 }
