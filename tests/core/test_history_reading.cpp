@@ -204,12 +204,15 @@ TEST(ReadHistoryFile, Utf8WithLineEndsAsLf) {
     testsupport::write_file(path, "\xEF\xBB\xBF<NML>\r\na\rb\n\xC3\xA9</NML>");
     EXPECT_EQ(read_history_file(path), QChar(0xFEFF) + QString::fromUtf8("<NML>\na\nb\né</NML>"));
 
-    testsupport::write_file(path, "<NML>\xFF\xFE</NML>");
-    try {
-        read_history_file(path);
-        ADD_FAILURE() << "non-UTF-8 file was read";
-    } catch (const Failure& f) {
-        EXPECT_TRUE(f.description().contains("not valid UTF-8")) << f.what();
+    // Also a sequence cut off by the end of the file.
+    for (const char* bytes : {"<NML>\xFF\xFE</NML>", "<NML>\xC3", "<NML>\xE2\x82"}) {
+        testsupport::write_file(path, bytes);
+        try {
+            read_history_file(path);
+            ADD_FAILURE() << "non-UTF-8 file was read: " << bytes;
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.description().contains("not valid UTF-8")) << f.what();
+        }
     }
     const QString missing = dir.filePath("missing.nml");
     try {

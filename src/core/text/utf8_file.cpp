@@ -18,7 +18,10 @@ QString read_utf8_file(const QString& path) {
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw Failure(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut off at the end of the file is an error, not state kept
+    // for input that never comes.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
     QString text = decoder(bytes);
     if (decoder.hasError()) throw Failure(QStringLiteral("%1 is not valid UTF-8 text").arg(path));
     return text;
