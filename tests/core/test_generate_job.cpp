@@ -335,18 +335,19 @@ TEST(GenerateJob, NeverReplacesWhatIsNotASymbolicLink) {
 
 TEST(GenerateJob, FakeNamesStayInsideTheMusicFolder) {
     Library lib;
-    const QStringList files = numbered_files(3);
+    const QStringList files = numbered_files(4);
     lib.add_audio(files);
-    const Outcome out = run(with_edited(lib.write_history(files), {"AC/DC - Thunderstruck", "../outside", ".."}, 3));
+    const Outcome out =
+        run(with_edited(lib.write_history(files), {"AC/DC - Thunderstruck", "../outside", "..", "Line\nBreak"}, 4));
 
     ASSERT_FALSE(out.path().isEmpty());
-    const QStringList safe = {"AC-DC - Thunderstruck", "..-outside", "-"};
-    EXPECT_EQ(sidecar_names(out.path()), safe);
-    for (int i = 0; i < 3; ++i)
+    const QStringList safe = {"AC-DC - Thunderstruck", "..-outside", "-", "Line-Break"};
+    EXPECT_EQ(sidecar_names(out.path()), safe);  // one line per name
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(QFileInfo(lib.music(safe.at(i) + ".mp3")).symLinkTarget(), lib.music(files.at(i))) << i;
     EXPECT_FALSE(QFileInfo::exists(lib.music("AC")));
     EXPECT_FALSE(QFileInfo(lib.music("../outside.mp3")).isSymbolicLink());
-    EXPECT_EQ(QDir(lib.music()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 6);
+    EXPECT_EQ(QDir(lib.music()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 8);
 }
 
 TEST(GenerateJob, AmpersandInAFakeNameKeepsTheMockupWellFormed) {

@@ -12,6 +12,11 @@ TEST(SafeFileName, TurnsPathCharactersIntoHyphens) {
         {"//", "--"},  // no collapsing: only the forbidden characters change
         {"Beyoncé & Jay-Z – Déjà Vu 🎵", "Beyoncé & Jay-Z – Déjà Vu 🎵"},
         {"  spaced  ", "  spaced  "},
+        // Control characters and line breaks would split the sidecar's lines or hide in a listing.
+        {"Artist\nTitle", "Artist-Title"},
+        {"A\r\nB\tC\x01" "D\x7f", "A--B-C-D-"},
+        {"Next\xc2\x85Line\xe2\x80\xa8Sep\xe2\x80\xa9Para", "Next-Line-Sep-Para"},
+        {"No\xc2\xa0" "Break\xe2\x80\x83Space", "No\xc2\xa0" "Break\xe2\x80\x83Space"},  // spaces stay
     };
     for (const auto& c : cases)
         EXPECT_EQ(safe_file_name(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -23,4 +28,5 @@ TEST(SafeFileName, NamesThatWouldMeanAFolderGetASafeForm) {
     EXPECT_EQ(safe_file_name(".."), "-");
     EXPECT_EQ(safe_file_name("..."), "...");  // an ordinary (hidden-looking) name, not a folder
     EXPECT_EQ(safe_file_name(".hidden"), ".hidden");
+    EXPECT_EQ(safe_file_name(QStringLiteral("A") + QChar(0) + QStringLiteral("B")), "A-B");  // NUL would cut the name
 }

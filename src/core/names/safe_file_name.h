@@ -1,15 +1,18 @@
 #pragma once
 // A fake name becomes the name of a link in the user's music folder and a line of the
-// sidecar. Names typed in the editor or read from a list are not cleaned, so before such a
-// name touches the disk it is made a plain file name: it can never name a sub-folder, the
-// folder itself or its parent.
+// sidecar. Names typed in the editor, read from a list or answered by an AI service are not
+// fully cleaned, so before such a name touches the disk it is made a plain file name on one
+// line: it can never name a sub-folder, the folder itself or its parent, and it holds no
+// control character or line break.
 
 #include <QString>
 
 namespace quillory {
 
-// The nine characters / \ : * ? " < > | become "-"; a name that is then empty becomes
-// "untitled", and "." or ".." become "-". Every other character stays as it is.
+// The nine characters / \ : * ? " < > |, every control character (tab, line feed, carriage
+// return, NUL, …) and the line and paragraph separators U+2028 and U+2029 become "-"; a name
+// that is then empty becomes "untitled", and "." or ".." become "-". Every other character
+// stays as it is.
 QString safe_file_name(const QString& fake_name);
 
 }  // namespace quillory
