@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 namespace quillory::cli {
 
@@ -25,15 +24,7 @@ QStringList cleanup_report(const QString& folder) {
     const QStringList histories = files.histories + files.mockups;
     if (histories.isEmpty()) return {};
 
-    QStringList links;
-    QSet<QString> seen;
-    for (const QString& history : histories)
-        for (const QString& link : find_all_symlinks_in_nml_dirs(history))
-            if (!seen.contains(link)) {
-                seen.insert(link);
-                links.append(link);
-            }
-    links.sort();
+    const QStringList links = symlinks_in_directories(music_directories(histories));
     const QStringList mockups = files.mockups + files.sidecars;
 
     QStringList lines;

@@ -22,8 +22,6 @@ namespace {
 
 enum ExitCode { EXIT_RESULT = 0, EXIT_EMPTY_RESULT = 1, EXIT_USAGE = 2 };
 
-// "history_" + Y + "y" + M + "m" + D + "d_" + the source stamp's time part, as the window
-// builds it from its date fields.
 int preview(const CliOptions& o, const LogFn& log) {
     const PreviewRequest request{o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble};
     const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, log);

@@ -4,11 +4,13 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 using generate_fixture::history_nml;
 using generate_fixture::numbered_files;
@@ -175,7 +177,8 @@ TEST(Cli, CleanupWithoutYesChangesNothing) {
     EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
     const QString report = QString::fromUtf8(dry.out);
     EXPECT_TRUE(report.contains("would scan 2 history NML file(s):\n  " + s.nml() + "\n")) << dry.out.toStdString();
-    EXPECT_TRUE(report.contains("would remove 5 symlink(s):\n  " + s.music("A.mp3") + "\n")) << dry.out.toStdString();
+    EXPECT_TRUE(report.contains("would remove 5 symlink(s):\n  " + s.music())) << dry.out.toStdString();
+    for (const QString& link : links_before) EXPECT_TRUE(report.contains("\n  " + s.music(link) + "\n")) << qPrintable(link);
     EXPECT_TRUE(report.contains("would delete 2 mockup/sidecar file(s):\n  " + s.history_dir() + "/mockup_")) << dry.out.toStdString();
     EXPECT_EQ(s.links(), links_before);
     EXPECT_EQ(s.history_files(), files_before);
@@ -187,4 +190,29 @@ TEST(Cli, CleanupWithoutYesChangesNothing) {
     EXPECT_EQ(QDir(s.music()).entryList(QDir::Files).size(), 5);  // the audio files stay
 
     EXPECT_EQ(s.cli({"cleanup", s.root() + "/Volumes"}).exit_code, 1);  // no history files there
+}
+
+// The dry run lists exactly what --yes removes, also when one music directory cannot be listed.
+TEST(Cli, CleanupReportMatchesWhatTheCleanUpRemoves) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may list any directory";
+    CliLibrary s;
+    const QString folder = s.root() + "/Other";
+    write_file(folder + "/history_2024y05m18d_20h00m00s.nml",
+               history_nml({"Locked/Song.mp3", "Artist 1 - Title 1.mp3"}).toUtf8());
+    write_file(s.music("Locked/Song.mp3"), "audio");
+    ASSERT_TRUE(QFile::link(s.music("Locked/Song.mp3"), s.music("Locked/Hidden Fake.mp3")));
+    ASSERT_TRUE(QFile::link(s.music("Artist 1 - Title 1.mp3"), s.music("Fake.mp3")));
+    ASSERT_TRUE(QFile::setPermissions(s.music("Locked"), QFile::WriteOwner | QFile::ExeOwner));
+
+    const CliRun dry = s.cli({"cleanup", folder});
+    const CliRun yes = s.cli({"cleanup", folder, "--yes"});
+    QFile::setPermissions(s.music("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(dry.out).contains("would remove 1 symlink(s):\n  " + s.music("Fake.mp3") + "\n"))
+        << dry.out.toStdString();
+    EXPECT_EQ(yes.exit_code, 0) << yes.err.toStdString();
+    EXPECT_TRUE(yes.err.contains("done — 1 symlink(s) removed")) << yes.err.toStdString();
+    EXPECT_FALSE(QFileInfo(s.music("Fake.mp3")).isSymbolicLink());
+    EXPECT_TRUE(QFileInfo(s.music("Locked/Hidden Fake.mp3")).isSymbolicLink());
 }

@@ -120,6 +120,32 @@ QStringList find_all_symlinks_in_nml_dirs(const QString& nml_path) {
     }
 }
 
+QStringList music_directories(const QStringList& nml_files) {
+    MusicDirs music;
+    for (const QString& nml : nml_files) {
+        try {
+            music.add_tracks_of(read_history_file(nml));
+        } catch (const std::exception&) {
+            // An unreadable history file only means fewer directories to scan.
+        }
+    }
+    QStringList dirs = music.dirs;
+    std::sort(dirs.begin(), dirs.end(), code_point_less);
+    return dirs;
+}
+
+QStringList symlinks_in_directories(const QStringList& dirs) {
+    QStringList links;
+    for (const QString& dir : dirs) {
+        try {
+            links += symlinks_in(dir);
+        } catch (const Failure&) {
+            // A directory we may not list keeps its links.
+        }
+    }
+    return links;
+}
+
 int remove_symlinks(const QStringList& paths) {
     int removed = 0;
     for (const QString& path : paths) {
@@ -139,29 +165,13 @@ void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q)
         log(QStringLiteral("scanning %1 NML file(s) for music directories...").arg(nml_files.size()),
             QStringLiteral("section"));
 
-        MusicDirs music;
-        for (const QString& nml : nml_files) {
-            try {
-                music.add_tracks_of(read_history_file(nml));
-            } catch (const std::exception&) {
-                // An unreadable history file only means fewer directories to scan.
-            }
-        }
-        QStringList dirs = music.dirs;
-        std::sort(dirs.begin(), dirs.end(), code_point_less);
+        const QStringList dirs = music_directories(nml_files);
         log(QStringLiteral("found %1 music director%2 — scanning for symlinks...")
                 .arg(dirs.size())
                 .arg(dirs.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies")),
             QStringLiteral("ok"));
 
-        QStringList links;
-        for (const QString& dir : dirs) {
-            try {
-                links += symlinks_in(dir);
-            } catch (const Failure&) {
-                // A directory we may not list keeps its links.
-            }
-        }
+        const QStringList links = symlinks_in_directories(dirs);
 
         int removed = 0;
         if (!links.isEmpty()) {
