@@ -445,19 +445,17 @@ TEST(GenerateJob, FailuresGiveAnErrorLineAndTheEmptyResult) {
               (QStringList{"history_2024y05m17d_22h10m03s.nml", "history_empty.nml", "mockup_" + STAMPED}));
 }
 
-TEST(GenerateJob, ALinkThatCannotBeMadeEndsTheJob) {
+TEST(GenerateJob, ALinkThatCannotBeMadeIsReportedAndTheJobGoesOn) {
     Library lib;
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
     const QString too_long(300, QLatin1Char('x'));  // longer than any file system allows for one name
-    const Outcome out = run(with_edited(lib.write_history(files), {"Fine", too_long}, 2));
+    const Outcome out = run(with_edited(lib.write_history(files), {too_long, "Fine"}, 2));
 
-    EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged_start("Error: cannot create the link " + lib.music(too_long + ".mp3") + ": ", "warn"));
-    EXPECT_FALSE(out.logged_start("\n✓ Done", "ok"));
-    // The link made before the failure stays; no mockup claims the missing one.
-    EXPECT_EQ(QFileInfo(lib.music("Fine.mp3")).symLinkTarget(), lib.music(files.at(0)));
-    EXPECT_FALSE(QFileInfo::exists(lib.history_dir() + "/mockup_" + STAMPED));
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Artist 1 - Title 1", 32) + "  ->  " + too_long + "  (cannot create the link", "warn"));
+    EXPECT_EQ(QFileInfo(lib.music("Fine.mp3")).symLinkTarget(), lib.music(files.at(1)));
+    EXPECT_TRUE(out.logged("⚠  1 files not found (symlinks skipped)", "warn"));
 }
 
 TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {
@@ -469,25 +467,13 @@ TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {
     const auto read_only = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     const auto writable = read_only | QFileDevice::WriteOwner;
 
-    // Read-only music folder: no link can be made, so the job fails instead of writing a
-    // mockup whose entries lead nowhere.
+    // Read-only music folder: no link can be made; each is reported and the mockup is written.
     ASSERT_TRUE(QFile::setPermissions(lib.music(), read_only));
     Outcome out = run(with_edited(nml, {"A", "B"}, 2));
     QFile::setPermissions(lib.music(), writable);
-    EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged_start("Error: cannot create the link " + lib.music("A.mp3"), "warn"));
-    EXPECT_FALSE(out.logged_start("⚠  ", "warn"));
+    EXPECT_FALSE(out.path().isEmpty());
+    EXPECT_TRUE(out.logged("⚠  2 files not found (symlinks skipped)", "warn"));
     EXPECT_FALSE(QFileInfo(lib.music("A.mp3")).isSymbolicLink());
-    EXPECT_FALSE(QFileInfo::exists(lib.history_dir() + "/mockup_" + STAMPED));
-
-    // An old link that cannot be removed fails the job the same way.
-    ASSERT_TRUE(QFile::link(lib.music(files.at(0)), lib.music("A.mp3")));
-    ASSERT_TRUE(QFile::setPermissions(lib.music(), read_only));
-    out = run(with_edited(nml, {"A", "B"}, 2));
-    QFile::setPermissions(lib.music(), writable);
-    EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged_start("Error: cannot replace the old link " + lib.music("A.mp3"), "warn"));
-    EXPECT_TRUE(QFileInfo(lib.music("A.mp3")).isSymbolicLink());
 
     // Read-only history folder: the mockup cannot be written, so no success is claimed.
     const QString other = lib.write_history(files, "history_2024y05m18d_22h10m03s.nml");

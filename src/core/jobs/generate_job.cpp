@@ -12,6 +12,7 @@
 #include "core/text/text.h"
 #include "core/text/utf8_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -81,24 +82,31 @@ QString link_extension(const QString& real_path) {
     return real_path.mid(point).toLower();
 }
 
-enum class LinkOutcome { Created, Missing, InTheWay };
+enum class LinkOutcome { Created, Missing, Skipped };
+
+struct LinkResult {
+    LinkOutcome outcome;
+    QString reason;  // for Skipped
+};
 
 // Puts a fake link at link_path pointing to real_path. Only ever replaces a symbolic link:
-// anything else at that path belongs to the user and stays untouched. A link that cannot
-// be replaced or made is a failure of the job (Failure).
-LinkOutcome place_link(const QString& link_path, const QString& real_path) {
+// anything else at that path belongs to the user and stays untouched.
+LinkResult place_link(const QString& link_path, const QString& music_dir, const QString& real_path) {
+    if (QDir::cleanPath(QFileInfo(link_path).path()) != QDir::cleanPath(music_dir))
+        return {LinkOutcome::Skipped, QStringLiteral("the name would leave the music folder")};
     const QFileInfo existing(link_path);
     if (existing.isSymbolicLink()) {
         QFile old(link_path);
-        if (!old.remove()) throw Failure(QStringLiteral("cannot replace the old link %1: %2").arg(link_path, old.errorString()));
+        if (!old.remove())
+            return {LinkOutcome::Skipped, QStringLiteral("cannot replace the old link: ") + old.errorString()};
     } else if (existing.exists()) {
-        return LinkOutcome::InTheWay;
+        return {LinkOutcome::Skipped, QStringLiteral("a file that is no symlink is in the way, left untouched")};
     }
-    if (!QFileInfo::exists(real_path)) return LinkOutcome::Missing;
+    if (!QFileInfo::exists(real_path)) return {LinkOutcome::Missing, {}};
     QFile target(QFileInfo(real_path).absoluteFilePath());
     if (!target.link(link_path))
-        throw Failure(QStringLiteral("cannot create the link %1: %2").arg(link_path, target.errorString()));
-    return LinkOutcome::Created;
+        return {LinkOutcome::Skipped, QStringLiteral("cannot create the link: ") + target.errorString()};
+    return {LinkOutcome::Created, {}};
 }
 
 }  // namespace
@@ -190,15 +198,14 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             const QString real_path = key_to_real_path(track.key);
             const QString music_dir = QFileInfo(real_path).path();
             const QString fake_file_name = names.at(i) + link_extension(real_path);
-            const LinkOutcome link = place_link(music_dir + QLatin1Char('/') + fake_file_name, real_path);
+            const LinkResult link = place_link(music_dir + QLatin1Char('/') + fake_file_name, music_dir, real_path);
 
             QString line = text::cut_pad(history_clean.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
-            if (link == LinkOutcome::Created) {
+            if (link.outcome == LinkOutcome::Created) {
                 log(QStringLiteral("  ✓ ") + line, QStringLiteral("ok"));
             } else {
                 ++skipped;
-                if (link == LinkOutcome::InTheWay)
-                    line += QStringLiteral("  (a file that is no symlink is in the way, left untouched)");
+                if (!link.reason.isEmpty()) line += QStringLiteral("  (") + link.reason + QLatin1Char(')');
                 log(QStringLiteral("  ⚠ ") + line, QStringLiteral("warn"));
             }
 
