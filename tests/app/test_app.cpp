@@ -7,6 +7,7 @@
 #include "app/traktor_folder.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -351,6 +353,23 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     // The poll keeps running by itself on the event loop.
     app->log_q.put({"from a worker", "ok"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return last_log_line(app->log_text) == "from a worker"; }, 5000));
+}
+
+TEST_F(Window, OutputWrapsEveryLineIntoView) {
+    root->show();
+    const QString words = QStringLiteral("word ").repeated(60);
+    const QString one_token = "/Volumes/Music/" + QString(300, 'a') + ".mp3";
+    app->_log(words);
+    app->_log(one_token, "path");
+    QApplication::processEvents();
+    const QTextBlock first = app->log_text->document()->firstBlock();
+    EXPECT_GT(first.layout()->lineCount(), 1);
+    for (int i = 0; i < first.layout()->lineCount(); ++i)  // broken between words only
+        EXPECT_TRUE(words.mid(first.layout()->lineAt(i).textStart()).startsWith("word")) << i;
+    // A word longer than a line breaks inside it rather than running out of sight.
+    EXPECT_GT(first.next().layout()->lineCount(), 2);
+    EXPECT_EQ(app->log_text->horizontalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(app->log_text->horizontalScrollBar()->isVisible());
 }
 
 TEST(WindowClose, ClosingDestroysTheWindow) {
