@@ -42,6 +42,8 @@ void App::_build_name_editor() {
     editor_text->setFont(mono_font(11));
     editor_text->setFrameShape(QFrame::NoFrame);
     editor_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long names scroll sideways with the cursor; the pane has no sideways bar.
+    editor_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette pal = editor_text->palette();
     pal.setColor(QPalette::Base, QColor(BG2));
     pal.setColor(QPalette::Text, QColor(ACCENT));  // also the insertion cursor

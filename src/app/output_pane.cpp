@@ -57,7 +57,10 @@ void App::_build_paned_window() {
     log_text->setFrameShape(QFrame::NoFrame);
     log_text->setReadOnly(true);
     log_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    log_text->setWordWrapMode(QTextOption::WordWrap);
+    // Lines break at word boundaries; a word longer than a line breaks where it must, so
+    // that every character stays in view and no sideways bar is needed.
+    log_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    log_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette pal = log_text->palette();
     pal.setColor(QPalette::Base, QColor(BG2));
     pal.setColor(QPalette::Text, QColor(TEXT));

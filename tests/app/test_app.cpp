@@ -7,6 +7,7 @@
 #include "app/traktor_folder.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,65 @@ TEST_F(Window, FrameRegionsAndStartState) {
     EXPECT_EQ(app->_pane->orientation(), Qt::Vertical);
     EXPECT_EQ(app->_pane->indexOf(app->_log_frame), 0);
     EXPECT_TRUE(app->log_text->isReadOnly());
+}
+
+TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
+    struct Region {
+        const char* name;
+        int side, above, below;
+        QString background;  // empty: set by state, checked elsewhere
+    };
+    QList<Region> regions{{"header", 0, 0, 0, BG2}};
+    if (root->findChild<QWidget*>("font_tip")) regions.append({"font tip", 12, 6, 0, "#1A1A2A"});
+    regions += QList<Region>{
+        {"Lexicon banner", 12, 10, 2, ""},   {"drop zone", 12, 10, 0, BG2},      {"path label", 12, 2, 0, BG},
+        {"timing row", 12, 0, 0, BG},        {"separator", 12, 2, 2, BG3},       {"method list", 16, 2, 5, BG},
+        {"separator", 12, 1, 1, BG3},        {"method label", 16, 0, 2, BG},     {"separator", 12, 1, 6, BG3},
+        {"chaos header", 16, 0, 4, BG},      {"chaos checks", 16, 0, 2, BG},     {"separator", 12, 6, 4, BG3},
+        {"command buttons", 0, 0, 4, BG},    {"open-mockup row", 0, 0, 4, BG},   {"paned window", 12, 0, 12, BG3},
+    };
+    app->_set_nml(write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
+    root->resize(600, 900);
+    root->show();
+    QApplication::processEvents();
+
+    QLayout* column = root->layout();
+    ASSERT_EQ(column->count(), regions.size());
+    QList<QWidget*> shown;
+    int bottom = 0, below = 0;
+    for (int i = 0; i < regions.size(); ++i) {
+        const Region& r = regions[i];
+        QWidget* w = column->itemAt(i)->layout()->itemAt(0)->widget();
+        ASSERT_TRUE(w) << r.name;
+        shown << w;
+        EXPECT_EQ(w->x(), r.side) << r.name;
+        EXPECT_EQ(w->width(), root->width() - 2 * r.side) << r.name;
+        EXPECT_EQ(w->y(), bottom + below + r.above) << r.name;
+        if (r.name == QLatin1String("separator")) EXPECT_EQ(w->height(), 1);
+        if (!r.background.isEmpty())
+            EXPECT_EQ(w->palette().color(w->backgroundRole()).name(), r.background.toLower()) << r.name;
+        bottom = w->y() + w->height();
+        below = r.below;
+    }
+    EXPECT_EQ(bottom + below, root->height());  // the paned window takes the rest
+    const qsizetype tip = regions.size() - 16;
+    EXPECT_EQ(shown[2 + tip], app->drop_label->parentWidget());
+    EXPECT_EQ(shown[4 + tip], app->_prefix_frame);
+    EXPECT_EQ(shown[13 + tip], app->preview_btn->parentWidget());
+    EXPECT_EQ(shown[14 + tip], app->_sablewick_row);
+    EXPECT_EQ(shown[15 + tip], app->_pane);
+
+    // Inside the header: 8 pixels above and below, the icon and the button 12 from the sides.
+    QWidget* header = shown[0];
+    auto* icon = header->findChild<QLabel*>("header_icon");
+    ASSERT_TRUE(icon);
+    const QRect icon_box(icon->mapTo(header, QPoint(0, 0)), icon->size());
+    EXPECT_EQ(icon_box.left(), 12);
+    RoundedButton* keys = header->findChild<RoundedButton*>();
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->geometry().right(), header->width() - 13);
+    EXPECT_EQ(icon_box.top(), 8);  // the tallest piece
+    EXPECT_EQ(header->height(), icon_box.bottom() + 1 + 8);
 }
 
 TEST_F(Window, LoadingFillsDateFieldsNudgesAndCounts) {
@@ -351,6 +412,23 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     // The poll keeps running by itself on the event loop.
     app->log_q.put({"from a worker", "ok"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return last_log_line(app->log_text) == "from a worker"; }, 5000));
+}
+
+TEST_F(Window, OutputWrapsEveryLineIntoView) {
+    root->show();
+    const QString words = QStringLiteral("word ").repeated(60);
+    const QString one_token = "/Volumes/Music/" + QString(300, 'a') + ".mp3";
+    app->_log(words);
+    app->_log(one_token, "path");
+    QApplication::processEvents();
+    const QTextBlock first = app->log_text->document()->firstBlock();
+    EXPECT_GT(first.layout()->lineCount(), 1);
+    for (int i = 0; i < first.layout()->lineCount(); ++i)  // broken between words only
+        EXPECT_TRUE(words.mid(first.layout()->lineAt(i).textStart()).startsWith("word")) << i;
+    // A word longer than a line breaks inside it rather than running out of sight.
+    EXPECT_GT(first.next().layout()->lineCount(), 2);
+    EXPECT_EQ(app->log_text->horizontalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(app->log_text->horizontalScrollBar()->isVisible());
 }
 
 TEST(WindowClose, ClosingDestroysTheWindow) {

@@ -221,6 +221,28 @@ TEST(HoldToRepeat, TimerFiresTheStoredStepAndNudgeForgetsItsCount) {
     EXPECT_EQ(ctrl._lbl->text(), "-2");
 }
 
+TEST(HoldToRepeat, ArrowsLightUpWhileThePointerIsOverThem) {
+    BoundText nudge(QStringLiteral("0"));
+    QWidget parent;
+    NudgeControl ctrl(&parent, nudge);
+    const auto colour = [&] { return ctrl._next->palette().color(QPalette::WindowText).name(); };
+    EXPECT_EQ(colour(), DIM.toLower());
+    enter(ctrl._next);
+    EXPECT_EQ(colour(), ACCENT.toLower());
+    leave(ctrl._next);
+    EXPECT_EQ(colour(), DIM.toLower());
+
+    // Held: the pointer leaving and coming back shows at once, before the release.
+    enter(ctrl._next);
+    press(ctrl._next, {1, 1});
+    drag_to(ctrl._next, {-20, 1});
+    EXPECT_EQ(colour(), DIM.toLower());
+    drag_to(ctrl._next, {1, 1});
+    EXPECT_EQ(colour(), ACCENT.toLower());
+    release(ctrl._next, {1, 1});
+    EXPECT_EQ(colour(), ACCENT.toLower());
+}
+
 TEST(NudgeControl, StepsOnWholeNumbersOnly) {
     struct Case {
         QString start;

@@ -119,19 +119,6 @@ TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenOnceAtBuild) {
     }
 }
 
-TEST(MainWindow, RegionsBelowTheHeaderSpanTheWindowWithTheirGaps) {
-    Window w;
-    w.root->layout()->activate();
-    QWidget* banner = w.root->findChild<QWidget*>("lexicon_banner");
-    EXPECT_EQ(banner->geometry().left(), 12);
-    EXPECT_EQ(banner->geometry().right(), w.root->width() - 13);
-    EXPECT_LT(banner->geometry().bottom(), w.app->drop_label->mapTo(w.root, QPoint(0, 0)).y());
-    if (QWidget* tip = w.root->findChild<QWidget*>("font_tip")) {
-        EXPECT_EQ(tip->geometry().left(), 12);
-        EXPECT_EQ(banner->geometry().top() - tip->geometry().bottom() - 1, 10);
-    }
-}
-
 TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {
     {
         Window w;  // the resource folder beside the program holds Quillory.png

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace quillory;
@@ -174,6 +175,18 @@ TEST_F(Panel, EditorPaneEntersAt200Over120AndKeepsTheUsersDivision) {
     EXPECT_FALSE(app->_get_editor_names().has_value());
     deliver({"Fake - Three"});
     EXPECT_EQ(app->_pane->sizes(), (QList<int>{200, 120}));
+}
+
+TEST_F(Panel, LongNamesScrollSidewaysWithoutASidewaysBar) {
+    root->show();
+    deliver({"Short - Name", "A Very Long Artist " + QString(40, 'x') + " - An Even Longer Title " + QString(60, 'y')});
+    QApplication::processEvents();
+    QScrollBar* sideways = app->editor_text->horizontalScrollBar();
+    EXPECT_GT(sideways->maximum(), 0);  // not wrapped
+    EXPECT_FALSE(sideways->isVisible());
+    EXPECT_EQ(sideways->value(), 0);
+    app->editor_text->moveCursor(QTextCursor::End);
+    EXPECT_GT(sideways->value(), 0);  // the view follows the cursor
 }
 
 TEST_F(Panel, EmptyListStillShowsThePane) {

@@ -34,6 +34,13 @@ void ArrowLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) on_release_();
 }
 
+// Qt holds enter and leave back while the arrow is held; the pointer's moves tell when
+// it leaves and comes back.
+void ArrowLabel::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        set_foreground(this, rect().contains(event->position().toPoint()) ? ACCENT : DIM);
+}
+
 void ArrowLabel::enterEvent(QEnterEvent*) { set_foreground(this, ACCENT); }
 
 void ArrowLabel::leaveEvent(QEvent*) { set_foreground(this, DIM); }
