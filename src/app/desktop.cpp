@@ -1,7 +1,9 @@
 #include "app/desktop.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 
 namespace quillory::ui {
 
@@ -14,10 +16,13 @@ DesktopSeam& desktop_seam() {
 }
 
 bool is_lexicon_running() {
+    constexpr int LIMIT_MS = 2000;  // starting and finishing together
+    QElapsedTimer clock;
+    clock.start();
     QProcess probe;
     probe.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("Lexicon")});
-    if (!probe.waitForStarted(2000)) return false;
-    if (!probe.waitForFinished(2000)) {
+    if (!probe.waitForStarted(LIMIT_MS)) return false;
+    if (!probe.waitForFinished(std::max<int>(1, LIMIT_MS - int(clock.elapsed())))) {
         probe.kill();
         probe.waitForFinished(500);
         return false;
