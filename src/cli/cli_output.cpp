@@ -1,5 +1,7 @@
 #include "cli/cli_output.h"
 
+#include "core/ai/json_line.h"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -30,8 +32,7 @@ LogFn stderr_logger(bool json) {
         nlohmann::ordered_json object;
         object["tag"] = tag.toStdString();
         object["text"] = message.toStdString();
-        write_line(stderr, QByteArray::fromStdString(
-                               object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)));
+        write_line(stderr, QByteArray::fromStdString(json_line(object)));
     };
 }
 
