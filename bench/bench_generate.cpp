@@ -1,6 +1,6 @@
 // Cost of the generation job on synthetic histories with real files and real links in a
 // temporary folder. The cost per track should stay flat as the history grows.
-#include "../tests/fixtures/generate/history_builder.h"
+#include "../tests/support/history_builder.h"
 #include "core/jobs/generate_job.h"
 
 #include <QCoreApplication>

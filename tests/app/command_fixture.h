@@ -2,7 +2,7 @@
 // A window over a temporary home with a History folder and a volume tree
 // (QUILLORY_VOLUME_ROOT), whose commands hand their jobs to `started` instead of a thread.
 
-#include "../fixtures/generate/history_builder.h"
+#include "history_builder.h"
 #include "app/app.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 // quillory-cli end to end: a real process on a fake volume tree in a temporary folder.
-#include "../fixtures/generate/history_builder.h"
+#include "history_builder.h"
 #include "core/history/history_reading.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/history/history_reading.h"
 
-#include "../fixtures/jobs/job_test_util.h"
+#include "job_test_util.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "core/names/random_source.h"
 #include "core/names/remixers.h"
 
-#include "../fixtures/jobs/job_test_util.h"
+#include "job_test_util.h"
 #include "test_support.h"
 
 #include <QFile>

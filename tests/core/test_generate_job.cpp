@@ -2,7 +2,7 @@
 // (QUILLORY_VOLUME_ROOT), real symbolic links, and name methods that need no network.
 #include "core/jobs/generate_job.h"
 
-#include "../fixtures/generate/history_builder.h"
+#include "history_builder.h"
 #include "core/history/history_reading.h"
 #include "core/names/random_source.h"
 #include "core/names/sanitize.h"

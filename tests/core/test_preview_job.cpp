@@ -1,6 +1,6 @@
 #include "core/jobs/preview_job.h"
 
-#include "../fixtures/jobs/job_test_util.h"
+#include "job_test_util.h"
 #include "test_support.h"
 
 #include <QDir>
