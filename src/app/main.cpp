@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 
 namespace {
 
@@ -30,11 +29,8 @@ public:
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     // Before any window: the packaged certificates, while this is the only thread that
-    // touches the environment. Making the shared TLS configuration loads the TLS library,
-    // tens of milliseconds that would hold the window back, so it runs beside the window's
-    // start; no request can be made before a command starts a job anyway.
+    // touches the environment. TLS itself is loaded by the first AI request.
     quillory::use_shipped_certificates(QCoreApplication::applicationDirPath());
-    const std::future<void> tls = std::async(std::launch::async, quillory::setup_tls);
 
     auto* root = new QWidget;  // destroyed by App::_on_quit
     new quillory::ui::App(root);

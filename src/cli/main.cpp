@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return EXIT_RESULT;
     }
 
-    setup_tls();
+    use_shipped_certificates(QCoreApplication::applicationDirPath());
     const LogFn log = stderr_logger(options.log_json);
     switch (options.command) {
     case Command::Preview: return preview(options, log);

@@ -4,7 +4,11 @@
 #include "core/ai/ai_prompt.h"
 #include "core/ai/resource_folder.h"
 #include "core/failure.h"
+#include "core/jobs/preview_job.h"
+#include "core/names/name_dispatcher.h"
 #include "core/names/random_source.h"
+#include "history_builder.h"
+#include "job_test_util.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -16,9 +20,13 @@
 #include <QTcpServer>
 #include <QThread>
 #include <atomic>
+#include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
 
 using namespace quillory;
 using testsupport::ScopedEnv;
@@ -275,10 +283,11 @@ protected:
     }
 
     // Tests choose their own roots: some machines set SSL_CERT_FILE for everything.
+    // The next request makes the TLS configuration with them, as a process's first does.
     void trust(const QString& pem) {
         cert_file.reset();
         cert_file.emplace("SSL_CERT_FILE", QFile::encodeName(pem));
-        setup_tls();
+        forget_tls_for_tests();
     }
 
     static inline Certificates* certs = nullptr;
@@ -421,6 +430,114 @@ TEST_F(AiClients, NoKeyMeansNoConnectionAndNoDraw) {
     rnd::reseed(21);
     EXPECT_EQ(rnd::integer(0, 1LL << 40), next);
     EXPECT_EQ(server->connections(), 0);
+}
+
+TEST_F(AiClients, KeysThatCannotBeSentAreRefusedBeforeAnyConnection) {
+    struct Case {
+        QByteArray key;
+        bool in_file;
+    };
+    const QList<Case> cases = {
+        {"sk-ant\r\nX-Injected: 1", false}, {"sk\nsecond-line", true}, {"sk ant", false}, {"sk\tant", false},
+        {"sk-\xC3\xA9t\xC3\xA9", false}, {"sk-\x7F", false}, {"sk-\x01", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        const QByteArray file_key = c.in_file ? c.key : QByteArray("sk-from-file");
+        const std::string json_key = QString::fromUtf8(file_key).toStdString();
+        write_file(home.path() + "/.config/sablewick-mockup/config.json",
+                   QByteArray::fromStdString(Json{{"ANTHROPIC_API_KEY", json_key}, {"GEMINI_API_KEY", json_key}}.dump()));
+        std::optional<ScopedEnv> anthropic, gemini;
+        if (c.in_file) {
+            anthropic.emplace("ANTHROPIC_API_KEY", nullptr);
+            gemini.emplace("GEMINI_API_KEY", nullptr);
+        } else {
+            anthropic.emplace("ANTHROPIC_API_KEY", c.key);
+            gemini.emplace("GEMINI_API_KEY", c.key);
+        }
+        EXPECT_EQ(failure_of([] { return call_claude(TRACKS); }), "ANTHROPIC_API_KEY holds characters that cannot be sent");
+        EXPECT_EQ(failure_of([] { return call_gemini(TRACKS); }), "GEMINI_API_KEY holds characters that cannot be sent");
+
+        std::vector<std::string> lines;
+        const LogFn log = [&](const QString& message, const QString& tag) {
+            lines.push_back((tag + '|' + message).toStdString());
+        };
+        for (const char* method : {"claude", "gemini"})
+            on_worker([&] { return _generate_names(method, {}, {"Queen - Tipsy"}, {"Queen - Tipsy"}, false, false, log); });
+        EXPECT_EQ(lines, (std::vector<std::string>{
+                             "normal|asking Claude for fake names...",
+                             "warn|Claude failed: ANTHROPIC_API_KEY holds characters that cannot be sent — falling back to auto.",
+                             "normal|asking Gemini for fake names...",
+                             "warn|Gemini failed: GEMINI_API_KEY holds characters that cannot be sent — falling back to auto."}));
+    }
+    EXPECT_EQ(server->connections(), 0);
+}
+
+namespace {
+
+// Whether the process holds a TLS library: Qt's TLS back-end plug-ins live in a folder
+// "tls", and OpenSSL's own library is libssl.
+bool tls_library_loaded() {
+    QStringList libraries;
+#if defined(__APPLE__)
+    for (uint32_t i = 0; i < _dyld_image_count(); ++i) libraries << QString::fromUtf8(_dyld_get_image_name(i));
+#else
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly)) return true;  // cannot tell: the check below then fails loudly
+    libraries = QString::fromUtf8(maps.readAll()).split('\n');
+#endif
+    for (const QString& library : libraries)
+        if (library.contains("/tls/") || library.contains("/libssl")) return true;
+    return false;
+}
+
+[[noreturn]] void end_child(const char* why) {
+    std::fputs(why, stderr);
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(why[0] ? 1 : 0);
+}
+
+// In a fresh process: every local method, boosters too, through the preview job, with
+// no TLS library loaded; then the first AI request loads it and verifies the server.
+void local_jobs_then_first_ai_request() {
+    QTemporaryDir dir;
+    const QString history = dir.filePath("history_2024y05m04d_21h00m00s.nml");
+    write_file(history, generate_fixture::history_nml(generate_fixture::numbered_files(12)).toUtf8());
+    ScopedEnv home("HOME", QFile::encodeName(dir.path()));
+    for (const char* method : {"auto", "shuffle_mix", "word_scramble", "txt_default"}) {
+        const PreviewRequest request{history, method, {}, 12, true, true};
+        const auto out = on_worker(
+            [&] { return jobtest::run_job_sync([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }); });
+        if (!std::holds_alternative<QStringList>(out.result)) end_child("a local-method preview gave no names");
+    }
+    if (tls_library_loaded()) end_child("a local-method job loaded a TLS library");
+
+    const std::unique_ptr<Certificates> certs(make_certificates());
+    if (!certs->error.isEmpty()) end_child(qPrintable(certs->error));
+    ScopedEnv roots("SSL_CERT_FILE", QFile::encodeName(certs->ca));
+    ScopedEnv key("ANTHROPIC_API_KEY", "sk-ant-test");
+    TestServer server(certs->server_cert, certs->server_key);
+    ScopedEnv url("QUILLORY_ANTHROPIC_URL", server.url().toUtf8());
+    server.set_reply({200, "OK", QByteArray::fromStdString(claude_answer(R"(["Kings - Sober"])").dump())});
+    try {
+        if (on_worker([] { return call_claude({"Queen - Tipsy"}); }) != Json::array({"Kings - Sober"}))
+            end_child("the first AI request read no names");
+    } catch (const Failure& e) {
+        end_child(e.what());
+    }
+    if (!tls_library_loaded()) end_child("no TLS library after an AI request: the check above proves nothing");
+    end_child("");
+}
+
+}  // namespace
+
+TEST(TlsOnDemand, OnlyTheFirstAiRequestLoadsTls) {
+    if (QStandardPaths::findExecutable("openssl").isEmpty()) GTEST_SKIP() << "no openssl command";
+    // "threadsafe" runs the check in a freshly started copy of this program, so that
+    // what the other tests loaded does not count.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(local_jobs_then_first_ai_request(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ShippedCertificates, PackagedProgramTrustsItsBundle) {

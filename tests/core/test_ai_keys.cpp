@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace quillory;
 using testsupport::read_file;
@@ -159,4 +160,70 @@ TEST_F(KeyStore, ConcurrentReadersNeverSeeAHalfWrittenFile) {
     reader.join();
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"config.json"}));
+}
+
+// A broken file nested a hundred thousand levels deep: saving keeps the keys and every
+// member of a sane depth, drops the member nested too deep, and does not crash.
+TEST_F(KeyStore, SavingIntoADeeplyNestedFileKeepsTheKeys) {
+    const auto nested = [](int levels) { return QByteArray(levels, '[') + QByteArray(levels, ']'); };
+    const QByteArray deep_objects = QByteArray("{\"a\": ").repeated(100000) + "1" + QByteArray(100000, '}');
+    write_file(config(), "{\"ANTHROPIC_API_KEY\": \"sk-1\", \"deep\": " + nested(100000) + ", \"kept\": " + nested(512) +
+                             ", \"just_too_deep\": " + nested(513) + ", \"deep_objects\": " + deep_objects +
+                             ", \"GEMINI_MODEL\": \"g\"}");
+    EXPECT_EQ(get_api_key("GEMINI_MODEL"), "g");
+    save_api_key("GEMINI_API_KEY", "k");
+    EXPECT_EQ(read_file(config()),
+              "{\"ANTHROPIC_API_KEY\": \"sk-1\", \"kept\": " + nested(512) + ", \"GEMINI_MODEL\": \"g\", \"GEMINI_API_KEY\": \"k\"}");
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "sk-1");
+}
+
+// A config.json kept as a link (into a dotfiles folder) stays that link; the file it
+// leads to gets the new content, privately, from a temporary file beside it.
+TEST_F(KeyStore, ConfigKeptAsALinkIsSavedThroughTheLink) {
+    const QString dotfiles = home.path() + "/dotfiles";
+    struct Case {
+        const char* what;
+        QString link_text, target;  // the link's own text and the file it finally leads to
+        QString middle_link;        // a link in between, when not empty
+    };
+    const QList<Case> cases = {
+        {"relative", "../../dotfiles/quillory.json", dotfiles + "/quillory.json", {}},
+        {"absolute", dotfiles + "/quillory.json", dotfiles + "/quillory.json", {}},
+        {"chain", dotfiles + "/current.json", dotfiles + "/quillory.json", dotfiles + "/current.json"},
+        {"dangling", dotfiles + "/new.json", dotfiles + "/new.json", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dotfiles).removeRecursively();
+        QDir(dir()).removeRecursively();
+        QDir().mkpath(dir());
+        QDir().mkpath(dotfiles);
+        const bool existed = QString(c.what) != "dangling";
+        if (existed) {
+            write_file(c.target, R"({"ANTHROPIC_API_KEY": "sk-1"})");
+            ASSERT_TRUE(QFile::setPermissions(c.target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        }
+        if (!c.middle_link.isEmpty())
+            ASSERT_EQ(::symlink("quillory.json", QFile::encodeName(c.middle_link).constData()), 0);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.link_text).constData(), QFile::encodeName(config()).constData()), 0);
+
+        save_api_key("GEMINI_API_KEY", "g-1");
+
+        EXPECT_TRUE(QFileInfo(config()).isSymLink());
+        char text[4096] = {};
+        EXPECT_EQ(QString::fromUtf8(text, ::readlink(QFile::encodeName(config()).constData(), text, sizeof text - 1)),
+                  c.link_text);
+        if (!c.middle_link.isEmpty()) EXPECT_TRUE(QFileInfo(c.middle_link).isSymLink());
+        EXPECT_FALSE(QFileInfo(c.target).isSymLink());
+        EXPECT_EQ(read_file(c.target), existed ? R"({"ANTHROPIC_API_KEY": "sk-1", "GEMINI_API_KEY": "g-1"})"
+                                               : R"({"GEMINI_API_KEY": "g-1"})");
+        EXPECT_EQ(mode(c.target), 0600);
+        EXPECT_EQ(get_api_key("GEMINI_API_KEY"), "g-1");
+        EXPECT_EQ(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList({"config.json"}));
+        const QStringList expected_dotfiles =
+            c.middle_link.isEmpty() ? QStringList{QFileInfo(c.target).fileName()} : QStringList{"current.json", "quillory.json"};
+        EXPECT_EQ(QDir(dotfiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
+                  expected_dotfiles);
+    }
 }

@@ -122,6 +122,14 @@ TEST(Dispatcher, AiAnswersAreRepairedOrReplaced) {
     EXPECT_EQ(gemini.names,
               (QStringList{"Kings - Bohemian Tragedy - Kings - Magic Sorcery", "Deft Pank - Round The Block"}));
 
+    // A number too large for a double is the same failure as any other text that is not JSON.
+    services.names_json = R"(["A - B", 1e400])";
+    const Outcome overflow = generate("claude", raw, raw);
+    EXPECT_EQ(overflow.lines,
+              (std::vector<std::string>{"normal|asking Claude for fake names...",
+                                        "warn|Claude failed: the answer is not valid JSON: number overflow parsing "
+                                        "'1e400' — falling back to auto."}));
+
     const QStringList fallback = {"Kings - Bohemian Tragedy", "Daft Punk - Around The World (alt)"};
     for (const auto& [answer, status] : {std::pair{QByteArray(R"({"names": []})"), 200},
                                          std::pair{QByteArray(R"(["A - B"])"), 500}}) {
@@ -134,6 +142,62 @@ TEST(Dispatcher, AiAnswersAreRepairedOrReplaced) {
         EXPECT_TRUE(QString::fromStdString(run.lines[1]).endsWith(" — falling back to auto.")) << run.lines[1];
         EXPECT_EQ(run.names, fallback);
     }
+}
+
+// The editor and the command line list names one per line: whatever a method gives,
+// every name leaves on one line, and a blank one becomes its track's swap-rule name.
+TEST(Dispatcher, EveryNameLeavesOnOneLine) {
+    FakeServices services;
+    ASSERT_TRUE(services.isListening());
+    QTemporaryDir home;
+    ScopedEnv home_env("HOME", QFile::encodeName(home.path()));
+    ScopedEnv anthropic_key("ANTHROPIC_API_KEY", "test-key");
+    ScopedEnv gemini_key("GEMINI_API_KEY", "test-key");
+    ScopedEnv anthropic_url("QUILLORY_ANTHROPIC_URL", services.url());
+    ScopedEnv gemini_url("QUILLORY_GEMINI_URL", services.url());
+    const QStringList raw = RAW + QStringList{"Air - Sexy Boy"};
+    const QStringList clean = CLEAN + QStringList{"Air - Sexy Boy"};
+    services.names_json = R"(["Broken\nLine - Two", "   ", "Tab\tName \r\n - \u0001X", "\u0007\u2029"])";
+    const QStringList from_answer = {"Broken Line - Two", "Someone Else - Song (alt)", "Tab Name - X",
+                                     "Air - Sexy Boy (alt)"};
+
+    QTemporaryDir tmp;
+    const QString list = tmp.filePath("list.txt");
+    // Form feed, escape and delete are no white space, so the list keeps these lines;
+    // the last one is blank past the last track.
+    write_file(list, "A\fB - C\n\x1b\nLast\x01\x01 Name\n\xC2\x85\x7f\n");
+
+    struct Case {
+        const char* method;
+        QStringList names;
+    };
+    for (const Case& c : {Case{"claude", from_answer}, Case{"gemini", from_answer},
+                          Case{"txt_custom", {"A B - C", "Someone Else - Song (alt)", "Last Name"}}}) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(generate(c.method, raw, clean, false, false, list).names, c.names);
+    }
+
+    // Every method and both boosters, on track names that hold breaks themselves.
+    const QStringList broken_raw = {"Line\nBreak - Tab\tTitle", "\r\n", "Form\u2028Feed - X\u000b\u000bY"};
+    const QStringList broken_clean = {"Line\nBreak - Tab\tTitle", "", "Form\u2028Feed - X  Y"};
+    for (const char* method : {"auto", "shuffle_mix", "word_scramble", "txt_custom", "claude"}) {
+        for (const bool boosters : {false, true}) {
+            SCOPED_TRACE(std::string(method) + (boosters ? " with boosters" : ""));
+            const auto names = generate(method, broken_raw, broken_clean, boosters, boosters, list).names;
+            ASSERT_TRUE(names.has_value());
+            EXPECT_EQ(names->size(), 3);
+            for (const QString& name : *names) {
+                EXPECT_FALSE(name.isEmpty());
+                EXPECT_EQ(name, name.trimmed()) << name.toStdString();
+                EXPECT_FALSE(name.contains("  ")) << name.toStdString();
+                for (const QChar c : name) EXPECT_NE(c.category(), QChar::Other_Control) << name.toStdString();
+                EXPECT_FALSE(name.contains(QChar(0x2028))) << name.toStdString();
+            }
+        }
+    }
+    // A blank track name still gets a name of its own.
+    EXPECT_EQ(generate("auto", broken_raw, broken_clean, false, false, {}, tmp.filePath("absent.txt")).names,
+              (QStringList{"Line Break - Tab Title (alt)", "(alt)", "Form Feed - X Y (alt)"}));
 }
 
 TEST(Dispatcher, AutoHandsOutTheBuiltInListToUntouchedNames) {

@@ -31,6 +31,17 @@ TEST(TitleCase, WorksOnCodePoints) {
         {"\xf0\x9f\x98\x80xyz", "\xf0\x9f\x98\x80Xyz"},
         // A letter of a script without case is not cased: the letter after it starts a word.
         {"\xe6\x97\xa5x", "\xe6\x97\xa5X"},
+        // Full case mappings: a dotted capital I lowers to i and a combining dot, a capital
+        // sigma that ends a word to the final sigma; sharp s and ligatures expand.
+        {"K\xc4\xb0L\xc4\xb0M", "Ki\xcc\x87li\xcc\x87m"},                                  // KİLİM
+        {"\xce\x9f\xce\x94\xce\x9f\xce\xa3", "\xce\x9f\xce\xb4\xce\xbf\xcf\x82"},        // ΟΔΟΣ -> Οδος
+        {"\xce\xa3\xce\x91\xce\xa3 \xce\x91\xce\xa3\xce\x91", "\xce\xa3\xce\xb1\xcf\x82 \xce\x91\xcf\x83\xce\xb1"},  // ΣΑΣ ΑΣΑ -> Σας Ασα
+        {"\xce\x9f\xce\xa3'", "\xce\x9f\xcf\x82'"},                                          // ΟΣ' -> Ος'
+        {"\xc3\x9f \xef\xac\x81x", "Ss Fix"},                                                  // ß ﬁx
+        {"STRA\xc3\x9f" "E", "Stra\xc3\x9f" "e"},                                               // STRAßE -> Straße
+        {"\xc5\x89", "\xca\xbcN"},                                                                // ŉ -> ʼN
+        {"\xe1\xbe\xb2", "\xe1\xbe\xba\xcd\x85"},                                             // ᾲ keeps its iota subscript
+        {"\xe1\xbe\x80", "\xe1\xbe\x88"},                                                       // ᾀ -> ᾈ
         {"", ""},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(quillory::text::title_case(u8(in)), u8(out)) << in;

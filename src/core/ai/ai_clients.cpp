@@ -6,7 +6,6 @@
 #include "core/ai/resource_folder.h"
 #include "core/failure.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -26,6 +25,9 @@ namespace {
 constexpr int TRANSFER_TIMEOUT_MS = 30000;
 std::atomic<int> transfer_timeout_ms{TRANSFER_TIMEOUT_MS};
 
+// The shared TLS configuration, made by the first request of the process: loading the
+// TLS library and the trusted roots costs tens of milliseconds that a run without an
+// AI service need not pay.
 std::mutex tls_mutex;
 std::optional<QSslConfiguration> shared_tls;
 
@@ -71,6 +73,18 @@ QString service_error_message(const QByteArray& body) {
     const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     const Json* message = member(member(&parsed, "error"), "message");
     return message && message->is_string() ? QString::fromStdString(message->get_ref<const std::string&>()) : QString();
+}
+
+// The key of a service, or a Failure: none set, or one that holds anything but visible
+// ASCII. A key goes into a header as it is, so a line break in it would add a header of
+// its own; the failure never repeats the key.
+QString sendable_key(const QString& name) {
+    const QString key = get_api_key(name);
+    if (key.isEmpty()) throw Failure(name + QStringLiteral(" not set"));
+    for (const QChar c : key)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            throw Failure(name + QStringLiteral(" holds characters that cannot be sent"));
+    return key;
 }
 
 // One POST with the shared TLS configuration and the time limit; the whole answer body,
@@ -132,18 +146,15 @@ void use_shipped_certificates(const QString& app_dir) {
     if (QFileInfo(bundle).isFile()) qputenv("SSL_CERT_FILE", QFile::encodeName(bundle));
 }
 
-void setup_tls() {
-    use_shipped_certificates(QCoreApplication::applicationDirPath());
-    const QSslConfiguration tls = make_tls_configuration();
+void forget_tls_for_tests() {
     std::lock_guard lock(tls_mutex);
-    shared_tls = tls;
+    shared_tls.reset();
 }
 
 void set_transfer_timeout_for_tests(int ms) { transfer_timeout_ms = ms; }
 
 Json call_claude(const QStringList& real_names) {
-    const QString key = get_api_key(QStringLiteral("ANTHROPIC_API_KEY"));
-    if (key.isEmpty()) throw Failure(QStringLiteral("ANTHROPIC_API_KEY not set"));
+    const QString key = sendable_key(QStringLiteral("ANTHROPIC_API_KEY"));
     const QString model = get_setting(QStringLiteral("ANTHROPIC_MODEL"), QStringLiteral("claude-sonnet-5"));
     const QString prompt = build_prompt(real_names);
 
@@ -154,7 +165,7 @@ Json call_claude(const QStringList& real_names) {
     body["max_tokens"] = 2048;
     body["messages"] = Json::array({Json{{"role", "user"}, {"content", prompt.toStdString()}}});
     const QByteArray answer = post(url,
-                                   {{"x-api-key", key.toUtf8()},
+                                   {{"x-api-key", key.toLatin1()},
                                     {"anthropic-version", "2023-06-01"},
                                     {"content-type", "application/json"}},
                                    body);
@@ -162,8 +173,7 @@ Json call_claude(const QStringList& real_names) {
 }
 
 Json call_gemini(const QStringList& real_names) {
-    const QString key = get_api_key(QStringLiteral("GEMINI_API_KEY"));
-    if (key.isEmpty()) throw Failure(QStringLiteral("GEMINI_API_KEY not set"));
+    const QString key = sendable_key(QStringLiteral("GEMINI_API_KEY"));
     const QString model = get_setting(QStringLiteral("GEMINI_MODEL"), QStringLiteral("gemini-3.8-flash"));
     const QString prompt = build_prompt(real_names);
 
@@ -177,7 +187,7 @@ Json call_gemini(const QStringList& real_names) {
     body["contents"] = Json::array({Json{{"parts", Json::array({Json{{"text", prompt.toStdString()}}})}}});
     body["generationConfig"] = Json{{"temperature", 0.9}, {"maxOutputTokens", 1000}};
     const QByteArray answer =
-        post(url, {{"x-goog-api-key", key.toUtf8()}, {"content-type", "application/json"}}, body);
+        post(url, {{"x-goog-api-key", key.toLatin1()}, {"content-type", "application/json"}}, body);
     return parse_ai_response(
         answer_text(answer, {"candidates", "", "content", "parts", "", "text"}, QStringLiteral("candidates[0].content.parts[0].text")));
 }

@@ -7,19 +7,20 @@
 
 namespace quillory {
 
-// Start-up: the certificate step for the running program, then the shared TLS
-// configuration (TLS 1.2 or later, chain and host-name checks, the roots of the file
-// SSL_CERT_FILE names, else the platform's). Running it again rebuilds the configuration.
-void setup_tls();
-
-// A program packaged in an application bundle that ships cacert.pem among its
-// resources trusts that bundle: SSL_CERT_FILE points at it unless already set.
+// Start-up, before any other thread: a program packaged in an application bundle that
+// ships cacert.pem among its resources trusts that bundle: SSL_CERT_FILE points at it
+// unless already set.
 void use_shipped_certificates(const QString& app_dir);
 
 // One request each, on the calling (worker) thread; parse_ai_response of the answer text.
-// Every failure is raised as Failure.
+// Every failure is raised as Failure. The first request of the process makes the shared
+// TLS configuration (TLS 1.2 or later, chain and host-name checks, the roots of the file
+// SSL_CERT_FILE names, else the platform's); a job without an AI service never loads TLS.
 nlohmann::ordered_json call_claude(const QStringList& real_names);
 nlohmann::ordered_json call_gemini(const QStringList& real_names);
+
+// For tests only: the next request makes the TLS configuration anew (after SSL_CERT_FILE changed).
+void forget_tls_for_tests();
 
 // For tests only: the time limit for connecting and for every wait for data (30 s).
 void set_transfer_timeout_for_tests(int ms);

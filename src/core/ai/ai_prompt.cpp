@@ -163,7 +163,7 @@ nlohmann::ordered_json parse_ai_response(const QString& text) {
     if (t.startsWith(QChar(0xFEFF))) throw Failure(QStringLiteral("the answer is not valid JSON: text before the value"));
     try {
         return nlohmann::ordered_json::parse(t.toStdString());
-    } catch (const nlohmann::ordered_json::parse_error& e) {
+    } catch (const nlohmann::ordered_json::exception& e) {  // also a number too large for a double
         static const QRegularExpression exception_tag(QStringLiteral("^\\[json\\.exception\\.[a-z_]+\\.\\d+\\] "));
         const QString why = QString::fromUtf8(e.what()).remove(exception_tag);
         throw Failure(QStringLiteral("the answer is not valid JSON: ") + why);

@@ -2,10 +2,12 @@
 
 #include "core/ai/json_line.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -16,18 +18,49 @@ namespace quillory {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
+// Deeper than any setting ever is. A broken file may nest a hundred thousand levels,
+// and the reader's copies and the one-line writer recurse through every level.
+constexpr int MAX_NESTING = 512;
+
+// Parses config.json's text strictly (valid UTF-8, nothing after the value), leaving out
+// every member nested deeper than MAX_NESTING: its inner levels are never built, and the
+// member itself is dropped once it ends, so the keys beside it survive.
+Json parse_config(const QByteArray& bytes) {
+    bool too_deep = false;
+    const Json::parser_callback_t keep = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+        using Event = Json::parse_event_t;
+        if ((event == Event::object_start || event == Event::array_start) && depth > MAX_NESTING) {
+            too_deep = true;
+            return false;
+        }
+        const bool member_ends = depth == 1 && (event == Event::value || event == Event::object_end || event == Event::array_end);
+        if (member_ends && too_deep) {
+            too_deep = false;
+            return false;
+        }
+        return true;
+    };
+    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), keep, false);
+    // The parser takes out only one dropped member per object.
+    if (value.is_object())
+        for (auto member = value.begin(); member != value.end();)
+            member = member->is_discarded() ? value.erase(member) : std::next(member);
+    return value;
+}
+
 QString config_path() { return cache_dir() + QStringLiteral("/config.json"); }
 
 // What config.json holds, when it can be read and holds JSON at all.
-std::optional<nlohmann::ordered_json> read_config() {
+std::optional<Json> read_config() {
     QFile file(config_path());
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return std::nullopt;
-    // Strict parse: strings must be valid UTF-8, nothing may follow the value.
-    auto value = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    Json value = parse_config(bytes);
     if (value.is_discarded()) return std::nullopt;
-    return value;
+    return std::optional<Json>(std::move(value));
 }
 
 bool write_all(int fd, const std::string& bytes) {
@@ -41,16 +74,34 @@ bool write_all(int fd, const std::string& bytes) {
     return true;
 }
 
+// The file at the end of a chain of symbolic links (the path itself when it is no link,
+// also when nothing is there yet); nullopt for a loop or a link that cannot be read.
+std::optional<QByteArray> final_target(QByteArray path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n < 0) return errno == EINVAL || errno == ENOENT ? std::optional(path) : std::nullopt;
+        if (static_cast<std::size_t>(n) == sizeof target) return std::nullopt;
+        const QByteArray next(target, n);
+        path = next.startsWith('/') ? next : path.left(path.lastIndexOf('/') + 1) + next;
+    }
+    return std::nullopt;
+}
+
 // The file holds secrets: the new content goes to a private temporary file in the
-// same folder (mkstemp makes it 0600), which then replaces config.json in one rename,
+// same folder (mkstemp makes it 0600), which then replaces the file in one rename,
 // so no reader ever meets half a file and no one else can read it, not even briefly.
+// A config.json kept as a link (into a dotfiles folder, say) stays a link: the file it
+// leads to is the one replaced, from a temporary file in that file's folder.
 bool replace_file_privately(const QString& path, const std::string& bytes) {
-    QByteArray temp = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    const std::optional<QByteArray> file = final_target(QFile::encodeName(path));
+    if (!file) return false;
+    QByteArray temp = *file + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0) return true;
+    if (written && closed && ::rename(temp.constData(), file->constData()) == 0) return true;
     ::unlink(temp.constData());
     return false;
 }
@@ -80,7 +131,7 @@ void save_api_key(const QString& name, const QString& value) {
         if (!QDir().mkpath(QFileInfo(dir).path())) return;
         if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) return;
     }
-    nlohmann::ordered_json config = read_config().value_or(nlohmann::ordered_json::object());
+    Json config = read_config().value_or(Json::object());
     if (!config.is_object()) return;
     config[name.toStdString()] = value.trimmed().toStdString();
     replace_file_privately(config_path(), json_line(config));

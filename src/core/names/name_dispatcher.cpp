@@ -38,6 +38,38 @@ QStringList ai_names(bool claude, const QStringList& raw_names, const QStringLis
     }
 }
 
+// The editor and the command line list names one per line, so a line break, tab or
+// other control character inside a name would shift every later name to another track.
+QString one_line(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        const bool breaks = category == QChar::Other_Control || category == QChar::Separator_Line ||
+                            category == QChar::Separator_Paragraph;
+        const QChar put = breaks ? QChar(QLatin1Char(' ')) : c;
+        if (put == QLatin1Char(' ') && out.endsWith(QLatin1Char(' '))) continue;
+        out.append(put);
+    }
+    return out.trimmed();
+}
+
+// Every name on one line and none blank: a blank one takes the swap-rule name of its
+// track. A blank name past the last track has no track, and no caller takes it.
+QStringList one_name_per_line(const QStringList& names, const QStringList& real_names) {
+    QStringList out;
+    out.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QString name = one_line(names.at(i));
+        if (name.isEmpty()) {
+            if (i >= real_names.size()) continue;
+            name = one_line(auto_fake_name(real_names.at(i)));
+        }
+        out.append(name);
+    }
+    return out;
+}
+
 }  // namespace
 
 QString resource_path(const QString& filename) {
@@ -92,7 +124,7 @@ std::optional<QStringList> _generate_names(const QString& method, const QString&
         if (post_scramble) log(QStringLiteral("  🎲 word scramble"), QStringLiteral("ok"));
         names = apply_chaos(names, post_cross, post_scramble);
     }
-    return names;
+    return one_name_per_line(names, real_names);
 }
 
 }  // namespace quillory

@@ -18,23 +18,72 @@ bool is_cased(char32_t c) {
     }
 }
 
+// Characters that a word's case passes over: marks, format and modifier characters,
+// and the apostrophes and dots that may stand inside a word.
+bool is_case_ignorable(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Letter_Modifier:
+    case QChar::Symbol_Modifier:
+        return true;
+    default:
+        break;
+    }
+    static constexpr std::u32string_view inside_words =
+        U"'.:\u00B7\u0387\u055F\u05F4\u2018\u2019\u2024\u2027\uFE13\uFE52\uFE55\uFF07\uFF0E\uFF1A";
+    return inside_words.find(c) != std::u32string_view::npos;
+}
+
+// A lone surrogate stays as it was.
+QString one(char32_t c) {
+    if (c >= 0xD800 && c <= 0xDFFF) return QString(QChar(static_cast<char16_t>(c)));
+    return from_code_points(std::u32string_view(&c, 1));
+}
+
+// Full lower-case form of cps[i], which follows a cased letter: a capital sigma that
+// ends its word becomes the final sigma.
+QString lower_form(const std::u32string& cps, std::size_t i) {
+    if (cps[i] == U'\u03A3') {
+        std::size_t next = i + 1;
+        while (next < cps.size() && is_case_ignorable(cps[next])) ++next;
+        if (next == cps.size() || !is_cased(cps[next])) return QStringLiteral("\u03C2");
+    }
+    return one(cps[i]).toLower();
+}
+
+// Full title-case form. Qt gives one-character title mappings and full upper-case
+// mappings; where the upper-case form expands (ß -> SS, ﬁ -> FI), the title-case form
+// keeps its first cased letter and lowers the others (Ss, Fi), and an iota that stands
+// for a subscript stays a subscript.
+QString title_form(char32_t c) {
+    const char32_t single = QChar::toTitleCase(c);
+    const std::u32string upper = code_points(one(c).toUpper());
+    if (upper.size() <= 1 || single != c || QChar::category(c) == QChar::Letter_Titlecase) return one(single);
+    const bool subscript = one(c).normalized(QString::NormalizationForm_D).contains(QChar(0x0345));
+    std::u32string out;
+    bool cased_seen = false;
+    for (const char32_t u : upper) {
+        if (!cased_seen || !is_cased(u)) out += u;
+        else if (subscript && u == U'\u0399') out += U'\u0345';
+        else out += QChar::toLower(u);
+        cased_seen = cased_seen || is_cased(u);
+    }
+    return from_code_points(out);
+}
+
 }  // namespace
 
 QString title_case(const QString& s) {
+    std::u32string cps;
+    for (qsizetype i = 0; i < s.size();) cps += code_point_at(s, i, &i);
     QString out;
     out.reserve(s.size());
-    bool after_cased = false;
-    for (qsizetype i = 0; i < s.size();) {
-        const char32_t c = code_point_at(s, i, &i);
-        const char32_t mapped = after_cased ? QChar::toLower(c) : QChar::toTitleCase(c);
-        if (QChar::requiresSurrogates(mapped)) {
-            out.append(QChar(QChar::highSurrogate(mapped)));
-            out.append(QChar(QChar::lowSurrogate(mapped)));
-        } else {
-            out.append(QChar(mapped));
-        }
+    for (std::size_t i = 0; i < cps.size(); ++i) {
         // The predecessor counts as it stands in the text, not as it was mapped.
-        after_cased = is_cased(c);
+        const bool after_cased = i > 0 && is_cased(cps[i - 1]);
+        out += after_cased ? lower_form(cps, i) : title_form(cps[i]);
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Title-casing by code points: a character right after a cased letter becomes
-// lower case, every other character takes its title-case form ("don't" -> "Don'T").
+// Title-casing by code points with the full Unicode case mappings: a character right
+// after a cased letter becomes lower case (a word's last capital sigma the final one),
+// every other character takes its title-case form ("don't" -> "Don'T", "ß" -> "Ss").
 
 #include <QString>
 
