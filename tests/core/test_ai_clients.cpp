@@ -475,8 +475,8 @@ TEST_F(AiClients, KeysThatCannotBeSentAreRefusedBeforeAnyConnection) {
 
 namespace {
 
-// Whether the process holds a TLS library: Qt's TLS back-end plug-ins live in a folder
-// "tls", and OpenSSL's own library is libssl.
+// Whether the process holds a TLS library: Qt's TLS back-end plug-ins (libq…) live in a
+// folder "tls", and OpenSSL's own library is libssl.
 bool tls_library_loaded() {
     QStringList libraries;
 #if defined(__APPLE__)
@@ -487,7 +487,7 @@ bool tls_library_loaded() {
     libraries = QString::fromUtf8(maps.readAll()).split('\n');
 #endif
     for (const QString& library : libraries)
-        if (library.contains("/tls/") || library.contains("/libssl")) return true;
+        if (library.contains("/tls/libq") || library.contains("/libssl")) return true;
     return false;
 }
 

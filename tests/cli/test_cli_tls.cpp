@@ -1,0 +1,66 @@
+// quillory-cli loads TLS only when a job asks an AI service: the dynamic loader of a fresh
+// process reports every library it loads, and a local-method preview loads none for TLS.
+#include "history_builder.h"
+#include "test_support.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testsupport::write_file;
+
+namespace {
+
+struct CliRun {
+    int exit_code = -1;
+    QByteArray err;  // log lines and the loader's report
+};
+
+CliRun preview(const QString& history, const QString& home, const QStringList& options,
+            const QList<QPair<QString, QString>>& env_extra = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.remove("ANTHROPIC_API_KEY");
+#if defined(__APPLE__)
+    env.insert("DYLD_PRINT_LIBRARIES", "1");
+#else
+    env.insert("LD_DEBUG", "files");
+#endif
+    for (const auto& [name, value] : env_extra) env.insert(name, value);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUILLORY_CLI), QStringList{"preview", history} + options);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), p.readAllStandardError()};
+}
+
+// Qt's TLS back-end plug-ins (libq…) live in a folder "tls"; OpenSSL's library is libssl.
+bool loaded_tls(const QByteArray& report) { return report.contains("/tls/libq") || report.contains("libssl"); }
+
+}  // namespace
+
+TEST(CliTls, OnlyAnAiServiceLoadsTls) {
+    QTemporaryDir dir;
+    const QString history = dir.filePath("history_2024y05m17d_22h10m03s.nml");
+    write_file(history, generate_fixture::history_nml(generate_fixture::numbered_files(12)).toUtf8());
+
+    for (const char* method : {"auto", "shuffle_mix", "word_scramble", "txt_default"}) {
+        SCOPED_TRACE(method);
+        const CliRun run = preview(history, dir.path(), {"--method", method, "--tracks", "12", "--cross", "--scramble"});
+        EXPECT_EQ(run.exit_code, 0) << run.err.right(2000).toStdString();
+        EXPECT_FALSE(loaded_tls(run.err));
+    }
+
+    // Claude with a key, at an address where nothing listens: the request loads TLS, fails,
+    // and the names come from the swap rules. This also shows that the report is read right.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString url = QStringLiteral("https://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    const CliRun claude = preview(history, dir.path(), {"--method", "claude", "--tracks", "12"},
+                               {{"ANTHROPIC_API_KEY", "sk-test"}, {"QUILLORY_ANTHROPIC_URL", url}});
+    EXPECT_EQ(claude.exit_code, 0);
+    EXPECT_TRUE(claude.err.contains("Claude failed: ")) << claude.err.right(2000).toStdString();
+    EXPECT_TRUE(loaded_tls(claude.err));
+}
