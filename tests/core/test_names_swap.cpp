@@ -47,6 +47,18 @@ TEST(TitleCase, WorksOnCodePoints) {
     for (const auto& [in, out] : cases) EXPECT_EQ(quillory::text::title_case(u8(in)), u8(out)) << in;
 }
 
+TEST(LowerCase, FullMappingsAndTheFinalSigma) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"K\xc4\xb0L\xc4\xb0M", "ki\xcc\x87li\xcc\x87m"},                                   // KİLİM
+        {"\xce\x9f\xce\x94\xce\x9f\xce\xa3 \xce\xa3\xce\x91\xce\xa3", "\xce\xbf\xce\xb4\xce\xbf\xcf\x82 \xcf\x83\xce\xb1\xcf\x82"},  // ΟΔΟΣ ΣΑΣ
+        {"\xce\xa3", "\xcf\x83"},                                                                // Σ alone is no word end
+        {"\xce\x91\xce\xa3'\xce\x92", "\xce\xb1\xcf\x83'\xce\xb2"},                         // ΑΣ'Β: a letter follows
+        {"\xce\x91\xce\xa3.", "\xce\xb1\xcf\x82."},                                           // ΑΣ. ends the word
+        {"ABC", "abc"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(quillory::text::lower_case(u8(in)), u8(out)) << in;
+}
+
 TEST(AutoFakeName, SwapsByContainmentFirstRowWins) {
     const std::pair<const char*, const char*> cases[] = {
         {"The Killers - Somebody Told Me", "The Survivors - Nobody Told Me"},
@@ -69,6 +81,8 @@ TEST(AutoFakeName, SwapsByContainmentFirstRowWins) {
         {"Metallica - One - Tipsy", "Plastica - One - Sober"},
         // Only the first matching row applies, even when a later row would match too.
         {"Billy Summers - Song", "Billy Winters - Song"},
+        // The swapped artist is lowered with the final sigma before it is title-cased.
+        {"\xce\x9f\xce\x94\xce\x9f\xce\xa3 Queen - Tipsy", "\xce\x9f\xce\xb4\xce\xbf\xcf\x82 Kings - Sober"},
         {"Ricky Thunder &amp; Nina Fortune - Song", "Ricky Thunder And Nina Misfortune - Song"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(auto_fake_name(u8(in)), u8(out)) << in;

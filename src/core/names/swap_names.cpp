@@ -71,7 +71,7 @@ const QString SEPARATOR = QStringLiteral(" - ");
 
 QStringList lowered_reals(const SwapTable& table) {
     QStringList reals;
-    for (const auto& row : table) reals << row.first.toLower();
+    for (const auto& row : table) reals << text::lower_case(row.first);
     return reals;
 }
 
@@ -82,7 +82,7 @@ const QStringList TITLE_REALS = lowered_reals(TITLE_SWAPS);
 // The first row whose real text occurs in `part` (ignoring case) rewrites every
 // occurrence of it in the lower-cased part; without a match the part stays as it was.
 QString swap(const QString& part, const SwapTable& table, const QStringList& reals) {
-    const QString lowered = part.toLower();
+    const QString lowered = text::lower_case(part);
     for (qsizetype i = 0; i < reals.size(); ++i) {
         if (lowered.contains(reals[i])) return QString(lowered).replace(reals[i], table[i].second);
     }

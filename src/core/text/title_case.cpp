@@ -42,13 +42,22 @@ QString one(char32_t c) {
     return from_code_points(std::u32string_view(&c, 1));
 }
 
-// Full lower-case form of cps[i], which follows a cased letter: a capital sigma that
-// ends its word becomes the final sigma.
+std::u32string code_points_of(const QString& s) {
+    std::u32string cps;
+    for (qsizetype i = 0; i < s.size();) cps += code_point_at(s, i, &i);
+    return cps;
+}
+
+// Full lower-case form of cps[i]: a capital sigma that ends a word (a cased letter before
+// it, none after it, case-ignorable characters passed over) becomes the final sigma.
 QString lower_form(const std::u32string& cps, std::size_t i) {
     if (cps[i] == U'\u03A3') {
-        std::size_t next = i + 1;
-        while (next < cps.size() && is_case_ignorable(cps[next])) ++next;
-        if (next == cps.size() || !is_cased(cps[next])) return QStringLiteral("\u03C2");
+        std::size_t before = i;
+        while (before > 0 && is_case_ignorable(cps[before - 1])) --before;
+        std::size_t after = i + 1;
+        while (after < cps.size() && is_case_ignorable(cps[after])) ++after;
+        if (before > 0 && is_cased(cps[before - 1]) && (after == cps.size() || !is_cased(cps[after])))
+            return QStringLiteral("\u03C2");
     }
     return one(cps[i]).toLower();
 }
@@ -75,9 +84,18 @@ QString title_form(char32_t c) {
 
 }  // namespace
 
+QString lower_case(const QString& s) {
+    // Only the capital sigma's form depends on its neighbours.
+    if (!s.contains(QChar(0x03A3))) return s.toLower();
+    const std::u32string cps = code_points_of(s);
+    QString out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < cps.size(); ++i) out += lower_form(cps, i);
+    return out;
+}
+
 QString title_case(const QString& s) {
-    std::u32string cps;
-    for (qsizetype i = 0; i < s.size();) cps += code_point_at(s, i, &i);
+    const std::u32string cps = code_points_of(s);
     QString out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < cps.size(); ++i) {
