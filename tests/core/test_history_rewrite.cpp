@@ -210,7 +210,8 @@ TEST(RenameTracks, MockupReadsBackPlainFakeNames) {
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             const QXmlStreamAttributes a = xml.attributes();
-            if (xml.name() == u"PRIMARYKEY" && a.value("TYPE") == u"TRACK") keys.append(a.value("KEY").toString());
+            if (xml.name() == u"PRIMARYKEY" && (a.value("TYPE") == u"TRACK" || a.value("TYPE") == u"STEM"))
+                keys.append(a.value("KEY").toString());
             if (a.hasAttribute("FILE")) files.insert(a.value("FILE").toString());
         }
         ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
@@ -261,9 +262,9 @@ TEST(SetPlaylistEntries, ExtraKeysFollowTheLastEntry) {
     // An empty playlist starts from deck 0, so the first added entry plays on deck 1.
     EXPECT_TRUE(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"0\"></PLAYLIST></PLAYLISTS>", 1, {"a"})
                     .contains("KEY=\"a\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"1\" DURATION=\"210.0\""));
-    // Without "</PLAYLIST>" nothing is added, but the count is set.
-    EXPECT_EQ(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"1\">" + bare + "</PLAYLISTS>", 3, {"a", "b"}),
-              "<PLAYLISTS><PLAYLIST ENTRIES=\"3\">" + bare + "</PLAYLISTS>");
+    // Without "</PLAYLIST>" nothing is added, and the count says what the playlist holds.
+    EXPECT_EQ(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"7\">" + bare + "</PLAYLISTS>", 3, {"a", "b"}),
+              "<PLAYLISTS><PLAYLIST ENTRIES=\"1\">" + bare + "</PLAYLISTS>");
 }
 
 TEST(SetPlaylistEntries, FailsWithoutDeckOrWithABadDuration) {
