@@ -256,7 +256,7 @@ QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
 bool is_play_entry(QStringView entry) {
     if (!entry.startsWith(PLAY_HEAD)) return false;
     const auto play = play_at(entry, 0);
-    return play && play->second < entry.size() && entry[play->second] != u'"';
+    return play && entry.indexOf(u'"', play->second) > play->second;  // a key of one or more characters
 }
 
 QString key_to_real_path(const QString& key) {

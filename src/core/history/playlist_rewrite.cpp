@@ -342,11 +342,14 @@ QString _set_playlist_entries(const QString& content, int n, const QStringList& 
 QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names) {
     QString out;
     qsizetype cursor = 0;
-    const auto put = [&](std::optional<TextSpan> span, const QString& value) {
-        if (!span) return;
-        out += QStringView(content).mid(cursor, span->start - cursor);
-        out += escape_attribute(value);
-        cursor = span->end;
+    // Replaces [at, at + length) of the content; edits come in ascending order.
+    const auto edit = [&](qsizetype at, qsizetype length, const QString& text) {
+        out += QStringView(content).mid(cursor, at - cursor);
+        out += text;
+        cursor = at + length;
+    };
+    const auto attribute = [](QLatin1String name, const QString& value) {
+        return name + QLatin1String("=\"") + escape_attribute(value) + QLatin1Char('"');
     };
     for (const CollectionEntry& entry : collection_entries(content)) {
         const auto it = fake_names.constFind(entry.key);
@@ -354,14 +357,23 @@ QString set_collection_tags(const QString& content, const QHash<QString, QString
         const qsizetype sep = it->indexOf(QLatin1String(" - "));
         const QString artist = sep < 0 ? QString() : it->left(sep);
         const QString title = sep < 0 ? *it : it->mid(sep + 3);
-        // Written in the order they stand in the tag.
-        const bool title_first = entry.title && (!entry.artist || entry.title->start < entry.artist->start);
-        if (title_first) {
-            put(entry.title, title);
-            put(entry.artist, artist);
+        const std::optional<TextSpan>& t = entry.title;
+        const std::optional<TextSpan>& a = entry.artist;
+        // A missing attribute is added beside the other one (Traktor writes TITLE, then
+        // ARTIST), or at the end of the tag, so a player shows no real name from elsewhere.
+        const QString new_artist = artist.isEmpty() ? QString() : QLatin1Char(' ') + attribute(QLatin1String("ARTIST"), artist);
+        if (t && a) {
+            const bool title_first = t->start < a->start;
+            edit((title_first ? t : a)->start, (title_first ? t : a)->size(), escape_attribute(title_first ? title : artist));
+            edit((title_first ? a : t)->start, (title_first ? a : t)->size(), escape_attribute(title_first ? artist : title));
+        } else if (t) {
+            edit(t->start, t->size(), escape_attribute(title));
+            edit(t->end + 1, 0, new_artist);
+        } else if (a) {
+            edit(a->start - QStringView(u"ARTIST=\"").size(), 0, attribute(QLatin1String("TITLE"), title) + QLatin1Char(' '));
+            edit(a->start, a->size(), escape_attribute(artist));
         } else {
-            put(entry.artist, artist);
-            put(entry.title, title);
+            edit(entry.start_tag.end - 1, 0, QLatin1Char(' ') + attribute(QLatin1String("TITLE"), title) + new_artist);
         }
     }
     if (cursor == 0) return content;

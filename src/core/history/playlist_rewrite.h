@@ -38,7 +38,8 @@ QString _set_playlist_entries(const QString& content, int n, const QStringList& 
 
 // In the collection entry of each key in fake_names, TITLE and ARTIST become the fake name's
 // title and artist (split at the first " - "; without it all title and no artist), escaped as
-// attribute values. Attributes that are absent stay absent; everything else stays as it was.
+// attribute values. An absent one is added beside the other (an empty artist is not added);
+// everything else stays as it was.
 QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names);
 
 }  // namespace quillory

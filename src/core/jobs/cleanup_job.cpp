@@ -106,12 +106,16 @@ bool made_by_us(const QString& dir, const std::filesystem::path& link) {
     if (ec) return false;
     const QString target = QFile::decodeName(QByteArray::fromStdString(stored.native()));
     if (target.isEmpty() || target == QLatin1String(".") || target == QLatin1String("..")) return false;
-    if (!target.contains(QLatin1Char('/'))) return true;
-    if (!target.startsWith(QLatin1Char('/'))) return false;
-    const QString clean = QDir::cleanPath(target);
-    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash == 0 ? QStringLiteral("/") : clean.left(slash);
-    return slash + 1 < clean.size() && folder == QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    const QString link_dir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    if (target.contains(QLatin1Char('/'))) {
+        if (!target.startsWith(QLatin1Char('/'))) return false;
+        const QString clean = QDir::cleanPath(target);
+        const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+        if (slash + 1 == clean.size() || (slash == 0 ? QStringLiteral("/") : clean.left(slash)) != link_dir)
+            return false;
+    }
+    // A link to a sibling folder is the user's way of organising, never a fake link.
+    return !QFileInfo(link_dir + QLatin1Char('/') + target.mid(target.lastIndexOf(QLatin1Char('/')) + 1)).isDir();
 }
 
 // The symbolic links among a directory's entries, full paths in the order the file system
