@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -330,4 +331,34 @@ TEST(RealHistories, ReadersAgreeWithAnXmlReader) {
         EXPECT_EQ(durations(section), xml.durations);
         EXPECT_EQ(start_date(section), xml.start_date);
     }
+}
+
+TEST(MusicFilePath, KeyPiecesAsWrittenFirstThenTrimmed) {
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath("Volumes");
+    ScopedEnv env("QUILLORY_VOLUME_ROOT", QFile::encodeName(root));
+    testsupport::write_file(root + "/V/Andi continuing /x.mp3", "audio");   // Traktor's own folder name
+    testsupport::write_file(root + "/V/Music/y.mp3", "audio");
+    testsupport::write_file(root + "/V/Both /z.mp3", "audio");              // both readings exist: as written wins
+    testsupport::write_file(root + "/V/Both/z.mp3", "audio");
+    QDir().mkpath(root + "/V/Empty ");                                      // only the folder exists
+    const struct {
+        const char* key;
+        std::optional<QString> path;
+    } cases[] = {
+        {"V/:Andi continuing /:x.mp3", root + "/V/Andi continuing /x.mp3"},
+        {" V /: Music /: y.mp3", root + "/V/Music/y.mp3"},
+        {"V/:Both /:z.mp3", root + "/V/Both /z.mp3"},
+        {"V/:Empty /:gone.mp3", root + "/V/Empty /gone.mp3"},   // the existing folder decides
+        {"V/:Nowhere /:gone.mp3", root + "/V/Nowhere/gone.mp3"},  // neither: the trimmed form
+        {"V/:A &amp; B/:&#39;s.mp3", root + "/V/A & B/'s.mp3"},
+        {"V/:x.mp3", root + "/V/x.mp3"},
+        {"V/:../x.mp3", std::nullopt},
+        {"V/:sub/:..", std::nullopt},
+        {"..", std::nullopt},
+        {"V", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(music_file_path(c.key), c.path) << c.key;
+    // The trimmed rule alone, as before.
+    EXPECT_EQ(key_to_real_path("V/:Andi continuing /:x.mp3"), root + "/V/Andi continuing/x.mp3");
 }

@@ -412,3 +412,53 @@ TEST(MockupBaseName, StampReplacedByThePrefix) {
     };
     for (const auto& c : cases) EXPECT_EQ(mockup_base_name(c.base, c.prefix), c.expected) << c.base.toStdString();
 }
+
+TEST(SetPlaylistEntries, CutAndCountWorkOnPlays) {
+    const QString stem = entry_text({"s"}).replace("TYPE=\"TRACK\"", "TYPE=\"STEM\"");
+    const QString other = entry_text({"f"}).replace("TYPE=\"TRACK\"", "TYPE=\"FOLDER\"");
+    const QString e1 = entry_text({"k1"}), e2 = entry_text({"k2"});
+    const auto playlist = [](const QString& count, const QString& entries) {
+        return "<PLAYLISTS><PLAYLIST ENTRIES=\"" + count + "\">" + entries + "</PLAYLIST></PLAYLISTS>";
+    };
+    // A stem play counts like a track: two plays kept.
+    EXPECT_EQ(_set_playlist_entries(playlist("3", stem + e1 + e2), 2, {}), playlist("2", stem + e1 + "\n"));
+    // An entry of another shape is no play, but the playlist holds it, so it is counted.
+    EXPECT_EQ(_set_playlist_entries(playlist("3", e1 + other + e2), 1, {}), playlist("2", e1 + other + "\n"));
+    EXPECT_EQ(_set_playlist_entries(playlist("3", e1 + other + e2), 2, {}), playlist("3", e1 + other + e2));
+    // Added entries carry the type of the play they repeat.
+    const QString added = _set_playlist_entries(playlist("2", e1 + e2), 4, {"x", "y"}, {"STEM", "TRACK"});
+    EXPECT_TRUE(added.contains("<ENTRY><PRIMARYKEY TYPE=\"STEM\" KEY=\"x\">"));
+    EXPECT_TRUE(added.contains("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"y\">"));
+    EXPECT_TRUE(added.contains("ENTRIES=\"4\""));
+}
+
+TEST(CollectionTags, RenamedFilesTakeTheFakeTitleAndArtist) {
+    const QString loc = "<LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\" VOLUMEID=\"V\"></LOCATION>";
+    const QString other = "<ENTRY TITLE=\"Keep\" ARTIST=\"Me\"><LOCATION DIR=\"/:M/:\" FILE=\"b.mp3\" VOLUME=\"V\"></LOCATION></ENTRY>";
+    const auto collection = [&](const QString& tag) {
+        return "<COLLECTION ENTRIES=\"2\">" + tag + loc + "<INFO KEY=\"Am\"></INFO></ENTRY>\n" + other + "</COLLECTION>";
+    };
+    const struct {
+        const char* what;
+        QString tag, fake, expected;
+    } cases[] = {
+        {"split at the first separator", "<ENTRY A=\"1\" TITLE=\"Real\" ARTIST=\"Real Artist\" B=\"2\">",
+         "New & Co - Big - \"Tune\" <1>", "<ENTRY A=\"1\" TITLE=\"Big - &quot;Tune&quot; &lt;1>\" ARTIST=\"New &amp; Co\" B=\"2\">"},
+        {"no separator: all title, empty artist", "<ENTRY TITLE=\"Real\" ARTIST=\"Real Artist\">", "Solo",
+         "<ENTRY TITLE=\"Solo\" ARTIST=\"\">"},
+        {"artist first", "<ENTRY ARTIST=\"Real Artist\" TITLE=\"Real\">", "X - Y", "<ENTRY ARTIST=\"X\" TITLE=\"Y\">"},
+        {"no artist attribute", "<ENTRY TITLE=\"Real\" GENRE=\"g\">", "X - Y", "<ENTRY TITLE=\"Y\" ARTIST=\"X\" GENRE=\"g\">"},
+        {"no title attribute", "<ENTRY ARTIST=\"Real\">", "X - Y", "<ENTRY TITLE=\"Y\" ARTIST=\"X\">"},
+        {"neither", "<ENTRY LOCK=\"1\">", "X - Y", "<ENTRY LOCK=\"1\" TITLE=\"Y\" ARTIST=\"X\">"},
+        {"neither, and no artist", "<ENTRY LOCK=\"1\">", "Y", "<ENTRY LOCK=\"1\" TITLE=\"Y\">"},
+        {"a name ending in TITLE is no TITLE", "<ENTRY SUBTITLE=\"s\" TITLE=\"Real\" ARTIST=\"R\">", "X - Y",
+         "<ENTRY SUBTITLE=\"s\" TITLE=\"Y\" ARTIST=\"X\">"},
+    };
+    for (const auto& c : cases) {
+        QHash<QString, QString> names{{"V/:M/:a.mp3", c.fake}};
+        EXPECT_EQ(set_collection_tags(collection(c.tag), names), collection(c.expected)) << c.what;
+    }
+    // A key that has no collection entry changes nothing.
+    EXPECT_EQ(set_collection_tags(collection("<ENTRY TITLE=\"T\">"), {{"V/:M/:c.mp3", "X - Y"}}),
+              collection("<ENTRY TITLE=\"T\">"));
+}
