@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
+#include <filesystem>
 
 namespace quillory {
 
@@ -21,8 +22,11 @@ bool plays(const QString& key) {
     // The reader has decoded the key; the path rules read it as written in the file.
     const std::optional<QString> path = music_file_path(escape_attribute(key));
     if (!path) return false;
-    const QFileInfo link(*path);
-    return link.isSymLink() && link.exists();
+    // Two system calls, nothing more: this runs once per entry of a long history.
+    const std::filesystem::path native(QFile::encodeName(*path).toStdString());
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) &&
+           std::filesystem::exists(std::filesystem::status(native, ec));
 }
 
 QString last_piece(const QString& key) {
