@@ -113,6 +113,21 @@ LinkResult place_link(const QString& link_path, const QString& music_dir, const 
     return {LinkOutcome::Created, {}};
 }
 
+// The TITLE and ARTIST of the collection entries of the given keys, decoded; an entry with
+// neither names nothing real.
+QSet<std::pair<QString, QString>> real_tags(const QString& text, const QSet<QString>& keys) {
+    const auto value = [&text](const std::optional<TextSpan>& span) {
+        return span ? xml_unescape(QStringView(text).mid(span->start, span->size())) : QString();
+    };
+    QSet<std::pair<QString, QString>> tags;
+    for (const CollectionEntry& entry : collection_entries(text)) {
+        if (!keys.contains(entry.key)) continue;
+        std::pair pair{value(entry.title), value(entry.artist)};
+        if (!pair.first.isEmpty() || !pair.second.isEmpty()) tags.insert(std::move(pair));
+    }
+    return tags;
+}
+
 }  // namespace
 
 QString sidecar_path_for(const QString& mockup_path) {
@@ -232,14 +247,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
                 extra_types.append(track.type);
             }
         }
-        for (const CollectionEntry& entry : collection_entries(text)) {
-            if (!played_keys.contains(entry.key)) continue;
-            const auto value = [&text](const std::optional<TextSpan>& span) {
-                return span ? xml_unescape(QStringView(text).mid(span->start, span->size())) : QString();
-            };
-            std::pair pair{value(entry.title), value(entry.artist)};
-            if (!pair.first.isEmpty() || !pair.second.isEmpty()) real.title_artist.insert(std::move(pair));
-        }
+        real.title_artist = real_tags(text, played_keys);
         text = set_collection_tags(text, tag_names);
         text = rename_tracks(text, renames);
         text = _set_playlist_entries(text, n, extra_keys, extra_types);
