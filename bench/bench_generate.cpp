@@ -1,10 +1,14 @@
 // Cost of the generation job on synthetic histories with real files and real links in a
 // temporary folder. The cost per track should stay flat as the history grows.
 #include "../tests/support/history_builder.h"
+#include "core/history/history_reading.h"
 #include "core/jobs/generate_job.h"
+#include "core/jobs/mockup_check.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <map>
+#include <memory>
 #include <benchmark/benchmark.h>
 
 using namespace quillory;
@@ -41,6 +45,55 @@ void run_generate(benchmark::State& state, bool edited) {
         static_cast<double>(n) / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One generated mockup per size, kept for the read-back benchmarks below.
+struct Generated {
+    QTemporaryDir dir;
+    QString nml, mockup;
+    RealNames real;
+};
+
+const Generated& generated(int n) {
+    static std::map<int, std::unique_ptr<Generated>> made;
+    if (auto it = made.find(n); it != made.end()) return *it->second;
+    auto g = std::make_unique<Generated>();
+    qputenv("QUILLORY_VOLUME_ROOT", (g->dir.path() + "/Volumes").toUtf8());
+    const QStringList files = generate_fixture::numbered_files(n);
+    for (const QString& f : files) generate_fixture::write_bytes(g->dir.path() + "/Volumes/Vol/Music/" + f, "audio");
+    g->nml = g->dir.path() + "/History/history_2024y05m17d_22h10m03s.nml";
+    generate_fixture::write_bytes(g->nml, generate_fixture::history_nml(files).toUtf8());
+    GenerateRequest request;
+    request.nml_path = g->nml;
+    request.method = QStringLiteral("auto");
+    request.n_tracks = n;
+    LogQueue log_q;
+    DoneQueue done_q;
+    do_generate(request, log_q, done_q);
+    const std::optional<JobResult> result = done_q.try_get();
+    if (result && std::holds_alternative<QString>(*result)) g->mockup = std::get<QString>(*result);
+    for (const QString& f : files) {
+        g->real.file_names.insert(f);
+        g->real.title_artist.insert({QStringLiteral("t"), f});
+    }
+    return *(made[n] = std::move(g));
+}
+
+// What the job does first with the source: read it and take its plays.
+void BM_ReadHistory(benchmark::State& state) {
+    const Generated& g = generated(int(state.range(0)));
+    qputenv("QUILLORY_VOLUME_ROOT", (g.dir.path() + "/Volumes").toUtf8());
+    for (auto _ : state) benchmark::DoNotOptimize(get_history_tracks(read_history_file(g.nml), ALL_TRACKS));
+}
+
+// The read-back of the written mockup, links tested on disk; should cost no more than the above.
+void BM_CheckMockup(benchmark::State& state) {
+    const Generated& g = generated(int(state.range(0)));
+    qputenv("QUILLORY_VOLUME_ROOT", (g.dir.path() + "/Volumes").toUtf8());
+    for (auto _ : state) {
+        const MockupCheck check = check_mockup(g.mockup, g.real);
+        if (!check.problems.isEmpty()) state.SkipWithError(check.problems.first().toUtf8().constData());
+    }
+}
+
 void BM_GenerateEditedNames(benchmark::State& state) { run_generate(state, true); }
 void BM_GenerateAuto(benchmark::State& state) { run_generate(state, false); }
 
@@ -48,6 +101,8 @@ void BM_GenerateAuto(benchmark::State& state) { run_generate(state, false); }
 
 BENCHMARK(BM_GenerateEditedNames)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateAuto)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadHistory)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckMockup)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // resource_path looks beside the program

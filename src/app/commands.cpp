@@ -6,6 +6,7 @@
 #include "app/whole_number.h"
 #include "core/failure.h"
 #include "core/history/time_rewrite.h"
+#include "core/jobs/cleanup_job.h"
 #include "core/jobs/history_folder.h"
 
 #include <QFile>
@@ -113,7 +114,13 @@ void App::_run_cleanup() {
     QString question = QStringLiteral("folder: ") + *folder + QStringLiteral("\n\n") +
                        QStringLiteral("scanning %1 history NML(s) across all sessions").arg(scan_count);
     if (delete_count != 0) question += QStringLiteral("\ndeleting %1 mockup NML/sidecar file(s)").arg(delete_count);
-    question += QStringLiteral("\n\nwill remove all symlinks found in every referenced music directory.\ncontinue?");
+    // The same scan the job makes, so the question counts what the job will remove.
+    const SymlinkScan links = scan_for_cleanup(*folder).symlinks;
+    question += QStringLiteral("\n\nwill remove %1 symlink(s) made by this tool in the referenced music directories.")
+                    .arg(links.links.size());
+    if (!links.kept.isEmpty())
+        question += QStringLiteral("\nkeeping %1 symbolic links that point to other folders.").arg(links.kept.size());
+    question += QStringLiteral("\ncontinue?");
     if (dialog_seam().ask(root, QStringLiteral("deep scan cleanup"), question, false) != Answer::Yes) return;
 
     _clear_log();

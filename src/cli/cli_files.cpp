@@ -20,11 +20,12 @@ void clean_first(const QString& nml_path, const LogFn& log) {
 }
 
 QStringList cleanup_report(const QString& folder) {
-    const HistoryFolderFiles files = history_folder_files(folder);
-    const QStringList histories = files.histories + files.mockups;
+    const CleanupScan scan = scan_for_cleanup(folder);
+    const QStringList& histories = scan.histories;
     if (histories.isEmpty()) return {};
 
-    const QStringList links = symlinks_in_directories(music_directories(histories));
+    const QStringList& links = scan.symlinks.links;
+    const HistoryFolderFiles files = history_folder_files(folder);
     const QStringList mockups = files.mockups + files.sidecars;
 
     QStringList lines;

@@ -192,7 +192,7 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
 }
 
 TEST_F(Commands, CleanupQuestionCounts) {
-    const QString tail = "\n\nwill remove all symlinks found in every referenced music directory.\ncontinue?";
+    const QString tail = "\n\nwill remove 0 symlink(s) made by this tool in the referenced music directories.\ncontinue?";
     struct Case {
         QStringList files;
         QString counts;  // the lines between the folder and the tail

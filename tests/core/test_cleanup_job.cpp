@@ -47,13 +47,16 @@ bool is_cleanup_ok(const JobResult& r) {
     return std::holds_alternative<QString>(r) && std::get<QString>(r) == "cleanup_ok";
 }
 
-TEST_F(CleanupTree, RemovesEveryLinkInReferencedDirsAndTheMockups) {
+TEST_F(CleanupTree, RemovesOurLinksInReferencedDirsAndTheMockups) {
     add_track("A", "a1.mp3", "Fake One.mp3");
     add_track("A", "a2.flac");
     write_file(music("A") + "/notes.txt", "mine");                        // a plain file stays
     QDir().mkpath(music("A") + "/Sub");                                    // so does a folder
-    link("/nowhere/gone.mp3", music("A") + "/Dangling.mp3");               // dangling, still a link
-    link(music("A") + "/Sub", music("A") + "/users own link");             // the user's, removed too
+    link(music("A") + "/gone.mp3", music("A") + "/Dangling.mp3");          // ours, its file since removed
+    link("a2.flac", music("A") + "/Bare.flac");                            // ours too: a bare file name
+    link("/nowhere/gone.mp3", music("A") + "/Elsewhere.mp3");              // the user's: another folder
+    link(music("A") + "/Sub", music("A") + "/users own link");             // the user's: a folder beside it
+    link("../B/b1.mp3", music("A") + "/relative.mp3");                     // the user's: a relative path
     add_track("B", "b1.mp3", "Fake Two.mp3");
     add_track("C", "c1.mp3", "Fake Three.mp3");                            // only the mockup refers to C
     add_track("D", "d1.mp3", "Survivor.mp3");                              // only a name of another case refers to D
@@ -68,30 +71,31 @@ TEST_F(CleanupTree, RemovesEveryLinkInReferencedDirsAndTheMockups) {
 
     const auto out = cleanup();
 
-    ASSERT_EQ(out.lines.size(), 12u) << ::testing::PrintToString(out.lines);
+    ASSERT_EQ(out.lines.size(), 13u) << ::testing::PrintToString(out.lines);
     EXPECT_EQ(out.lines[0], line("section", "scanning 3 NML file(s) for music directories..."));
     EXPECT_EQ(out.lines[1], line("ok", "found 3 music directories — scanning for symlinks..."));
-    EXPECT_EQ(out.lines[2], line("section", "\nremoving 5 symlink(s)..."));
+    EXPECT_EQ(out.lines[2], line("normal", "kept 3 symbolic links that point to other folders"));
+    EXPECT_EQ(out.lines[3], line("section", "\nremoving 5 symlink(s)..."));
     // Directories in ascending order; within one, the file system's order.
-    std::vector<std::string> in_a(out.lines.begin() + 3, out.lines.begin() + 6);
+    std::vector<std::string> in_a(out.lines.begin() + 4, out.lines.begin() + 7);
     std::sort(in_a.begin(), in_a.end());
-    EXPECT_EQ(in_a, (std::vector<std::string>{line("ok", "  ✓ Dangling.mp3"), line("ok", "  ✓ Fake One.mp3"),
-                                              line("ok", "  ✓ users own link")}));
-    EXPECT_EQ(out.lines[6], line("ok", "  ✓ Fake Two.mp3"));
-    EXPECT_EQ(out.lines[7], line("ok", "  ✓ Fake Three.mp3"));
-    EXPECT_EQ(out.lines[8], line("section", "\nremoving 2 mockup file(s)..."));
-    EXPECT_EQ(out.lines[9], line("ok", "  ✓ mockup_history_2024y01m01d_20h00m00s.nml"));
-    EXPECT_EQ(out.lines[10], line("ok", "  ✓ mockup_history_2024y01m01d_20h00m00s.fakenames.txt"));
-    EXPECT_EQ(out.lines[11], line("ok", "\ndone — 5 symlink(s) removed, 2 file(s) deleted."));
+    EXPECT_EQ(in_a, (std::vector<std::string>{line("ok", "  ✓ Bare.flac"), line("ok", "  ✓ Dangling.mp3"),
+                                              line("ok", "  ✓ Fake One.mp3")}));
+    EXPECT_EQ(out.lines[7], line("ok", "  ✓ Fake Two.mp3"));
+    EXPECT_EQ(out.lines[8], line("ok", "  ✓ Fake Three.mp3"));
+    EXPECT_EQ(out.lines[9], line("section", "\nremoving 2 mockup file(s)..."));
+    EXPECT_EQ(out.lines[10], line("ok", "  ✓ mockup_history_2024y01m01d_20h00m00s.nml"));
+    EXPECT_EQ(out.lines[11], line("ok", "  ✓ mockup_history_2024y01m01d_20h00m00s.fakenames.txt"));
+    EXPECT_EQ(out.lines[12], line("ok", "\ndone — 5 symlink(s) removed, 2 file(s) deleted."));
     EXPECT_TRUE(is_cleanup_ok(out.result));
 
-    for (const QString& gone : {"A/Fake One.mp3", "A/Dangling.mp3", "A/users own link", "B/Fake Two.mp3",
-                                "C/Fake Three.mp3"})
+    for (const QString& gone : {"A/Fake One.mp3", "A/Dangling.mp3", "A/Bare.flac", "B/Fake Two.mp3", "C/Fake Three.mp3"})
         EXPECT_FALSE(QFileInfo(music(gone)).exists() || is_link(music(gone))) << qPrintable(gone);
+    for (const QString& kept : {"A/Elsewhere.mp3", "A/users own link", "A/relative.mp3", "D/Survivor.mp3"})
+        EXPECT_TRUE(is_link(music(kept))) << qPrintable(kept);
     for (const QString& kept : {"A/a1.mp3", "A/a2.flac", "A/notes.txt", "B/b1.mp3", "C/c1.mp3", "D/d1.mp3"})
         EXPECT_TRUE(QFileInfo(music(kept)).isFile()) << qPrintable(kept);
     EXPECT_TRUE(QFileInfo(music("A/Sub")).isDir());
-    EXPECT_TRUE(is_link(music("D/Survivor.mp3")));
     EXPECT_TRUE(QFileInfo::exists(history("history_2024y01m01d_20h00m00s.nml")));
     EXPECT_TRUE(QFileInfo::exists(history("history_bad.nml")));
     EXPECT_FALSE(QFileInfo::exists(history("mockup_history_2024y01m01d_20h00m00s.nml")));
@@ -179,29 +183,20 @@ TEST_F(CleanupTree, BadHistoryFilesAmongManyAreSkipped) {
 TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
     add_track("B", "b.mp3", "fake b.mp3");
     add_track("A", "a.mp3", "fake a.mp3");
-    link("/nowhere", music("A") + "/dangling");
+    link("/nowhere", music("A") + "/dangling");                            // the user's: kept
+    link(music("A") + "/gone.mp3", music("A") + "/fake gone.mp3");         // ours, dangling
     add_track("A/Sub", "s.mp3", "fake s.mp3");
     const QString nml = history("history_1.nml");
-    // Spaces around key pieces and a "/" inside the last piece still name the right folders.
+    // Spaces around key pieces still name the right folders.
     write_file(nml, jobtest::history_text({key("B", "b.mp3"), key("Missing", "m.mp3"), key("A", "a.mp3"),
-                                           key("A", "Sub/s.mp3"), " Vol /: Music /: B /: b.mp3"}));
+                                           key("A/:Sub", "s.mp3"), " Vol /: Music /: B /: b.mp3"}));
 
     const QStringList links = find_all_symlinks_in_nml_dirs(nml);
     ASSERT_EQ(links.size(), 4) << ::testing::PrintToString(links.join(", ").toStdString());
     EXPECT_EQ(links[0], music("B") + "/fake b.mp3");
     EXPECT_EQ(QSet<QString>(links.begin() + 1, links.begin() + 3),
-              (QSet<QString>{music("A") + "/fake a.mp3", music("A") + "/dangling"}));
+              (QSet<QString>{music("A") + "/fake a.mp3", music("A") + "/fake gone.mp3"}));
     EXPECT_EQ(links[3], music("A/Sub") + "/fake s.mp3");
-
-    // A character reference in the last piece may name another folder: whichever folder
-    // the key maps to is scanned.
-    add_track("A/Deep", "t.mp3", "fake t.mp3");
-    const QString referenced = key("A", "Deep&#47;t.mp3");
-    write_file(history("history_ref.nml"), jobtest::history_text({key("A", "a.mp3"), referenced}));
-    const QString folder = QFileInfo(key_to_real_path(referenced)).path();
-    const QStringList with_reference = find_all_symlinks_in_nml_dirs(history("history_ref.nml"));
-    for (const QString& name : QDir(folder).entryList(QDir::System | QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (is_link(folder + "/" + name)) EXPECT_TRUE(with_reference.contains(folder + "/" + name)) << qPrintable(name);
 
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("absent.nml")).isEmpty());
     write_file(history("history_bad.nml"), jobtest::history_text({key("A", "a.mp3")}) + "\xff");
@@ -211,6 +206,7 @@ TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
     EXPECT_EQ(remove_symlinks(links + QStringList{music("A/a.mp3"), music("A/none")}), 4);
     EXPECT_TRUE(QFileInfo(music("A/a.mp3")).isFile());
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(nml).isEmpty());
+    EXPECT_TRUE(is_link(music("A/dangling")));
 }
 
 TEST_F(CleanupTree, AnUnlistableDirectoryEmptiesTheScanOfOneFile) {

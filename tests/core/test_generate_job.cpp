@@ -160,7 +160,7 @@ TEST(GenerateJob, FiftyTracksAskedThirtyFiveKeepTheFirstThirtyFive) {
         EXPECT_EQ(link.symLinkTarget(), lib.music(files.at(i)));
     }
     EXPECT_FALSE(QFileInfo(lib.music(QStringLiteral("Fake 36.mp3"))).isSymbolicLink());
-    EXPECT_FALSE(out.logged_start(QStringLiteral("⚠"), QStringLiteral("warn")));
+    for (const LogLine& l : out.lines) if (l.tag == "warn") ADD_FAILURE() << l.message.toStdString();
 }
 
 TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
@@ -303,6 +303,7 @@ TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
         {"\nUsing fake prefix: history_2023y12m31d_22h49m00s", "ok"},
         {"\n✓ Done — 5 tracks", "ok"},
         {"⚠  1 files not found (symlinks skipped)", "warn"},
+        {"⚠ mockup check: entry 3 cannot be played: Vol/:Music/:Plain Name.mp3", "warn"},
         {"-> " + mockup, "path"},
     };
     ASSERT_EQ(out.lines.size(), expected.size());
@@ -329,7 +330,9 @@ TEST(GenerateJob, NeverReplacesWhatIsNotASymbolicLink) {
     EXPECT_EQ(QFileInfo(lib.music("Fresh.mp3")).symLinkTarget(), lib.music("Third.mp3"));
     EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Song", 32) + "  ->  Taken  (", "warn"));
     EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Own", 32) + "  ->  Own  (", "warn"));
-    EXPECT_TRUE(out.logged("⚠  2 files not found (symlinks skipped)", "warn"));
+    // Both files exist: the links that could not be made have a line of their own.
+    EXPECT_TRUE(out.logged("⚠ 2 links could not be made", "warn"));
+    EXPECT_FALSE(out.logged_start("⚠  ", "warn"));
     EXPECT_EQ(mockup_keys(out.path()), (QStringList{key_for("Taken.mp3"), key_for("Own.mp3"), key_for("Fresh.mp3")}));
 }
 
@@ -455,7 +458,8 @@ TEST(GenerateJob, ALinkThatCannotBeMadeIsReportedAndTheJobGoesOn) {
     ASSERT_FALSE(out.path().isEmpty());
     EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Artist 1 - Title 1", 32) + "  ->  " + too_long + "  (cannot create the link", "warn"));
     EXPECT_EQ(QFileInfo(lib.music("Fine.mp3")).symLinkTarget(), lib.music(files.at(1)));
-    EXPECT_TRUE(out.logged("⚠  1 files not found (symlinks skipped)", "warn"));
+    EXPECT_TRUE(out.logged("⚠ 1 links could not be made", "warn"));
+    EXPECT_FALSE(out.logged_start("⚠  ", "warn"));
 }
 
 TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {
@@ -472,7 +476,8 @@ TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {
     Outcome out = run(with_edited(nml, {"A", "B"}, 2));
     QFile::setPermissions(lib.music(), writable);
     EXPECT_FALSE(out.path().isEmpty());
-    EXPECT_TRUE(out.logged("⚠  2 files not found (symlinks skipped)", "warn"));
+    EXPECT_TRUE(out.logged("⚠ 2 links could not be made", "warn"));
+    EXPECT_FALSE(out.logged_start("⚠  ", "warn"));
     EXPECT_FALSE(QFileInfo(lib.music("A.mp3")).isSymbolicLink());
 
     // Read-only history folder: the mockup cannot be written, so no success is claimed.

@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -73,17 +74,29 @@ TEST(HistoryTracks, NamesFileNamesAndKeysAsWritten) {
     }
 }
 
-TEST(HistoryTracks, OnlyExactTrackEntriesCount) {
+TEST(HistoryTracks, OnlyExactTrackAndStemEntriesArePlays) {
     const QString text =
         QStringLiteral("<ENTRY LOCK=\"1\"><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:collection.mp3\"></PRIMARYKEY></ENTRY>\n"
                        "<ENTRY><PRIMARYKEY TYPE=\"STEM\" KEY=\"V/:stem.mp4\"></PRIMARYKEY></ENTRY>\n"
                        "<ENTRY><PRIMARYKEY KEY=\"V/:swapped.mp3\" TYPE=\"TRACK\"></PRIMARYKEY></ENTRY>\n"
                        "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"\"></PRIMARYKEY></ENTRY>\n"
                        "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:played.mp3\"></PRIMARYKEY></ENTRY>\n"
+                       "<ENTRY><PRIMARYKEY TYPE=\"FOLDER\" KEY=\"V/:folder\"></PRIMARYKEY></ENTRY>\n"
+                       "<ENTRY><PRIMARYKEY TYPE=\"STEMS\" KEY=\"V/:not a type.mp4\"></PRIMARYKEY></ENTRY>\n"
                        "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:unclosed.mp3");
-    EXPECT_EQ(keys_of(get_history_tracks(text, ALL_TRACKS)), QStringList{"V/:played.mp3"});
+    const QList<HistoryTrack> plays = get_history_tracks(text, ALL_TRACKS);
+    EXPECT_EQ(keys_of(plays), (QStringList{"V/:stem.mp4", "V/:played.mp3"}));
+    ASSERT_EQ(plays.size(), 2);
+    EXPECT_EQ(plays[0].type, "STEM");
+    EXPECT_EQ(plays[0].filename, "stem.mp4");
+    EXPECT_EQ(plays[1].type, "TRACK");
     // The entry count takes every "<ENTRY><PRIMARYKEY", whatever follows.
-    EXPECT_EQ(entry_count(text), 5);
+    EXPECT_EQ(entry_count(text), 7);
+    // An entry is a play by the same rule.
+    const QStringList entry_texts = text.split('\n');
+    QList<bool> is_play;
+    for (const QString& entry : entry_texts) is_play.append(is_play_entry(entry));
+    EXPECT_EQ(is_play, (QList<bool>{false, true, false, false, true, false, false, false}));
 }
 
 TEST(HistoryTracks, LimitKeepsTheFirstTracks) {
@@ -241,7 +254,7 @@ TEST(HistoryReaders, AnyCutOfAHistoryIsRead) {
 namespace {
 
 struct XmlHistory {
-    QStringList keys;          // TRACK keys of the history playlist, as the XML reader gives them
+    QStringList keys;          // TRACK and STEM keys of the history playlist, as the XML reader gives them
     int playlist_entries = 0;  // ENTRY elements of the history playlist
     QList<int> decks;          // per playlist entry
     QList<qint64> start_times; // every STARTTIME in the file
@@ -264,7 +277,8 @@ XmlHistory read_with_xml(const QString& text) {
         if (a.hasAttribute("STARTTIME")) h.start_times.append(a.value("STARTTIME").toLongLong());
         if (!in_playlist) continue;
         if (xml.name() == u"ENTRY") ++h.playlist_entries;
-        if (xml.name() == u"PRIMARYKEY" && a.value("TYPE") == u"TRACK") h.keys.append(a.value("KEY").toString());
+        if (xml.name() == u"PRIMARYKEY" && (a.value("TYPE") == u"TRACK" || a.value("TYPE") == u"STEM"))
+            h.keys.append(a.value("KEY").toString());
         if (xml.name() == u"EXTENDEDDATA") {
             h.decks.append(a.value("DECK").toInt());
             h.durations.append(a.value("DURATION").toDouble());
@@ -317,4 +331,34 @@ TEST(RealHistories, ReadersAgreeWithAnXmlReader) {
         EXPECT_EQ(durations(section), xml.durations);
         EXPECT_EQ(start_date(section), xml.start_date);
     }
+}
+
+TEST(MusicFilePath, KeyPiecesAsWrittenFirstThenTrimmed) {
+    QTemporaryDir tmp;
+    const QString root = tmp.filePath("Volumes");
+    ScopedEnv env("QUILLORY_VOLUME_ROOT", QFile::encodeName(root));
+    testsupport::write_file(root + "/V/Andi continuing /x.mp3", "audio");   // Traktor's own folder name
+    testsupport::write_file(root + "/V/Music/y.mp3", "audio");
+    testsupport::write_file(root + "/V/Both /z.mp3", "audio");              // both readings exist: as written wins
+    testsupport::write_file(root + "/V/Both/z.mp3", "audio");
+    QDir().mkpath(root + "/V/Empty ");                                      // only the folder exists
+    const struct {
+        const char* key;
+        std::optional<QString> path;
+    } cases[] = {
+        {"V/:Andi continuing /:x.mp3", root + "/V/Andi continuing /x.mp3"},
+        {" V /: Music /: y.mp3", root + "/V/Music/y.mp3"},
+        {"V/:Both /:z.mp3", root + "/V/Both /z.mp3"},
+        {"V/:Empty /:gone.mp3", root + "/V/Empty /gone.mp3"},   // the existing folder decides
+        {"V/:Nowhere /:gone.mp3", root + "/V/Nowhere/gone.mp3"},  // neither: the trimmed form
+        {"V/:A &amp; B/:&#39;s.mp3", root + "/V/A & B/'s.mp3"},
+        {"V/:x.mp3", root + "/V/x.mp3"},
+        {"V/:../x.mp3", std::nullopt},
+        {"V/:sub/:..", std::nullopt},
+        {"..", std::nullopt},
+        {"V", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(music_file_path(c.key), c.path) << c.key;
+    // The trimmed rule alone, as before.
+    EXPECT_EQ(key_to_real_path("V/:Andi continuing /:x.mp3"), root + "/V/Andi continuing/x.mp3");
 }

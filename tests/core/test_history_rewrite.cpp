@@ -210,7 +210,8 @@ TEST(RenameTracks, MockupReadsBackPlainFakeNames) {
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             const QXmlStreamAttributes a = xml.attributes();
-            if (xml.name() == u"PRIMARYKEY" && a.value("TYPE") == u"TRACK") keys.append(a.value("KEY").toString());
+            if (xml.name() == u"PRIMARYKEY" && (a.value("TYPE") == u"TRACK" || a.value("TYPE") == u"STEM"))
+                keys.append(a.value("KEY").toString());
             if (a.hasAttribute("FILE")) files.insert(a.value("FILE").toString());
         }
         ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
@@ -261,9 +262,9 @@ TEST(SetPlaylistEntries, ExtraKeysFollowTheLastEntry) {
     // An empty playlist starts from deck 0, so the first added entry plays on deck 1.
     EXPECT_TRUE(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"0\"></PLAYLIST></PLAYLISTS>", 1, {"a"})
                     .contains("KEY=\"a\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"1\" DURATION=\"210.0\""));
-    // Without "</PLAYLIST>" nothing is added, but the count is set.
-    EXPECT_EQ(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"1\">" + bare + "</PLAYLISTS>", 3, {"a", "b"}),
-              "<PLAYLISTS><PLAYLIST ENTRIES=\"3\">" + bare + "</PLAYLISTS>");
+    // Without "</PLAYLIST>" nothing is added, and the count says what the playlist holds.
+    EXPECT_EQ(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"7\">" + bare + "</PLAYLISTS>", 3, {"a", "b"}),
+              "<PLAYLISTS><PLAYLIST ENTRIES=\"1\">" + bare + "</PLAYLISTS>");
 }
 
 TEST(SetPlaylistEntries, FailsWithoutDeckOrWithABadDuration) {
@@ -410,4 +411,54 @@ TEST(MockupBaseName, StampReplacedByThePrefix) {
         {"my set", "history_2026y03m04d_23h30m00s", "my set"},
     };
     for (const auto& c : cases) EXPECT_EQ(mockup_base_name(c.base, c.prefix), c.expected) << c.base.toStdString();
+}
+
+TEST(SetPlaylistEntries, CutAndCountWorkOnPlays) {
+    const QString stem = entry_text({"s"}).replace("TYPE=\"TRACK\"", "TYPE=\"STEM\"");
+    const QString other = entry_text({"f"}).replace("TYPE=\"TRACK\"", "TYPE=\"FOLDER\"");
+    const QString e1 = entry_text({"k1"}), e2 = entry_text({"k2"});
+    const auto playlist = [](const QString& count, const QString& entries) {
+        return "<PLAYLISTS><PLAYLIST ENTRIES=\"" + count + "\">" + entries + "</PLAYLIST></PLAYLISTS>";
+    };
+    // A stem play counts like a track: two plays kept.
+    EXPECT_EQ(_set_playlist_entries(playlist("3", stem + e1 + e2), 2, {}), playlist("2", stem + e1 + "\n"));
+    // An entry of another shape is no play, but the playlist holds it, so it is counted.
+    EXPECT_EQ(_set_playlist_entries(playlist("3", e1 + other + e2), 1, {}), playlist("2", e1 + other + "\n"));
+    EXPECT_EQ(_set_playlist_entries(playlist("3", e1 + other + e2), 2, {}), playlist("3", e1 + other + e2));
+    // Added entries carry the type of the play they repeat.
+    const QString added = _set_playlist_entries(playlist("2", e1 + e2), 4, {"x", "y"}, {"STEM", "TRACK"});
+    EXPECT_TRUE(added.contains("<ENTRY><PRIMARYKEY TYPE=\"STEM\" KEY=\"x\">"));
+    EXPECT_TRUE(added.contains("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"y\">"));
+    EXPECT_TRUE(added.contains("ENTRIES=\"4\""));
+}
+
+TEST(CollectionTags, RenamedFilesTakeTheFakeTitleAndArtist) {
+    const QString loc = "<LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\" VOLUMEID=\"V\"></LOCATION>";
+    const QString other = "<ENTRY TITLE=\"Keep\" ARTIST=\"Me\"><LOCATION DIR=\"/:M/:\" FILE=\"b.mp3\" VOLUME=\"V\"></LOCATION></ENTRY>";
+    const auto collection = [&](const QString& tag) {
+        return "<COLLECTION ENTRIES=\"2\">" + tag + loc + "<INFO KEY=\"Am\"></INFO></ENTRY>\n" + other + "</COLLECTION>";
+    };
+    const struct {
+        const char* what;
+        QString tag, fake, expected;
+    } cases[] = {
+        {"split at the first separator", "<ENTRY A=\"1\" TITLE=\"Real\" ARTIST=\"Real Artist\" B=\"2\">",
+         "New & Co - Big - \"Tune\" <1>", "<ENTRY A=\"1\" TITLE=\"Big - &quot;Tune&quot; &lt;1>\" ARTIST=\"New &amp; Co\" B=\"2\">"},
+        {"no separator: all title, empty artist", "<ENTRY TITLE=\"Real\" ARTIST=\"Real Artist\">", "Solo",
+         "<ENTRY TITLE=\"Solo\" ARTIST=\"\">"},
+        {"artist first", "<ENTRY ARTIST=\"Real Artist\" TITLE=\"Real\">", "X - Y", "<ENTRY ARTIST=\"X\" TITLE=\"Y\">"},
+        {"no artist attribute", "<ENTRY TITLE=\"Real\" GENRE=\"g\">", "X - Y", "<ENTRY TITLE=\"Y\" ARTIST=\"X\" GENRE=\"g\">"},
+        {"no title attribute", "<ENTRY ARTIST=\"Real\">", "X - Y", "<ENTRY TITLE=\"Y\" ARTIST=\"X\">"},
+        {"neither", "<ENTRY LOCK=\"1\">", "X - Y", "<ENTRY LOCK=\"1\" TITLE=\"Y\" ARTIST=\"X\">"},
+        {"neither, and no artist", "<ENTRY LOCK=\"1\">", "Y", "<ENTRY LOCK=\"1\" TITLE=\"Y\">"},
+        {"a name ending in TITLE is no TITLE", "<ENTRY SUBTITLE=\"s\" TITLE=\"Real\" ARTIST=\"R\">", "X - Y",
+         "<ENTRY SUBTITLE=\"s\" TITLE=\"Y\" ARTIST=\"X\">"},
+    };
+    for (const auto& c : cases) {
+        QHash<QString, QString> names{{"V/:M/:a.mp3", c.fake}};
+        EXPECT_EQ(set_collection_tags(collection(c.tag), names), collection(c.expected)) << c.what;
+    }
+    // A key that has no collection entry changes nothing.
+    EXPECT_EQ(set_collection_tags(collection("<ENTRY TITLE=\"T\">"), {{"V/:M/:c.mp3", "X - Y"}}),
+              collection("<ENTRY TITLE=\"T\">"));
 }

@@ -22,6 +22,20 @@ TEST(SafeFileName, TurnsPathCharactersIntoHyphens) {
         EXPECT_EQ(safe_file_name(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
+TEST(SafeFileName, CodePointsThatXmlForbidsBecomeHyphens) {
+    const QChar high(0xD83C), low(0xDFB5);  // together U+1F3B5
+    const struct { QString in, out; } cases[] = {
+        {QString("A") + QChar(0xFFFE) + "B", "A-B"},
+        {QString("A") + QChar(0xFFFF), "A-"},
+        {QString("lone ") + high + " high", "lone - high"},
+        {QString("lone ") + low + " low", "lone - low"},
+        {QString(low) + high, "--"},                                   // the wrong order is no pair
+        {QString("pair ") + high + low, QString("pair ") + high + low},  // a real pair stays
+        {QString("max ") + QChar(0xFFFD), QString("max ") + QChar(0xFFFD)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(safe_file_name(c.in), c.out) << c.in.toStdString();
+}
+
 TEST(SafeFileName, NamesThatWouldMeanAFolderGetASafeForm) {
     EXPECT_EQ(safe_file_name(""), "untitled");
     EXPECT_EQ(safe_file_name("."), "-");

@@ -3,6 +3,8 @@
 #include "core/failure.h"
 #include "core/text/utf8_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 #include <limits>
@@ -178,14 +180,63 @@ QString volume_root() {
 
 QString read_history_file(const QString& path) { return read_text_lf(path); }
 
+namespace {
+
+constexpr QStringView PLAY_HEAD = u"<ENTRY><PRIMARYKEY TYPE=\"";
+constexpr QStringView PLAY_TYPES[] = {u"TRACK", u"STEM"};
+constexpr QStringView PLAY_KEY = u"\" KEY=\"";
+
+// The type of a play whose entry starts at text[at], and where its key begins.
+std::optional<std::pair<QStringView, qsizetype>> play_at(QStringView text, qsizetype at) {
+    const qsizetype type_start = at + PLAY_HEAD.size();
+    for (const QStringView type : PLAY_TYPES) {
+        if (text.mid(type_start).startsWith(type) && text.mid(type_start + type.size()).startsWith(PLAY_KEY))
+            return std::pair{type, type_start + type.size() + PLAY_KEY.size()};
+    }
+    return std::nullopt;
+}
+
+bool is_dot_piece(QStringView piece) { return piece == u"." || piece == u".."; }
+
+// One reading of a key's pieces as a path, or nothing when a piece would leave the folders
+// the key names: the volume as written, folders and file decoded.
+std::optional<QString> key_path(const QStringList& pieces, bool trim) {
+    const QString volume = trim ? pieces.first().trimmed() : pieces.first();
+    if (is_dot_piece(volume) || volume.contains(QLatin1Char('/'))) return std::nullopt;
+    const QString volume_dir = volume_root() + QLatin1Char('/') + volume;
+    QString path = volume_dir;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QString piece = xml_unescape(trim ? QStringView(pieces[i]).trimmed() : QStringView(pieces[i]));
+        if (is_dot_piece(piece) || piece.contains(QLatin1Char('/'))) return std::nullopt;
+        path += QLatin1Char('/') + piece;
+    }
+    // The pieces alone cannot climb out any more; this holds the rule itself, lexically, so
+    // a volume that is a link (as on macOS) is still taken as it stands.
+    const QString inside = QDir::cleanPath(volume_dir) + QLatin1Char('/');
+    const QString clean = QDir::cleanPath(path);
+    if (!clean.startsWith(inside) || clean.size() == inside.size()) return std::nullopt;
+    return path;
+}
+
+bool exists_here(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+}  // namespace
+
 QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
-    const QStringView track_entry = u"<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"";
     QList<HistoryTrack> tracks;
     qsizetype from = 0;
     while (tracks.size() < n) {
-        const qsizetype at = content.indexOf(track_entry, from);
+        const qsizetype at = content.indexOf(PLAY_HEAD, from);
         if (at < 0) break;
-        const qsizetype start = at + track_entry.size();
+        const auto play = play_at(content, at);
+        if (!play) {
+            from = at + 1;
+            continue;
+        }
+        const qsizetype start = play->second;
         const qsizetype quote = content.indexOf(u'"', start);
         if (quote < 0) break;  // no later entry can close its key either
         if (quote == start) {
@@ -196,10 +247,16 @@ QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
         QString filename = key;
         if (const qsizetype sep = key.lastIndexOf(QLatin1String("/:")); sep >= 0) filename = key.mid(sep + 2);
         else if (const qsizetype slash = key.lastIndexOf(QLatin1Char('/')); slash >= 0) filename = key.mid(slash + 1);
-        tracks.append({display_name(filename), filename, key});
+        tracks.append({display_name(filename), filename, key, play->first.toString()});
         from = quote + 1;
     }
     return tracks;
+}
+
+bool is_play_entry(QStringView entry) {
+    if (!entry.startsWith(PLAY_HEAD)) return false;
+    const auto play = play_at(entry, 0);
+    return play && entry.indexOf(u'"', play->second) > play->second;  // a key of one or more characters
 }
 
 QString key_to_real_path(const QString& key) {
@@ -209,7 +266,70 @@ QString key_to_real_path(const QString& key) {
     // Every entity and character reference is decoded, so that "&lt;" or "&#39;" in a folder
     // name reaches the real file; the volume is taken as written.
     return volume_root() + QLatin1Char('/') + pieces.first().trimmed() + QLatin1Char('/') +
-           decode_xml_references(rest.join(QLatin1Char('/')));
+           xml_unescape(rest.join(QLatin1Char('/')));
+}
+
+std::optional<QString> music_file_path(const QString& key) {
+    const QStringList pieces = key.split(QLatin1String("/:"));
+    if (pieces.size() < 2) return std::nullopt;  // a volume alone names no file
+    const std::optional<QString> written = key_path(pieces, false);
+    const std::optional<QString> trimmed = key_path(pieces, true);
+    if (!written || !trimmed) return std::nullopt;
+    if (*written == *trimmed || exists_here(*written)) return written;
+    if (exists_here(*trimmed)) return trimmed;
+    // Neither file is there: the folder decides, so the clean-up still finds links left in
+    // a folder whose name Traktor wrote with a space at its end.
+    if (QFileInfo(QFileInfo(*written).path()).isDir() && !QFileInfo(QFileInfo(*trimmed).path()).isDir())
+        return written;
+    return trimmed;
+}
+
+QString xml_unescape(QStringView text) { return decode_xml_references(text); }
+
+QList<CollectionEntry> collection_entries(QStringView content) {
+    QList<CollectionEntry> entries;
+    const qsizetype open = content.indexOf(u"<COLLECTION");
+    if (open < 0) return entries;
+    qsizetype close = content.indexOf(u"</COLLECTION>", open);
+    if (close < 0) close = content.size();
+    const QStringView collection = content.first(close);
+    // The value of NAME="…" inside a tag, as written; the space before the name keeps
+    // TITLE from matching inside another attribute's name.
+    const auto attribute = [](QStringView text, TextSpan tag, QStringView name) -> std::optional<TextSpan> {
+        const QStringView inside = text.mid(tag.start, tag.size());
+        for (qsizetype at = inside.indexOf(name); at >= 0; at = inside.indexOf(name, at + 1)) {
+            if (at == 0 || !inside[at - 1].isSpace()) continue;
+            const qsizetype value = at + name.size();
+            const qsizetype quote = inside.indexOf(u'"', value);
+            if (quote < 0) return std::nullopt;
+            return TextSpan{tag.start + value, tag.start + quote};
+        }
+        return std::nullopt;
+    };
+    const auto value = [&](TextSpan tag, QStringView name) {
+        const std::optional<TextSpan> span = attribute(collection, tag, name);
+        return span ? collection.mid(span->start, span->size()).toString() : QString();
+    };
+    for (qsizetype at = collection.indexOf(u"<ENTRY ", open); at >= 0;) {
+        const qsizetype gt = collection.indexOf(u'>', at);
+        if (gt < 0) break;
+        const TextSpan start_tag{at, gt + 1};
+        const qsizetype next = collection.indexOf(u"<ENTRY ", gt);
+        qsizetype end = collection.indexOf(u"</ENTRY>", gt);
+        if (end < 0 || (next >= 0 && next < end)) end = next < 0 ? collection.size() : next;
+        const qsizetype location = collection.first(end).indexOf(u"<LOCATION ", gt);
+        if (location >= 0) {
+            const qsizetype location_gt = collection.indexOf(u'>', location);
+            if (location_gt >= 0) {
+                const TextSpan tag{location, location_gt + 1};
+                entries.append({value(tag, u"VOLUME=\"") + value(tag, u"DIR=\"") + value(tag, u"FILE=\""), start_tag,
+                                attribute(collection, start_tag, u"TITLE=\""),
+                                attribute(collection, start_tag, u"ARTIST=\"")});
+            }
+        }
+        at = next;
+    }
+    return entries;
 }
 
 std::optional<TextSpan> playlist_section(QStringView content) {

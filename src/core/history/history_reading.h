@@ -12,10 +12,12 @@ namespace quillory {
 // Pass as n to get_history_tracks to mean "all tracks".
 inline constexpr int ALL_TRACKS = 9999;
 
+// A play: a playlist entry whose primary key is of type "TRACK" or "STEM" (a stem file).
 struct HistoryTrack {
     QString name;      // file name without one audio extension, escapes kept
     QString filename;  // last piece of the key
     QString key;       // KEY attribute as written
+    QString type;      // "TRACK" or "STEM", as the primary key says
 };
 
 // Stretch [start, end) of a text, in UTF-16 indexes.
@@ -31,8 +33,29 @@ QString volume_root();
 // Whole history file as text, line ends as LF, BOM kept. Throws Failure.
 QString read_history_file(const QString& path);
 
+// Plays in file order, at most n of them.
 QList<HistoryTrack> get_history_tracks(QStringView content, int n);
+// Whether a playlist entry (from playlist_entries) is a play.
+bool is_play_entry(QStringView entry);
+// The path a key names with every piece trimmed; no file-system access.
 QString key_to_real_path(const QString& key);
+// The audio file a key names: its pieces as written when that path exists, else trimmed.
+// Empty when the key names nothing inside its volume folder under the volume root (a piece
+// that is "." or ".." or holds "/", or no file piece at all); such a key names no music file.
+// Every caller that turns a key into a path goes through here.
+std::optional<QString> music_file_path(const QString& key);
+
+// Text with its XML character and entity references decoded, in one pass.
+QString xml_unescape(QStringView text);
+
+// A collection entry that names its file by a LOCATION element.
+struct CollectionEntry {
+    QString key;        // VOLUME + DIR + FILE as written: the key of its plays
+    TextSpan start_tag; // the "<ENTRY …>" tag that carries TITLE and ARTIST
+    std::optional<TextSpan> title, artist;  // where the attribute values stand, if present
+};
+// The entries between "<COLLECTION" and "</COLLECTION>", in file order.
+QList<CollectionEntry> collection_entries(QStringView content);
 
 // From the first "<PLAYLISTS>" to the end of the last "</PLAYLISTS>".
 std::optional<TextSpan> playlist_section(QStringView content);

@@ -205,15 +205,18 @@ private:
 
 // ---- playlist entries ------------------------------------------------------------------
 
-QString synthetic_entry(const QString& key, qint64 deck, qint64 average, const QString& date, qint64 time) {
-    return QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"") + key + QStringLiteral("\"></PRIMARYKEY>\n") +
+QString synthetic_entry(const QString& key, const QString& type, qint64 deck, qint64 average, const QString& date,
+                        qint64 time) {
+    return QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"") + type + QStringLiteral("\" KEY=\"") + key +
+           QStringLiteral("\"></PRIMARYKEY>\n") +
            QStringLiteral("<EXTENDEDDATA DECK=\"") + QString::number(deck) + QStringLiteral("\" DURATION=\"") +
            QString::number(average) +
            QStringLiteral(".0\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" STARTDATE=\"") + date +
            QStringLiteral("\" STARTTIME=\"") + QString::number(time) + QStringLiteral("\"></EXTENDEDDATA>\n</ENTRY>\n");
 }
 
-QString synthetic_entries(QStringView section, const QList<TextSpan>& entries, const QStringList& extra_keys) {
+QString synthetic_entries(QStringView section, const QList<TextSpan>& entries, const QStringList& extra_keys,
+                          const QStringList& extra_types) {
     const QList<qint64> starts = start_times(section);
     const QList<double> lengths = durations(section);
     const qint64 average = lengths.isEmpty() ? 210 : average_duration(lengths);
@@ -227,10 +230,11 @@ QString synthetic_entries(QStringView section, const QList<TextSpan>& entries, c
     }
     const QString date = start_date(section).value_or(QStringLiteral("0"));
     QString added;
-    for (const QString& key : extra_keys) {
+    for (qsizetype i = 0; i < extra_keys.size(); ++i) {
         time = shift_time(time, average);
         deck = 1 - deck;
-        added += synthetic_entry(key, deck, average, date, time);
+        const QString type = i < extra_types.size() ? extra_types.at(i) : QStringLiteral("TRACK");
+        added += synthetic_entry(extra_keys.at(i), type, deck, average, date, time);
     }
     return added;
 }
@@ -293,35 +297,87 @@ QString rename_tracks(const QString& content, const QList<TrackRename>& renames)
     return renamer.text();
 }
 
-QString _set_playlist_entries(const QString& content, int n, const QStringList& extra_keys) {
+QString _set_playlist_entries(const QString& content, int n, const QStringList& extra_keys,
+                              const QStringList& extra_types) {
     const std::optional<TextSpan> span = playlist_section(content);
     if (!span) return content;
     n = std::max(n, 0);
     const QStringView section = QStringView(content).mid(span->start, span->size());
     const QList<TextSpan> entries = playlist_entries(section);
-    const qsizetype actual = entries.size();
+    // The cut counts plays, so the mockup keeps exactly n of them; entries of other shapes
+    // before the cut stay and are counted, so ENTRIES matches what the playlist holds.
+    qsizetype plays = 0;
+    qsizetype cut = -1;  // index of the first entry that goes
+    for (qsizetype i = 0; i < entries.size() && cut < 0; ++i) {
+        if (!is_play_entry(section.mid(entries[i].start, entries[i].size()))) continue;
+        if (plays++ == n) cut = i;
+    }
     QString changed;  // the section once entries are cut or added
     QStringView new_section = section;
-    if (actual > n) {
-        changed += section.left(entries[n].start);
+    qsizetype final_count = entries.size();
+    if (cut >= 0) {
+        changed += section.left(entries[cut].start);
         changed += section.mid(entries.last().end);
         new_section = changed;
+        final_count = cut;
     } else if (!extra_keys.isEmpty()) {
-        const QString added = synthetic_entries(section, entries, extra_keys);
+        const QString added = synthetic_entries(section, entries, extra_keys, extra_types);
         if (const qsizetype close = section.indexOf(u"</PLAYLIST>"); close >= 0) {
             changed.reserve(section.size() + added.size());
             changed += section.left(close);
             changed += added;
             changed += section.mid(close);
             new_section = changed;
+            final_count += extra_keys.size();
         }
     }
-    const qsizetype final_count = extra_keys.isEmpty() ? std::min<qsizetype>(n, actual) : n;
     QString out;
     out.reserve(content.size() - section.size() + new_section.size() + 32);
     out += QStringView(content).left(span->start);
     append_with_entry_count(out, new_section, final_count);
     out += QStringView(content).mid(span->end);
+    return out;
+}
+
+QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names) {
+    QString out;
+    qsizetype cursor = 0;
+    // Replaces [at, at + length) of the content; edits come in ascending order.
+    const auto edit = [&](qsizetype at, qsizetype length, const QString& text) {
+        out += QStringView(content).mid(cursor, at - cursor);
+        out += text;
+        cursor = at + length;
+    };
+    const auto attribute = [](QLatin1String name, const QString& value) {
+        return name + QLatin1String("=\"") + escape_attribute(value) + QLatin1Char('"');
+    };
+    for (const CollectionEntry& entry : collection_entries(content)) {
+        const auto it = fake_names.constFind(entry.key);
+        if (it == fake_names.cend()) continue;
+        const qsizetype sep = it->indexOf(QLatin1String(" - "));
+        const QString artist = sep < 0 ? QString() : it->left(sep);
+        const QString title = sep < 0 ? *it : it->mid(sep + 3);
+        const std::optional<TextSpan>& t = entry.title;
+        const std::optional<TextSpan>& a = entry.artist;
+        // A missing attribute is added beside the other one (Traktor writes TITLE, then
+        // ARTIST), or at the end of the tag, so a player shows no real name from elsewhere.
+        const QString new_artist = artist.isEmpty() ? QString() : QLatin1Char(' ') + attribute(QLatin1String("ARTIST"), artist);
+        if (t && a) {
+            const bool title_first = t->start < a->start;
+            edit((title_first ? t : a)->start, (title_first ? t : a)->size(), escape_attribute(title_first ? title : artist));
+            edit((title_first ? a : t)->start, (title_first ? a : t)->size(), escape_attribute(title_first ? artist : title));
+        } else if (t) {
+            edit(t->start, t->size(), escape_attribute(title));
+            edit(t->end + 1, 0, new_artist);
+        } else if (a) {
+            edit(a->start - QStringView(u"ARTIST=\"").size(), 0, attribute(QLatin1String("TITLE"), title) + QLatin1Char(' '));
+            edit(a->start, a->size(), escape_attribute(artist));
+        } else {
+            edit(entry.start_tag.end - 1, 0, QLatin1Char(' ') + attribute(QLatin1String("TITLE"), title) + new_artist);
+        }
+    }
+    if (cursor == 0) return content;
+    out += QStringView(content).mid(cursor);
     return out;
 }
 

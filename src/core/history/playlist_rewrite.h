@@ -3,6 +3,7 @@
 // file name, and the playlist set to the mockup's number of entries. Literal text edits only;
 // everything else in the text stays as it was.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,9 +29,17 @@ struct TrackRename {
 // Same output as doing exactly that, in time linear in the text and the list.
 QString rename_tracks(const QString& content, const QList<TrackRename>& renames);
 
-// The playlist cut to n entries, or lengthened by one synthetic entry per extra key, and its
-// ENTRIES count set. Throws Failure when entries are to be added after an entry without a deck,
-// or a duration is no number.
-QString _set_playlist_entries(const QString& content, int n, const QStringList& extra_keys);
+// The playlist cut to n plays, or lengthened by one synthetic entry per extra key (of the
+// primary key type at the same index of extra_types, "TRACK" when absent), and its ENTRIES
+// count set to the entries it then holds. Throws Failure when entries are to be added after
+// an entry without a deck, or a duration is no number.
+QString _set_playlist_entries(const QString& content, int n, const QStringList& extra_keys,
+                              const QStringList& extra_types = {});
+
+// In the collection entry of each key in fake_names, TITLE and ARTIST become the fake name's
+// title and artist (split at the first " - "; without it all title and no artist), escaped as
+// attribute values. An absent one is added beside the other (an empty artist is not added);
+// everything else stays as it was.
+QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names);
 
 }  // namespace quillory

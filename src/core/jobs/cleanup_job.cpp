@@ -42,6 +42,17 @@ bool code_point_less(const QString& a, const QString& b) {
                                         [&](QChar x, QChar y) { return rank(x) < rank(y); });
 }
 
+bool is_space_at(QStringView text, qsizetype i) { return i >= 0 && i < text.size() && text[i].isSpace(); }
+
+// Whether no piece of "V/:F1/:F2" has white space at an end, so that reading the pieces
+// as written or trimmed gives one folder.
+bool trims_to_itself(QStringView prefix) {
+    if (is_space_at(prefix, 0) || is_space_at(prefix, prefix.size() - 1)) return false;
+    for (qsizetype sep = prefix.indexOf(u"/:"); sep >= 0; sep = prefix.indexOf(u"/:", sep + 2))
+        if (is_space_at(prefix, sep - 1) || is_space_at(prefix, sep + 2)) return false;
+    return true;
+}
+
 // Music directories of history files, each folder tested once however many tracks
 // share it; `dirs` keeps the existing ones in the order they are first met.
 struct MusicDirs {
@@ -57,18 +68,25 @@ struct MusicDirs {
     void add_tracks_of(const QString& content) {
         for (const HistoryTrack& track : get_history_tracks(content, ALL_TRACKS)) {
             // The file name is the key piece after the last "/:", when the key has one. Unless
-            // it holds a "/" or a numeric character reference (which may decode to one), the
-            // folder depends only on what stands before it: the first key of each such prefix
-            // is mapped, the others are passed over.
+            // it could stop the key from naming a file (a "/", a numeric character reference
+            // that may decode to one, "." or ".."), or the folder pieces read differently as
+            // written and trimmed, the folder depends only on what stands before it: the first
+            // key of each such prefix is mapped, the others are passed over.
             const QString& key = track.key;
             const qsizetype sep = key.size() - track.filename.size() - 2;
+            std::optional<std::u16string_view> prefix;
+            const QString file = track.filename.trimmed();
             if (sep >= 0 && QStringView(key).sliced(sep, 2) == QLatin1String("/:") &&
-                !track.filename.contains(QLatin1Char('/')) && !track.filename.contains(QLatin1String("&#"))) {
-                const std::u16string_view prefix(reinterpret_cast<const char16_t*>(key.utf16()), sep);
-                if (key_folders.contains(prefix)) continue;
-                key_folders.emplace(prefix);
+                !track.filename.contains(QLatin1Char('/')) && !track.filename.contains(QLatin1String("&#")) &&
+                file != QLatin1String(".") && file != QLatin1String("..") && trims_to_itself(QStringView(key).first(sep))) {
+                prefix = std::u16string_view(reinterpret_cast<const char16_t*>(key.utf16()), sep);
+                if (key_folders.contains(*prefix)) continue;
             }
-            add_folder(folder_of(key_to_real_path(key)));
+            // A key that climbs out of its volume names no music folder to scan.
+            const std::optional<QString> path = music_file_path(key);
+            if (!path) continue;
+            if (prefix) key_folders.emplace(*prefix);
+            add_folder(folder_of(*path));
         }
     }
 
@@ -80,21 +98,40 @@ struct MusicDirs {
     }
 };
 
-// Full paths of the symbolic links among a directory's entries, in the order the
-// file system lists them. A link counts whether or not its target exists.
-QStringList symlinks_in(const QString& dir) {
+// The links this tool makes: the stored target names a file in the link's own folder, by an
+// absolute path or by a bare file name. Whether that file exists does not matter.
+bool made_by_us(const QString& dir, const std::filesystem::path& link) {
+    std::error_code ec;
+    const std::filesystem::path stored = std::filesystem::read_symlink(link, ec);
+    if (ec) return false;
+    const QString target = QFile::decodeName(QByteArray::fromStdString(stored.native()));
+    if (target.isEmpty() || target == QLatin1String(".") || target == QLatin1String("..")) return false;
+    const QString link_dir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    if (target.contains(QLatin1Char('/'))) {
+        if (!target.startsWith(QLatin1Char('/'))) return false;
+        const QString clean = QDir::cleanPath(target);
+        const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+        if (slash + 1 == clean.size() || (slash == 0 ? QStringLiteral("/") : clean.left(slash)) != link_dir)
+            return false;
+    }
+    // A link to a sibling folder is the user's way of organising, never a fake link.
+    return !QFileInfo(link_dir + QLatin1Char('/') + target.mid(target.lastIndexOf(QLatin1Char('/')) + 1)).isDir();
+}
+
+// The symbolic links among a directory's entries, full paths in the order the file system
+// lists them, split into ours and the user's. A link counts whether or not its target exists.
+void symlinks_in(const QString& dir, SymlinkScan& scan) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::directory_iterator it(fs::path(QFile::encodeName(dir).toStdString()), ec);
     const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-    QStringList links;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code type_ec;
-        if (it->is_symlink(type_ec))
-            links.append(prefix + QFile::decodeName(QByteArray::fromStdString(it->path().filename().native())));
+        if (!it->is_symlink(type_ec)) continue;
+        const QString path = prefix + QFile::decodeName(QByteArray::fromStdString(it->path().filename().native()));
+        (made_by_us(dir, it->path()) ? scan.links : scan.kept).append(path);
     }
     if (ec) throw Failure(QStringLiteral("cannot list %1: %2").arg(dir, QString::fromLocal8Bit(ec.message())));
-    return links;
 }
 
 // Removes the link itself (never what it points to); the reason when it fails. Looked at
@@ -112,38 +149,36 @@ QStringList find_all_symlinks_in_nml_dirs(const QString& nml_path) {
     try {
         MusicDirs music;
         music.add_tracks_of(read_history_file(nml_path));
-        QStringList links;
-        for (const QString& dir : music.dirs) links += symlinks_in(dir);
-        return links;
+        SymlinkScan scan;
+        for (const QString& dir : music.dirs) symlinks_in(dir, scan);
+        return scan.links;
     } catch (...) {
         return {};
     }
 }
 
-QStringList music_directories(const QStringList& nml_files) {
+CleanupScan scan_for_cleanup(const QString& history_folder) {
+    const HistoryFolderFiles found = history_folder_files(history_folder);
+    CleanupScan scan;
+    scan.histories = found.histories + found.mockups;
     MusicDirs music;
-    for (const QString& nml : nml_files) {
+    for (const QString& nml : scan.histories) {
         try {
             music.add_tracks_of(read_history_file(nml));
         } catch (const std::exception&) {
             // An unreadable history file only means fewer directories to scan.
         }
     }
-    QStringList dirs = music.dirs;
-    std::sort(dirs.begin(), dirs.end(), code_point_less);
-    return dirs;
-}
-
-QStringList symlinks_in_directories(const QStringList& dirs) {
-    QStringList links;
-    for (const QString& dir : dirs) {
+    scan.dirs = music.dirs;
+    std::sort(scan.dirs.begin(), scan.dirs.end(), code_point_less);
+    for (const QString& dir : scan.dirs) {
         try {
-            links += symlinks_in(dir);
+            symlinks_in(dir, scan.symlinks);
         } catch (const Failure&) {
             // A directory we may not list keeps its links.
         }
     }
-    return links;
+    return scan;
 }
 
 int remove_symlinks(const QStringList& paths) {
@@ -156,8 +191,8 @@ int remove_symlinks(const QStringList& paths) {
 
 void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
-        const HistoryFolderFiles found = history_folder_files(history_folder);
-        const QStringList nml_files = found.histories + found.mockups;
+        const CleanupScan scan = scan_for_cleanup(history_folder);
+        const QStringList& nml_files = scan.histories;
         if (nml_files.isEmpty()) {
             log(QStringLiteral("no NML files found in History folder."), QStringLiteral("warn"));
             return {};
@@ -165,13 +200,16 @@ void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q)
         log(QStringLiteral("scanning %1 NML file(s) for music directories...").arg(nml_files.size()),
             QStringLiteral("section"));
 
-        const QStringList dirs = music_directories(nml_files);
+        const QStringList& dirs = scan.dirs;
         log(QStringLiteral("found %1 music director%2 — scanning for symlinks...")
                 .arg(dirs.size())
                 .arg(dirs.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies")),
             QStringLiteral("ok"));
 
-        const QStringList links = symlinks_in_directories(dirs);
+        const QStringList& links = scan.symlinks.links;
+        if (!scan.symlinks.kept.isEmpty())
+            log(QStringLiteral("kept %1 symbolic links that point to other folders").arg(scan.symlinks.kept.size()),
+                QStringLiteral("normal"));
 
         int removed = 0;
         if (!links.isEmpty()) {

@@ -9,23 +9,31 @@
 
 namespace quillory {
 
-// Every symbolic link (dangling ones included) in the music directories of one
-// history file, directories in the order their tracks are met. Never throws: any
-// failure gives an empty list.
+// The symbolic links of scanned music directories, by whether this tool made them: a link
+// whose stored target names a file in the link's own folder (an absolute path or a bare file
+// name; dangling or not) is one of ours and goes; every other link is the user's and stays.
+struct SymlinkScan {
+    QStringList links;  // ours: removed
+    QStringList kept;   // pointing to other folders: kept
+};
+
+// Our links (dangling ones included) in the music directories of one history file,
+// directories in the order their tracks are met. Never throws: any failure gives an empty list.
 QStringList find_all_symlinks_in_nml_dirs(const QString& nml_path);
 
 // Removes each path that is a symbolic link; a path that fails is passed over.
 // Returns how many were removed. Never throws.
 int remove_symlinks(const QStringList& paths);
 
-// The deep clean-up's two scans, shared with the command line's dry run so that it reports
-// exactly what the job would remove. Never throw.
-// The existing music directories of the history files, in ascending order of the path
-// text; a history file that cannot be read adds none.
-QStringList music_directories(const QStringList& nml_files);
-// The symbolic links in the directories, directory by directory, each in the order the
-// file system lists it; a directory that cannot be listed is passed over.
-QStringList symlinks_in_directories(const QStringList& dirs);
+// What the deep clean-up of a history folder would scan and remove, found without changing
+// anything; the job, the window's question and the command line's dry run all use it, so
+// they agree. Never throws.
+struct CleanupScan {
+    QStringList histories;  // "history_*.nml", then "mockup_*.nml"
+    QStringList dirs;       // their existing music directories, in ascending order of the path text
+    SymlinkScan symlinks;   // directory by directory, each in the order the file system lists it
+};
+CleanupScan scan_for_cleanup(const QString& history_folder);
 
 // The deep clean-up job: puts "cleanup_ok" or the empty result on done_q.
 void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q);

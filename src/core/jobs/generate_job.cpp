@@ -5,6 +5,7 @@
 #include "core/history/playlist_rewrite.h"
 #include "core/history/time_rewrite.h"
 #include "core/jobs/job_guard.h"
+#include "core/jobs/mockup_check.h"
 #include "core/names/name_dispatcher.h"
 #include "core/names/safe_file_name.h"
 #include "core/names/sanitize.h"
@@ -74,12 +75,15 @@ QStringList fill_and_cycle(NameList& list, const QStringList& history_clean, int
     return cycled(list.names(), actual, n_tracks);
 }
 
-// From the last point of the last path component, lower case; ".mp3" when there is none.
-QString link_extension(const QString& real_path) {
-    const qsizetype slash = real_path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype point = real_path.lastIndexOf(QLatin1Char('.'));
-    if (point < 0 || point < slash) return QStringLiteral(".mp3");
-    return real_path.mid(point).toLower();
+// From the last point of the file name, lower case; ".mp3" when there is none. A stem file
+// keeps its double ending, by which players know it.
+QString link_extension(const QString& file_name) {
+    static const QString stem_endings[] = {QStringLiteral(".stem.mp4"), QStringLiteral(".stem.m4a")};
+    for (const QString& ending : stem_endings)
+        if (file_name.endsWith(ending, Qt::CaseInsensitive)) return ending;
+    const qsizetype point = file_name.lastIndexOf(QLatin1Char('.'));
+    if (point < 0) return QStringLiteral(".mp3");
+    return file_name.mid(point).toLower();
 }
 
 enum class LinkOutcome { Created, Missing, Skipped };
@@ -103,10 +107,25 @@ LinkResult place_link(const QString& link_path, const QString& music_dir, const 
         return {LinkOutcome::Skipped, QStringLiteral("a file that is no symlink is in the way, left untouched")};
     }
     if (!QFileInfo::exists(real_path)) return {LinkOutcome::Missing, {}};
-    QFile target(QFileInfo(real_path).absoluteFilePath());
+    QFile target(QDir::cleanPath(QFileInfo(real_path).absoluteFilePath()));
     if (!target.link(link_path))
         return {LinkOutcome::Skipped, QStringLiteral("cannot create the link: ") + target.errorString()};
     return {LinkOutcome::Created, {}};
+}
+
+// The TITLE and ARTIST of the collection entries of the given keys, decoded; an entry with
+// neither names nothing real.
+QSet<std::pair<QString, QString>> real_tags(const QString& text, const QSet<QString>& keys) {
+    const auto value = [&text](const std::optional<TextSpan>& span) {
+        return span ? xml_unescape(QStringView(text).mid(span->start, span->size())) : QString();
+    };
+    QSet<std::pair<QString, QString>> tags;
+    for (const CollectionEntry& entry : collection_entries(text)) {
+        if (!keys.contains(entry.key)) continue;
+        std::pair pair{value(entry.title), value(entry.artist)};
+        if (!pair.first.isEmpty() || !pair.second.isEmpty()) tags.insert(std::move(pair));
+    }
+    return tags;
 }
 
 }  // namespace
@@ -191,32 +210,47 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         log(QStringLiteral("\nCreating %1 symlinks...").arg(n), QStringLiteral("section"));
 
         QList<TrackRename> renames;
-        QStringList extra_keys;
-        int skipped = 0;
+        QHash<QString, QString> tag_names;  // key -> fake name of its first play
+        QStringList extra_keys, extra_types;
+        RealNames real;
+        QSet<QString> played_keys;
+        int missing = 0, not_made = 0;
         for (int i = 0; i < n; ++i) {
             const HistoryTrack& track = tracks.at(i % actual);
-            const QString real_path = key_to_real_path(track.key);
-            const QString music_dir = QFileInfo(real_path).path();
-            const QString fake_file_name = names.at(i) + link_extension(real_path);
-            const LinkResult link = place_link(music_dir + QLatin1Char('/') + fake_file_name, music_dir, real_path);
+            const std::optional<QString> real_path = music_file_path(track.key);
+            const QString file_name = real_path ? QFileInfo(*real_path).fileName() : xml_unescape(track.filename);
+            const QString fake_file_name = names.at(i) + link_extension(file_name);
+            // A key that names no file inside its volume is reported like a missing file.
+            LinkResult link{LinkOutcome::Missing, {}};
+            if (real_path) {
+                const QString music_dir = QFileInfo(*real_path).path();
+                link = place_link(music_dir + QLatin1Char('/') + fake_file_name, music_dir, *real_path);
+            }
 
             QString line = text::cut_pad(history_clean.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
             if (link.outcome == LinkOutcome::Created) {
                 log(QStringLiteral("  ✓ ") + line, QStringLiteral("ok"));
             } else {
-                ++skipped;
+                ++(link.outcome == LinkOutcome::Missing ? missing : not_made);
                 if (!link.reason.isEmpty()) line += QStringLiteral("  (") + link.reason + QLatin1Char(')');
                 log(QStringLiteral("  ⚠ ") + line, QStringLiteral("warn"));
             }
 
             const QString key = new_key(track.key, fake_file_name);
-            if (i < actual)
+            if (i < actual) {
                 renames.append(TrackRename{track.filename, track.key, fake_file_name, key});
-            else
+                if (!tag_names.contains(track.key)) tag_names.insert(track.key, names.at(i));
+                real.file_names.insert(xml_unescape(track.filename));
+                played_keys.insert(track.key);
+            } else {
                 extra_keys.append(key);
+                extra_types.append(track.type);
+            }
         }
+        real.title_artist = real_tags(text, played_keys);
+        text = set_collection_tags(text, tag_names);
         text = rename_tracks(text, renames);
-        text = _set_playlist_entries(text, n, extra_keys);
+        text = _set_playlist_entries(text, n, extra_keys, extra_types);
 
         if (prefix) log(QStringLiteral("\nUsing fake prefix: ") + *prefix, QStringLiteral("ok"));
 
@@ -225,8 +259,10 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         write_utf8_file(sidecar_path_for(mockup_path), names.join(QLatin1Char('\n')));
 
         log(QStringLiteral("\n✓ Done — %1 tracks").arg(n), QStringLiteral("ok"));
-        if (skipped > 0)
-            log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(skipped), QStringLiteral("warn"));
+        if (missing > 0)
+            log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(missing), QStringLiteral("warn"));
+        if (not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(not_made), QStringLiteral("warn"));
+        for (const auto& [message, tag] : mockup_check_lines(check_mockup(mockup_path, real))) log(message, tag);
         log(QStringLiteral("-> ") + mockup_path, QStringLiteral("path"));
         return JobResult{std::in_place_type<QString>, mockup_path};
     });

@@ -18,8 +18,16 @@ bool unsafe(QChar c) {
 
 QString safe_file_name(const QString& fake_name) {
     QString name = fake_name;
-    for (QChar& c : name)
-        if (unsafe(c)) c = QLatin1Char('-');
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            ++i;  // a pair is one code point, and XML allows all of them
+            continue;
+        }
+        // XML 1.0 has no place for U+FFFE, U+FFFF or a lone surrogate, not even as a reference,
+        // so the mockup's attributes could not hold them.
+        if (unsafe(c) || c.isSurrogate() || c.unicode() >= 0xFFFE) name[i] = QLatin1Char('-');
+    }
     if (name.isEmpty()) return QStringLiteral("untitled");
     if (name == QLatin1String(".") || name == QLatin1String("..")) return QStringLiteral("-");
     return name;

@@ -10,7 +10,8 @@
 namespace quillory {
 
 // The nine characters / \ : * ? " < > |, every control character (tab, line feed, carriage
-// return, NUL, …) and the line and paragraph separators U+2028 and U+2029 become "-"; a name
+// return, NUL, …), the line and paragraph separators U+2028 and U+2029, and the code points
+// that XML 1.0 forbids (U+FFFE, U+FFFF, unpaired surrogates) become "-"; a name
 // that is then empty becomes "untitled", and "." or ".." become "-". Every other character
 // stays as it is.
 QString safe_file_name(const QString& fake_name);

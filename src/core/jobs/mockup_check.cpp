@@ -1,0 +1,156 @@
+#include "core/jobs/mockup_check.h"
+
+#include "core/history/history_reading.h"
+#include "core/history/playlist_rewrite.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <filesystem>
+
+namespace quillory {
+
+namespace {
+
+// Problem lines beyond this many are only counted.
+constexpr qsizetype SHOWN_PROBLEMS = 5;
+
+bool is_play_type(QStringView type) { return type == u"TRACK" || type == u"STEM"; }
+
+// A key leads to a link that plays when the link is there and its target too.
+bool plays(const QString& key) {
+    // The reader has decoded the key; the path rules read it as written in the file.
+    const std::optional<QString> path = music_file_path(escape_attribute(key));
+    if (!path) return false;
+    // Two system calls, nothing more: this runs once per entry of a long history.
+    const std::filesystem::path native(QFile::encodeName(*path).toStdString());
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) &&
+           std::filesystem::exists(std::filesystem::status(native, ec));
+}
+
+QString last_piece(const QString& key) {
+    const qsizetype sep = key.lastIndexOf(QLatin1String("/:"));
+    return sep < 0 ? key : key.mid(sep + 2);
+}
+
+class Reader {
+public:
+    Reader(const RealNames& real, MockupCheck& check) : real_(real), check_(check) {}
+
+    void start(QXmlStreamReader& xml) {
+        const QStringView name = xml.name();
+        const QXmlStreamAttributes attrs = xml.attributes();
+        if (attrs.hasAttribute(QLatin1String("FILE"))) {
+            const QString file = attrs.value(QLatin1String("FILE")).toString();
+            if (real_.file_names.contains(file)) check_.problems.append(QStringLiteral("real file name left: ") + file);
+        }
+        if (name == u"COLLECTION") {
+            in_collection_ = true;
+        } else if (name == u"PLAYLISTS") {
+            in_playlists_ = true;
+        } else if (in_playlists_ && name == u"PLAYLIST") {
+            playlist_ = Playlist{attrs.value(QLatin1String("ENTRIES")).toString(), 0, xml.lineNumber()};
+        } else if (playlist_ && name == u"ENTRY") {
+            ++playlist_->held;
+            ++check_.entries;
+        } else if (playlist_ && name == u"PRIMARYKEY" && is_play_type(attrs.value(QLatin1String("TYPE")))) {
+            const QString key = attrs.value(QLatin1String("KEY")).toString();
+            play_keys_.insert(key);
+            if (!plays(key))
+                check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
+            if (const QString file = last_piece(key); real_.file_names.contains(file))
+                check_.problems.append(QStringLiteral("real file name left in a key: ") + file);
+        } else if (in_collection_ && name == u"ENTRY") {
+            std::pair pair{attrs.value(QLatin1String("TITLE")).toString(), attrs.value(QLatin1String("ARTIST")).toString()};
+            real_pair_.reset();
+            if (real_.title_artist.contains(pair)) real_pair_ = std::move(pair);
+        } else if (in_collection_ && name == u"LOCATION" && real_pair_) {
+            // Whether the entry belongs to a played file shows only once the playlist is read.
+            const QString key = attrs.value(QLatin1String("VOLUME")).toString() +
+                                attrs.value(QLatin1String("DIR")).toString() +
+                                attrs.value(QLatin1String("FILE")).toString();
+            suspects_.append({key, *real_pair_});
+            real_pair_.reset();
+        }
+    }
+
+    // A collection entry of a file the mockup plays that still bears a real title and artist.
+    void finish() {
+        for (const auto& [key, pair] : suspects_)
+            if (play_keys_.contains(key))
+                check_.problems.append(QStringLiteral("real title and artist left: ") + pair.second +
+                                       QStringLiteral(" - ") + pair.first);
+    }
+
+    void end(QStringView name) {
+        if (name == u"COLLECTION") {
+            in_collection_ = false;
+        } else if (name == u"PLAYLISTS") {
+            in_playlists_ = false;
+        } else if (playlist_ && name == u"PLAYLIST") {
+            if (playlist_->declared != QString::number(playlist_->held))
+                check_.problems.append(QStringLiteral("PLAYLIST at line %1 says ENTRIES=\"%2\" but holds %3 entries")
+                                           .arg(playlist_->line)
+                                           .arg(playlist_->declared)
+                                           .arg(playlist_->held));
+            playlist_.reset();
+        }
+    }
+
+private:
+    struct Playlist {
+        QString declared;
+        qsizetype held = 0;
+        qint64 line = 0;
+    };
+    const RealNames& real_;
+    MockupCheck& check_;
+    bool in_collection_ = false;
+    bool in_playlists_ = false;
+    std::optional<Playlist> playlist_;
+    std::optional<std::pair<QString, QString>> real_pair_;  // of the collection entry being read
+    QList<std::pair<QString, std::pair<QString, QString>>> suspects_;
+    QSet<QString> play_keys_;
+};
+
+}  // namespace
+
+MockupCheck check_mockup(const QString& mockup_path, const RealNames& real) {
+    MockupCheck check;
+    QFile file(mockup_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        check.problems.append(QStringLiteral("cannot read it back: ") + file.errorString());
+        return check;
+    }
+    QXmlStreamReader xml(file.readAll());
+    Reader reader(real, check);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) reader.start(xml);
+        else if (token == QXmlStreamReader::EndElement) reader.end(xml.name());
+    }
+    reader.finish();
+    if (xml.hasError())
+        check.problems.prepend(QStringLiteral("not well-formed: %1 (line %2, column %3)")
+                                   .arg(xml.errorString())
+                                   .arg(xml.lineNumber())
+                                   .arg(xml.columnNumber()));
+    return check;
+}
+
+QList<std::pair<QString, QString>> mockup_check_lines(const MockupCheck& check) {
+    if (check.problems.isEmpty())
+        return {{QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(check.entries),
+                 QStringLiteral("ok")}};
+    QList<std::pair<QString, QString>> lines;
+    const QString prefix = QStringLiteral("⚠ mockup check: ");
+    for (const QString& problem : check.problems.first(std::min(check.problems.size(), SHOWN_PROBLEMS)))
+        lines.append({prefix + problem, QStringLiteral("warn")});
+    if (check.problems.size() > SHOWN_PROBLEMS)
+        lines.append({prefix + QStringLiteral("… and %1 more").arg(check.problems.size() - SHOWN_PROBLEMS),
+                      QStringLiteral("warn")});
+    return lines;
+}
+
+}  // namespace quillory

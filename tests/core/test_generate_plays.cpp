@@ -1,0 +1,273 @@
+// Generation over plays of every shape Traktor writes, keys as Traktor writes them, names
+// that XML cannot hold, and keys that try to climb out of their volume.
+#include "core/jobs/cleanup_job.h"
+#include "core/jobs/generate_job.h"
+#include "core/jobs/preview_job.h"
+
+#include "core/history/history_reading.h"
+#include "job_test_util.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quillory;
+using testsupport::read_file;
+using testsupport::write_file;
+
+namespace {
+
+struct PlaySpec {
+    QString type;
+    QString key;  // as written in the file
+};
+
+// A history with one collection entry per distinct key (LOCATION built from the key, a real
+// title and artist) and one playlist entry per play.
+QByteArray history_of(const QList<PlaySpec>& plays) {
+    QString collection, playlist;
+    QSet<QString> listed;
+    int i = 0;
+    for (const PlaySpec& p : plays) {
+        if (!listed.contains(p.key)) {
+            listed.insert(p.key);
+            QStringList pieces = p.key.split("/:");
+            const QString volume = pieces.takeFirst();
+            const QString file = pieces.isEmpty() ? QString() : pieces.takeLast();
+            const QString dir = pieces.isEmpty() ? "/:" : "/:" + pieces.join("/:") + "/:";
+            collection += QStringLiteral("<ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"Real Title %1\" ARTIST=\"Real Artist %1\">"
+                                         "<LOCATION DIR=\"%2\" FILE=\"%3\" VOLUME=\"%4\" VOLUMEID=\"%4\"></LOCATION>\n</ENTRY>\n")
+                              .arg(i).arg(dir, file, volume);
+        }
+        playlist += QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"%1\" KEY=\"%2\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"%3\" "
+                                   "DURATION=\"240.0\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" "
+                                   "STARTDATE=\"132646161\" STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
+                        .arg(p.type, p.key).arg(i % 2).arg(72000 + 240 * i);
+        ++i;
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\">"
+                          "<COLLECTION ENTRIES=\"%1\">%2</COLLECTION>\n<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\">"
+                          "<SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"%3\" "
+                          "TYPE=\"PROTOCOL\" UUID=\"0\">%4</PLAYLIST>\n</NODE>\n</SUBNODES>\n</NODE>\n</PLAYLISTS>\n</NML>\n")
+        .arg(listed.size())
+        .arg(collection)
+        .arg(plays.size())
+        .arg(playlist)
+        .toUtf8();
+}
+
+// Every entry under a folder, links not followed: path -> link target or content.
+QMap<QString, QString> snapshot(const QString& folder) {
+    QMap<QString, QString> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        out.insert(path, info.isSymLink() ? "-> " + info.symLinkTarget()
+                                          : info.isFile() ? QString::fromUtf8(read_file(path)) : "folder");
+    }
+    return out;
+}
+
+struct Generated {
+    jobtest::JobOutput out;
+    QString mockup;
+    bool logged(const QString& tag, const QString& message) const {
+        return std::find(out.lines.begin(), out.lines.end(), jobtest::line(tag, message)) != out.lines.end();
+    }
+};
+
+Generated generate(const QString& nml, const QStringList& names, int n) {
+    GenerateRequest r;
+    r.nml_path = nml;
+    r.method = "auto";
+    r.editor_names = names;
+    r.n_tracks = n;
+    Generated run{jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_generate(r, l, d); }), {}};
+    if (const QString* path = std::get_if<QString>(&run.out.result)) run.mockup = *path;
+    return run;
+}
+
+class Tree : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString root = tmp.filePath("Volumes");
+    testsupport::ScopedEnv env{"QUILLORY_VOLUME_ROOT", QFile::encodeName(tmp.filePath("Volumes"))};
+    QString history = tmp.filePath("History/history_2024y01m01d_20h00m00s.nml");
+};
+
+}  // namespace
+
+TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
+    struct Link {
+        QString path, target;  // under the volume root
+    };
+    const struct Case {
+        const char* what;
+        QStringList disk;  // audio files under the volume root
+        QList<PlaySpec> plays;
+        QStringList names;
+        int n;
+        QStringList types;  // of the mockup's plays
+        QList<Link> links;
+    } cases[] = {
+        {"a stem play before the cut point",
+         {"Vol/M/s.stem.mp4", "Vol/M/a.mp3", "Vol/M/b.mp3"},
+         {{"STEM", "Vol/:M/:s.stem.mp4"}, {"TRACK", "Vol/:M/:a.mp3"}, {"TRACK", "Vol/:M/:b.mp3"}},
+         {"X - S", "Y - A", "Z - B"},
+         2,
+         {"STEM", "TRACK"},
+         {{"Vol/M/X - S.stem.mp4", "Vol/M/s.stem.mp4"}, {"Vol/M/Y - A.mp3", "Vol/M/a.mp3"}}},
+        {"a stem play after the cut point",
+         {"Vol/M/a.mp3", "Vol/M/b.mp3", "Vol/M/S.STEM.M4A"},
+         {{"TRACK", "Vol/:M/:a.mp3"}, {"TRACK", "Vol/:M/:b.mp3"}, {"STEM", "Vol/:M/:S.STEM.M4A"}},
+         {"X - A", "Y - B", "Z - S"},
+         2,
+         {"TRACK", "TRACK"},
+         {{"Vol/M/X - A.mp3", "Vol/M/a.mp3"}, {"Vol/M/Y - B.mp3", "Vol/M/b.mp3"}}},
+        {"a stem play repeated past the history's end",
+         {"Vol/M/a.mp3", "Vol/M/S.STEM.M4A"},
+         {{"TRACK", "Vol/:M/:a.mp3"}, {"STEM", "Vol/:M/:S.STEM.M4A"}},
+         {"X - A", "Z - S"},
+         4,
+         {"TRACK", "STEM", "TRACK", "STEM"},
+         {{"Vol/M/X - A.mp3", "Vol/M/a.mp3"}, {"Vol/M/Z - S.stem.m4a", "Vol/M/S.STEM.M4A"}}},
+        {"a folder whose name ends with a space",
+         {"Vol/Andi continuing /x.mp3", "Vol/Andi continuing/decoy.mp3"},
+         {{"TRACK", "Vol/:Andi continuing /:x.mp3"}},
+         {"N - X"},
+         1,
+         {"TRACK"},
+         {{"Vol/Andi continuing /N - X.mp3", "Vol/Andi continuing /x.mp3"}}},
+        {"spaces around pieces whose folders on disk have none",
+         {"Vol/Music/x.mp3"},
+         {{"TRACK", " Vol /: Music /: x.mp3"}},
+         {"N - X"},
+         1,
+         {"TRACK"},
+         {{"Vol/Music/N - X.mp3", "Vol/Music/x.mp3"}}},
+        {"names with code points XML forbids",
+         {"Vol/M/a.mp3", "Vol/M/b.mp3", "Vol/M/c.mp3"},
+         {{"TRACK", "Vol/:M/:a.mp3"}, {"TRACK", "Vol/:M/:b.mp3"}, {"TRACK", "Vol/:M/:c.mp3"}},
+         {QString("A") + QChar(0xFFFE) + " - B", QString("C") + QChar(0xFFFF), QString("D") + QChar(0x01) + "E"},
+         3,
+         {"TRACK", "TRACK", "TRACK"},
+         {{"Vol/M/A- - B.mp3", "Vol/M/a.mp3"}, {"Vol/M/C-.mp3", "Vol/M/b.mp3"}, {"Vol/M/D-E.mp3", "Vol/M/c.mp3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir here;
+        const QString root = here.filePath("Volumes");
+        testsupport::ScopedEnv local_root("QUILLORY_VOLUME_ROOT", QFile::encodeName(root));
+        for (const QString& f : c.disk) write_file(root + "/" + f, "audio");
+        const QString nml = here.filePath("History/history_1.nml");
+        write_file(nml, history_of(c.plays));
+
+        const Generated run = generate(nml, c.names, c.n);
+        ASSERT_FALSE(run.mockup.isEmpty()) << ::testing::PrintToString(run.out.lines);
+        EXPECT_TRUE(run.logged("ok", QStringLiteral("\n✓ Done — %1 tracks").arg(c.n)));
+        EXPECT_TRUE(run.logged("ok", QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(c.n)))
+            << ::testing::PrintToString(run.out.lines);
+        const QString text = QString::fromUtf8(read_file(run.mockup));
+        EXPECT_TRUE(text.contains(QStringLiteral("<PLAYLIST ENTRIES=\"%1\"").arg(c.n)));
+        QStringList types;
+        for (const HistoryTrack& t : get_history_tracks(text, ALL_TRACKS)) types.append(t.type);
+        EXPECT_EQ(types, c.types);
+        for (const Link& l : c.links) {
+            const QFileInfo link(root + "/" + l.path);
+            EXPECT_TRUE(link.isSymLink()) << l.path.toStdString();
+            EXPECT_EQ(link.symLinkTarget(), root + "/" + l.target) << l.path.toStdString();
+        }
+    }
+}
+
+TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
+    // A real file outside the volume root, with a link of the system's own shape beside it:
+    // a generation or clean-up that followed the key would touch this folder.
+    const QString outside = tmp.filePath("outside/victim");
+    write_file(outside + "/x.mp3", "someone else's audio");
+    ASSERT_TRUE(QFile::link("x.mp3", outside + "/Fake.mp3"));
+    write_file(root + "/Vol/x.mp3", "audio");
+    write_file(root + "/Vol/Music/ok.mp3", "audio");
+    const QMap<QString, QString> outside_before = snapshot(tmp.filePath("outside"));
+
+    const QStringList hostile = {
+        "../outside/:victim/:x.mp3",                              // ".." as the volume
+        " .. /:outside/:victim/:x.mp3",                           // the same, with spaces
+        "Vol/:../:outside/:victim/:x.mp3",                        // ".." as a piece
+        "Vol/:../../outside/victim/:x.mp3",                       // ".." inside a piece
+        "Vol/:..&#47;..&#47;outside&#47;victim/:x.mp3",           // a "/" by character reference
+        "Vol/:./:x.mp3",                                          // "."
+        "Vol/:" + outside + "/:x.mp3",                            // an absolute-looking piece
+        "Vol/:x.mp3/:..",                                         // ".." as the file
+        "Vol",                                                    // a volume alone
+        "Vol/:",                                                  // no file piece
+    };
+    for (const QString& key : hostile) EXPECT_EQ(music_file_path(key), std::nullopt) << key.toStdString();
+
+    QList<PlaySpec> plays;
+    for (const QString& key : hostile) plays.append(PlaySpec{"TRACK", key});
+    plays.append(PlaySpec{"TRACK", "Vol/:Music/:ok.mp3"});
+    write_file(history, history_of(plays));
+    QStringList names;
+    for (qsizetype i = 0; i < plays.size(); ++i) names.append(QStringLiteral("Fake"));
+    names.last() = "Fine - Name";
+
+    const Generated run = generate(history, names, int(plays.size()));
+    ASSERT_FALSE(run.mockup.isEmpty());
+    EXPECT_TRUE(run.logged("warn", QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(hostile.size())));
+    EXPECT_TRUE(QFileInfo(root + "/Vol/Music/Fine - Name.mp3").isSymLink());
+    EXPECT_EQ(snapshot(tmp.filePath("outside")), outside_before);
+
+    // The clean-up never scans the folder a hostile key points to.
+    const CleanupScan scan = scan_for_cleanup(tmp.filePath("History"));
+    EXPECT_TRUE(scan.dirs.contains(root + "/Vol/Music"));
+    for (const QString& dir : scan.dirs) EXPECT_TRUE(dir.startsWith(root + "/")) << dir.toStdString();
+    const auto cleaned = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
+    EXPECT_EQ(snapshot(tmp.filePath("outside")), outside_before);
+    EXPECT_FALSE(QFileInfo(root + "/Vol/Music/Fine - Name.mp3").isSymLink());
+
+    // The preview still names every play.
+    PreviewRequest preview;
+    preview.nml_path = history;
+    preview.method = "auto";
+    preview.n_tracks = 100;
+    const auto previewed = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_preview(preview, l, d); });
+    ASSERT_TRUE(std::holds_alternative<QStringList>(previewed.result));
+    EXPECT_EQ(std::get<QStringList>(previewed.result).size(), plays.size());
+}
+
+TEST_F(Tree, CleanUpRemovesOnlyLinksOfItsOwnShapeAndEveryCallerAgrees) {
+    const QString music = root + "/Vol/Music";
+    write_file(music + "/a.mp3", "audio");
+    write_file(tmp.filePath("Elsewhere/b.mp3"), "audio");
+    ASSERT_TRUE(QFile::link(music + "/a.mp3", music + "/Ours.mp3"));                // a system link
+    ASSERT_TRUE(QFile::link(music + "/gone.mp3", music + "/Ours Dangling.mp3"));    // a dangling system link
+    ASSERT_TRUE(QFile::link(tmp.filePath("Elsewhere/b.mp3"), music + "/Mine.mp3"));  // the user's, another folder
+    write_file(history, history_of({{"TRACK", "Vol/:Music/:a.mp3"}}));
+
+    const CleanupScan scan = scan_for_cleanup(tmp.filePath("History"));
+    QStringList links = scan.symlinks.links;
+    links.sort();
+    EXPECT_EQ(links, (QStringList{music + "/Ours Dangling.mp3", music + "/Ours.mp3"}));
+    EXPECT_EQ(scan.symlinks.kept, QStringList{music + "/Mine.mp3"});
+    QStringList before_generate = find_all_symlinks_in_nml_dirs(history);
+    before_generate.sort();
+    EXPECT_EQ(before_generate, links);
+
+    const auto out = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
+    EXPECT_NE(std::find(out.lines.begin(), out.lines.end(),
+                        jobtest::line("normal", "kept 1 symbolic links that point to other folders")),
+              out.lines.end());
+    EXPECT_NE(std::find(out.lines.begin(), out.lines.end(), jobtest::line("ok", "\ndone — 2 symlink(s) removed, 0 file(s) deleted.")),
+              out.lines.end());
+    EXPECT_TRUE(QFileInfo(music + "/Mine.mp3").isSymLink());
+    EXPECT_FALSE(QFileInfo(music + "/Ours.mp3").isSymLink());
+    EXPECT_FALSE(QFileInfo(music + "/Ours Dangling.mp3").isSymLink());
+}

@@ -1,0 +1,83 @@
+// The generation's read-back of a written mockup.
+#include "core/jobs/mockup_check.h"
+
+#include "test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quillory;
+using testsupport::write_file;
+
+namespace {
+
+QString mockup(const QString& collection, const QString& entries_attribute, const QStringList& keys) {
+    QString playlist;
+    for (const QString& key : keys)
+        playlist += "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"" + key + "\"></PRIMARYKEY><EXTENDEDDATA DECK=\"0\"></EXTENDEDDATA></ENTRY>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NML><COLLECTION>" + collection +
+           "</COLLECTION>\n<PLAYLISTS><NODE><PLAYLIST ENTRIES=\"" + entries_attribute + "\">" + playlist +
+           "</PLAYLIST></NODE></PLAYLISTS></NML>\n";
+}
+
+class MockupCheckTest : public ::testing::Test {
+protected:
+    QTemporaryDir tmp;
+    QString root = tmp.filePath("Volumes");
+    testsupport::ScopedEnv env{"QUILLORY_VOLUME_ROOT", QFile::encodeName(tmp.filePath("Volumes"))};
+    QString path = tmp.filePath("mockup_x.nml");
+    RealNames real{{"Real & Song.mp3"}, {{"Real Title", "Real Artist"}}};
+
+    void SetUp() override {
+        write_file(root + "/V/M/Real & Song.mp3", "audio");
+        ASSERT_TRUE(QFile::link(root + "/V/M/Real & Song.mp3", root + "/V/M/Fake & Song.mp3"));
+    }
+};
+
+}  // namespace
+
+TEST_F(MockupCheckTest, APlayableMockupWithoutRealNamesPasses) {
+    const QString entry = "<ENTRY TITLE=\"Fake\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" "
+                          "VOLUME=\"V\"></LOCATION></ENTRY>"
+                          // An unplayed file's entry may share the real pair: it is no played file's.
+                          "<ENTRY TITLE=\"Real Title\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Other.mp3\" "
+                          "VOLUME=\"V\"></LOCATION></ENTRY>";
+    write_file(path, mockup(entry, "2", {"V/:M/:Fake &amp; Song.mp3", "V/:M/:Fake &amp; Song.mp3"}).toUtf8());
+    const MockupCheck check = check_mockup(path, real);
+    EXPECT_EQ(check.problems, QStringList{});
+    EXPECT_EQ(mockup_check_lines(check),
+              (QList<std::pair<QString, QString>>{{"✓ mockup checked: 2 entries, all playable, no real names", "ok"}}));
+}
+
+TEST_F(MockupCheckTest, EachProblemIsNamedAndTheRestCounted) {
+    const QString entry = "<ENTRY TITLE=\"Real Title\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Real &amp; Song.mp3\" "
+                          "VOLUME=\"V\"></LOCATION></ENTRY>";
+    write_file(path, mockup(entry, "9", {"V/:M/:Real &amp; Song.mp3", "V/:M/:Missing.mp3", "V/:../:x.mp3"}).toUtf8());
+    const MockupCheck check = check_mockup(path, real);
+    EXPECT_EQ(check.problems, (QStringList{
+                                  "real file name left: Real & Song.mp3",
+                                  "entry 1 cannot be played: V/:M/:Real & Song.mp3",  // the real file is no link
+                                  "real file name left in a key: Real & Song.mp3",
+                                  "entry 2 cannot be played: V/:M/:Missing.mp3",
+                                  "entry 3 cannot be played: V/:../:x.mp3",
+                                  "PLAYLIST at line 3 says ENTRIES=\"9\" but holds 3 entries",
+                                  "real title and artist left: Real Artist - Real Title",
+                              }));
+    const auto lines = mockup_check_lines(check);
+    ASSERT_EQ(lines.size(), 6);
+    for (qsizetype i = 0; i < 5; ++i) EXPECT_EQ(lines[i], std::pair(QString("⚠ mockup check: ") + check.problems[i], QString("warn")));
+    EXPECT_EQ(lines[5], std::pair(QString("⚠ mockup check: … and 2 more"), QString("warn")));
+}
+
+TEST_F(MockupCheckTest, AMockupThatIsNotWellFormedSaysSoFirst) {
+    write_file(path, mockup("", "1", {"V/:M/:Fake & Song.mp3"}).toUtf8());  // a raw "&"
+    const MockupCheck check = check_mockup(path, real);
+    ASSERT_FALSE(check.problems.isEmpty());
+    EXPECT_TRUE(check.problems[0].startsWith("not well-formed: ")) << check.problems[0].toStdString();
+    EXPECT_TRUE(check.problems[0].contains("(line 3, column")) << check.problems[0].toStdString();
+
+    const MockupCheck absent = check_mockup(tmp.filePath("none.nml"), real);
+    ASSERT_EQ(absent.problems.size(), 1);
+    EXPECT_TRUE(absent.problems[0].startsWith("cannot read it back: "));
+}
