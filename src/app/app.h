@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QSize>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,9 @@ inline constexpr bool HAS_DND = false;
 
 // min(920, screen height - 60)
 int window_height(int screen_height);
+
+// The least window size; the content may need more (App keeps the window from going below it).
+inline constexpr QSize MIN_WINDOW{500, 600};
 
 class App : public QObject {
     Q_OBJECT
@@ -134,6 +138,7 @@ private:
     // A region spanning the window with outer gaps (left and right; above, below).
     void _add_region(QWidget* region, int side, int above, int below, int stretch = 0);
     void _add_separator(int side, int above, int below);
+    void _fit_minimum_size();
 
     QLabel* _lbl(QWidget* parent, const QString& text, bool bright = false);
     QLabel* _sep(QWidget* parent);

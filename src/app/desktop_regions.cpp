@@ -82,11 +82,13 @@ QWidget* make_lexicon_banner(QWidget* parent, bool lexicon_running) {
     return banner;
 }
 
-std::optional<QPixmap> header_icon(const QString& folder) {
+std::optional<QPixmap> header_icon(const QString& folder, qreal ratio) {
     QImage image;
     if (!image.load(folder + QStringLiteral("/Quillory.png"))) return std::nullopt;
-    const QImage small = lanczos_resize(image, 48, 48);
+    const int side = qRound(48 * ratio);
+    QImage small = lanczos_resize(image, side, side);
     if (small.isNull()) return std::nullopt;
+    small.setDevicePixelRatio(ratio);
     return QPixmap::fromImage(small);
 }
 

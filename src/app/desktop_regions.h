@@ -24,8 +24,10 @@ QWidget* make_font_tip(QWidget* parent);
 // The banner (object name "lexicon_banner") saying whether Lexicon is open.
 QWidget* make_lexicon_banner(QWidget* parent, bool lexicon_running);
 
-// Quillory.png from folder at 48 × 48; nullopt when it is missing or cannot be read.
-std::optional<QPixmap> header_icon(const QString& folder);
+// Quillory.png from folder at 48 × 48 logical pixels, resampled for a screen of the given
+// device pixel ratio (96 × 96 at 2) so that it is as sharp as the text beside it; nullopt
+// when it is missing or cannot be read.
+std::optional<QPixmap> header_icon(const QString& folder, qreal ratio = 1);
 
 // Where the header looks for its icon: the resource folder; tests point it elsewhere.
 std::function<QString()>& icon_folder();

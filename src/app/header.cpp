@@ -7,6 +7,7 @@
 #include "app/widget_style.h"
 
 #include <QHBoxLayout>
+#include <QScreen>
 
 namespace quillory::ui {
 
@@ -22,7 +23,7 @@ void App::_build_header() {
     auto* group_row = new QHBoxLayout(group);
     group_row->setContentsMargins(0, 0, 0, 0);
     group_row->setSpacing(0);
-    if (const std::optional<QPixmap> icon = header_icon(icon_folder()())) {
+    if (const std::optional<QPixmap> icon = header_icon(icon_folder()(), root->screen()->devicePixelRatio())) {
         auto* icon_label = new QLabel(group);
         icon_label->setObjectName(QStringLiteral("header_icon"));
         icon_label->setPixmap(*icon);

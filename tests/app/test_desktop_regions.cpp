@@ -6,6 +6,7 @@
 #include "app/palette.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QTemporaryDir>
@@ -142,4 +143,24 @@ TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {
     EXPECT_FALSE(header_icon(empty.path()).has_value());
     testsupport::write_file(empty.filePath("Quillory.png"), "\x89PNG\r\n\x1a\nnot really");
     EXPECT_FALSE(header_icon(empty.path()).has_value());
+}
+
+TEST(HeaderIcon, ResampledForTheScreensPixelDensity) {
+    struct Case {
+        qreal ratio;
+        int side;
+    };
+    for (const Case& c : {Case{1, 48}, Case{2, 96}, Case{3, 144}, Case{1.5, 72}}) {
+        const std::optional<QPixmap> icon = header_icon(icon_folder()(), c.ratio);
+        ASSERT_TRUE(icon.has_value()) << c.ratio;
+        EXPECT_EQ(icon->size(), QSize(c.side, c.side)) << c.ratio;
+        EXPECT_EQ(icon->devicePixelRatio(), c.ratio);
+        EXPECT_EQ(icon->deviceIndependentSize(), QSizeF(48, 48)) << c.ratio;
+    }
+}
+
+TEST(WindowIcon, TheApplicationShowsQuillory) {
+    Window w;
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
 }
