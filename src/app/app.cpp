@@ -1,16 +1,13 @@
 #include "app/app.h"
 
-#include "app/desktop_regions.h"
 #include "app/palette.h"
 #include "app/traktor_folder.h"
 #include "app/widget_style.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QIcon>
 #include <QScreen>
 #include <algorithm>
 
@@ -18,13 +15,11 @@ namespace quillory::ui {
 
 int window_height(int screen_height) { return std::min(920, screen_height - 60); }
 
-App::App(QWidget* root_window) : QObject(root_window), root(root_window) {
+App::App(QWidget* root_window)
+    : QObject(root_window), root(root_window), _lexicon_probe(std::make_unique<LexiconProbe>()) {
     history_folder = find_traktor_history_folder();
 
     root->setWindowTitle(QStringLiteral("Quillory"));
-    // The title bar, the task switcher and the Dock take it from the application; a
-    // file-backed icon is scaled to whatever size each of them asks for.
-    QApplication::setWindowIcon(QIcon(icon_folder()() + QStringLiteral("/Quillory.png")));
     set_background(root, BG);
     root->installEventFilter(this);  // the close request, also the macOS Quit command's
 
@@ -57,6 +52,7 @@ void App::_build_main_ui() {
     _build_sablewick_row();
     _build_paned_window();
     _build_name_editor();
+    _show_lexicon_banner();
 
     _poll_queue();
 }

@@ -5,6 +5,7 @@
 #include "app/bound_value.h"
 #include "app/controls/rounded_button.h"
 #include "app/controls/track_count_control.h"
+#include "app/desktop.h"
 #include "app/job_start.h"
 #include "core/jobs/job_channel.h"
 
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillory::ui {
@@ -125,6 +127,7 @@ private:
     void _build_main_ui();
     void _build_header();
     void _build_desktop_regions();  // font tip and Lexicon banner
+    void _show_lexicon_banner();
     void _build_drop_zone();
     void _build_path_label();
     void _build_timing_row();
@@ -152,6 +155,8 @@ private:
     void _fill_sablewick_row(const QString& path);
 
     QVBoxLayout* _regions = nullptr;
+    std::unique_ptr<LexiconProbe> _lexicon_probe;
+    QFrame* _lexicon_banner = nullptr;
     QFrame* _drop_frame = nullptr;
     QTimer _poll_timer;
 };

@@ -6,7 +6,9 @@
 #include "app/palette.h"
 #include "app/widget_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QScreen>
 
 namespace quillory::ui {
@@ -23,7 +25,11 @@ void App::_build_header() {
     auto* group_row = new QHBoxLayout(group);
     group_row->setContentsMargins(0, 0, 0, 0);
     group_row->setSpacing(0);
-    if (const std::optional<QPixmap> icon = header_icon(icon_folder()(), root->screen()->devicePixelRatio())) {
+    const QImage image = icon_image(icon_folder()());
+    // The same image is the application's window icon (title bar, task switcher, Dock);
+    // Qt scales it to whatever size each of them asks for.
+    if (!image.isNull()) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    if (const std::optional<QPixmap> icon = header_icon(image, root->screen()->devicePixelRatio())) {
         auto* icon_label = new QLabel(group);
         icon_label->setObjectName(QStringLiteral("header_icon"));
         icon_label->setPixmap(*icon);
