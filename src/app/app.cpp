@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/desktop_regions.h"
 #include "app/palette.h"
 #include "app/traktor_folder.h"
 #include "app/widget_style.h"
@@ -17,6 +18,13 @@ int window_height(int screen_height) { return std::min(920, screen_height - 60);
 
 App::App(QWidget* root_window)
     : QObject(root_window), root(root_window), _lexicon_probe(std::make_unique<LexiconProbe>()) {
+    // The slow desktop probes run beside the building of the window: the Lexicon probe, and
+    // reading and resampling the header icon.
+    _icon_images = std::async(std::launch::async,
+                              [folder = icon_folder()(), ratio = root->screen()->devicePixelRatio()] {
+                                  const QImage source = icon_image(folder);
+                                  return std::pair{source, header_icon_image(source, ratio)};
+                              });
     history_folder = find_traktor_history_folder();
 
     root->setWindowTitle(QStringLiteral("Quillory"));
@@ -53,6 +61,7 @@ void App::_build_main_ui() {
     _build_paned_window();
     _build_name_editor();
     _show_lexicon_banner();
+    _show_header_icon();
 
     _poll_queue();
 }

@@ -19,7 +19,9 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QImage>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -128,6 +130,7 @@ private:
     void _build_header();
     void _build_desktop_regions();  // font tip and Lexicon banner
     void _show_lexicon_banner();
+    void _show_header_icon();
     void _build_drop_zone();
     void _build_path_label();
     void _build_timing_row();
@@ -157,6 +160,9 @@ private:
     QVBoxLayout* _regions = nullptr;
     std::unique_ptr<LexiconProbe> _lexicon_probe;
     QFrame* _lexicon_banner = nullptr;
+    // The icon image as read and as resampled for the header, made while the window is built.
+    std::future<std::pair<QImage, QImage>> _icon_images;
+    QWidget* _icon_box = nullptr;
     QFrame* _drop_frame = nullptr;
     QTimer _poll_timer;
 };

@@ -87,13 +87,12 @@ void show_lexicon_state(QFrame* banner, bool lexicon_running) {
 
 QImage icon_image(const QString& folder) { return QImage(folder + QStringLiteral("/Quillory.png")); }
 
-std::optional<QPixmap> header_icon(const QImage& image, qreal ratio) {
-    if (image.isNull()) return std::nullopt;
+QImage header_icon_image(const QImage& image, qreal ratio) {
+    if (image.isNull()) return {};
     const int side = qRound(48 * ratio);
     QImage small = lanczos_resize(image, side, side);
-    if (small.isNull()) return std::nullopt;
     small.setDevicePixelRatio(ratio);
-    return QPixmap::fromImage(small);
+    return small;
 }
 
 std::function<QString()>& icon_folder() {

@@ -4,7 +4,6 @@
 
 #include <QFrame>
 #include <QImage>
-#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -32,9 +31,9 @@ void show_lexicon_state(QFrame* banner, bool lexicon_running);
 QImage icon_image(const QString& folder);
 
 // The icon image at 48 × 48 logical pixels, resampled for a screen of the given device
-// pixel ratio (96 × 96 at 2) so that it is as sharp as the text beside it; nullopt for a
-// null image.
-std::optional<QPixmap> header_icon(const QImage& image, qreal ratio = 1);
+// pixel ratio (96 × 96 at 2, the ratio set on the result) so that it is as sharp as the
+// text beside it; a null image for a null image. Safe off the window thread.
+QImage header_icon_image(const QImage& image, qreal ratio = 1);
 
 // Where the header looks for its icon: the resource folder; tests point it elsewhere.
 std::function<QString()>& icon_folder();

@@ -140,9 +140,9 @@ TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {
     }
     icon_folder() = saved;
 
-    EXPECT_FALSE(header_icon(icon_image(empty.path())).has_value());
+    EXPECT_TRUE(header_icon_image(icon_image(empty.path())).isNull());
     testsupport::write_file(empty.filePath("Quillory.png"), "\x89PNG\r\n\x1a\nnot really");
-    EXPECT_FALSE(header_icon(icon_image(empty.path())).has_value());
+    EXPECT_TRUE(header_icon_image(icon_image(empty.path())).isNull());
 }
 
 TEST(HeaderIcon, ResampledForTheScreensPixelDensity) {
@@ -151,11 +151,10 @@ TEST(HeaderIcon, ResampledForTheScreensPixelDensity) {
         int side;
     };
     for (const Case& c : {Case{1, 48}, Case{2, 96}, Case{3, 144}, Case{1.5, 72}}) {
-        const std::optional<QPixmap> icon = header_icon(icon_image(icon_folder()()), c.ratio);
-        ASSERT_TRUE(icon.has_value()) << c.ratio;
-        EXPECT_EQ(icon->size(), QSize(c.side, c.side)) << c.ratio;
-        EXPECT_EQ(icon->devicePixelRatio(), c.ratio);
-        EXPECT_EQ(icon->deviceIndependentSize(), QSizeF(48, 48)) << c.ratio;
+        const QImage icon = header_icon_image(icon_image(icon_folder()()), c.ratio);
+        EXPECT_EQ(icon.size(), QSize(c.side, c.side)) << c.ratio;
+        EXPECT_EQ(icon.devicePixelRatio(), c.ratio);
+        EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(48, 48)) << c.ratio;
     }
 }
 

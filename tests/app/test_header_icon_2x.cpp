@@ -31,9 +31,9 @@ TEST(HeaderIconAt2x, ResampledAtTheScreensRatioNotUpscaled) {
     EXPECT_EQ(label->size(), QSize(48, 48));
 
     // Not the 48-pixel image blown up: each pixel of that would be a block of four.
-    const std::optional<QPixmap> at_1x = header_icon(icon_image(icon_folder()()), 1);
-    ASSERT_TRUE(at_1x.has_value());
-    const QImage upscaled = at_1x->toImage().scaled(96, 96, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage at_1x = header_icon_image(icon_image(icon_folder()()), 1);
+    ASSERT_EQ(at_1x.size(), QSize(48, 48));
+    const QImage upscaled = at_1x.scaled(96, 96, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QImage sharp = shown.toImage().convertToFormat(upscaled.format());
     int differing = 0, blocks_with_detail = 0;
     for (int y = 0; y < 96; ++y)
