@@ -10,6 +10,7 @@
 #include "core/jobs/job_channel.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -19,7 +20,6 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QImage>
 #include <functional>
 #include <future>
 #include <memory>

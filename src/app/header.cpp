@@ -51,10 +51,6 @@ void App::_build_header() {
     _add_region(header, 0, 0, 0);
 }
 
-}  // namespace quillory::ui
-
-namespace quillory::ui {
-
 void App::_show_header_icon() {
     const auto [source, small] = _icon_images.get();
     if (small.isNull()) {
