@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/desktop_regions.h"
 #include "app/palette.h"
 #include "app/traktor_folder.h"
 #include "app/widget_style.h"
@@ -15,7 +16,15 @@ namespace quillory::ui {
 
 int window_height(int screen_height) { return std::min(920, screen_height - 60); }
 
-App::App(QWidget* root_window) : QObject(root_window), root(root_window) {
+App::App(QWidget* root_window)
+    : QObject(root_window), root(root_window), _lexicon_probe(std::make_unique<LexiconProbe>()) {
+    // The slow desktop probes run beside the building of the window: the Lexicon probe, and
+    // reading and resampling the header icon.
+    _icon_images = std::async(std::launch::async,
+                              [folder = icon_folder()(), ratio = root->screen()->devicePixelRatio()] {
+                                  const QImage source = icon_image(folder);
+                                  return std::pair{source, header_icon_image(source, ratio)};
+                              });
     history_folder = find_traktor_history_folder();
 
     root->setWindowTitle(QStringLiteral("Quillory"));
@@ -29,7 +38,7 @@ App::App(QWidget* root_window) : QObject(root_window), root(root_window) {
 
 void App::_build_main_ui() {
     root->resize(600, window_height(root->screen()->geometry().height()));
-    root->setMinimumSize(500, 600);
+    root->setMinimumSize(MIN_WINDOW);
 
     _regions = new QVBoxLayout(root);
     _regions->setContentsMargins(0, 0, 0, 0);
@@ -51,12 +60,30 @@ void App::_build_main_ui() {
     _build_sablewick_row();
     _build_paned_window();
     _build_name_editor();
+    _show_lexicon_banner();
+    _show_header_icon();
 
     _poll_queue();
 }
 
 void App::_add_region(QWidget* region, int side, int above, int below, int stretch) {
+    // Regions keep their natural height; only the paned window (the one that stretches) gives way.
+    if (stretch == 0) {
+        QSizePolicy policy = region->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Fixed);
+        region->setSizePolicy(policy);
+    }
     add_with_gaps(_regions, region, {side, above, side, below}, stretch);
+}
+
+// Never smaller than MIN_WINDOW, nor than the content needs at the current width: a row
+// shown, a longer path or a font tip raise the floor, and the window grows to it.
+void App::_fit_minimum_size() {
+    if (!_regions) return;
+    QSize need = _regions->totalMinimumSize();
+    if (_regions->hasHeightForWidth())
+        need.setHeight(std::max(need.height(), _regions->totalMinimumHeightForWidth(root->width())));
+    root->setMinimumSize(need.expandedTo(MIN_WINDOW));
 }
 
 void App::_add_separator(int side, int above, int below) {
@@ -101,6 +128,9 @@ void App::_poll_queue() {
 
 // Closing the window ends the program; a running job is abandoned with it.
 void App::_on_quit() {
+    // The windows that belong to this one (API keys dialogs) close first, keeping what they hold.
+    for (QWidget* child : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow()) child->close();
     root->hide();
     root->deleteLater();
     QCoreApplication::quit();
@@ -112,6 +142,8 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
         _on_quit();
         return true;
     }
+    if (watched == root && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        _fit_minimum_size();
     if (watched == drop_label || watched == _drop_frame) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* e = static_cast<QDragMoveEvent*>(event);

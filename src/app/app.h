@@ -5,19 +5,24 @@
 #include "app/bound_value.h"
 #include "app/controls/rounded_button.h"
 #include "app/controls/track_count_control.h"
+#include "app/desktop.h"
 #include "app/job_start.h"
 #include "core/jobs/job_channel.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QSize>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 
 namespace quillory::ui {
@@ -31,6 +36,9 @@ inline constexpr bool HAS_DND = false;
 
 // min(920, screen height - 60)
 int window_height(int screen_height);
+
+// The least window size; the content may need more (App keeps the window from going below it).
+inline constexpr QSize MIN_WINDOW{500, 600};
 
 class App : public QObject {
     Q_OBJECT
@@ -121,6 +129,8 @@ private:
     void _build_main_ui();
     void _build_header();
     void _build_desktop_regions();  // font tip and Lexicon banner
+    void _show_lexicon_banner();
+    void _show_header_icon();
     void _build_drop_zone();
     void _build_path_label();
     void _build_timing_row();
@@ -134,6 +144,7 @@ private:
     // A region spanning the window with outer gaps (left and right; above, below).
     void _add_region(QWidget* region, int side, int above, int below, int stretch = 0);
     void _add_separator(int side, int above, int below);
+    void _fit_minimum_size();
 
     QLabel* _lbl(QWidget* parent, const QString& text, bool bright = false);
     QLabel* _sep(QWidget* parent);
@@ -147,6 +158,11 @@ private:
     void _fill_sablewick_row(const QString& path);
 
     QVBoxLayout* _regions = nullptr;
+    std::unique_ptr<LexiconProbe> _lexicon_probe;
+    QFrame* _lexicon_banner = nullptr;
+    // The icon image as read and as resampled for the header, made while the window is built.
+    std::future<std::pair<QImage, QImage>> _icon_images;
+    QWidget* _icon_box = nullptr;
     QFrame* _drop_frame = nullptr;
     QTimer _poll_timer;
 };

@@ -1,8 +1,6 @@
 #include "app/desktop.h"
 
 #include <QDesktopServices>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <algorithm>
 
 namespace quillory::ui {
@@ -15,21 +13,37 @@ DesktopSeam& desktop_seam() {
     return seam;
 }
 
-bool is_lexicon_running() {
-    constexpr int LIMIT_MS = 2000;  // starting and finishing together
-    QElapsedTimer clock;
-    clock.start();
-    QProcess probe;
-    probe.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("Lexicon")});
-    if (!probe.waitForStarted(LIMIT_MS)) return false;
-    if (!probe.waitForFinished(std::max<int>(1, LIMIT_MS - int(clock.elapsed())))) {
-        probe.kill();
-        probe.waitForFinished(500);
+namespace {
+constexpr int LEXICON_LIMIT_MS = 2000;  // starting and finishing together
+}
+
+LexiconProbe::LexiconProbe() {
+    clock_.start();
+    process_.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("Lexicon")});
+}
+
+LexiconProbe::~LexiconProbe() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(500);
+}
+
+bool LexiconProbe::running() {
+    if (answer_) return *answer_;
+    answer_ = false;
+    const int left = std::max<int>(1, LEXICON_LIMIT_MS - int(clock_.elapsed()));
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(left)) {
+        process_.kill();
+        process_.waitForFinished(500);
         return false;
     }
-    probe.readAll();
-    return probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    // Also a pgrep that could not start at all ends here, with its error set.
+    answer_ = process_.error() == QProcess::UnknownError && process_.exitStatus() == QProcess::NormalExit &&
+              process_.exitCode() == 0;
+    return *answer_;
 }
+
+bool is_lexicon_running() { return LexiconProbe().running(); }
 
 void open_in_sablewick(const QString& path) {
 #ifdef Q_OS_MACOS

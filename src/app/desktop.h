@@ -3,10 +3,13 @@
 // Sablewick, opening web addresses. Launching goes through one seam so that tests
 // can see what would start without starting anything.
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace quillory::ui {
 
@@ -20,7 +23,26 @@ struct DesktopSeam {
 // The process-wide seam; tests swap its members and restore them.
 DesktopSeam& desktop_seam();
 
-// True when `pgrep -x Lexicon` exits 0 within 2 seconds; any failure counts as not running.
+// `pgrep -x Lexicon`, started when made and answered when asked, so that other work can
+// go on while it runs. Lexicon runs when the command exits 0 within 2 seconds of the
+// start; any failure counts as not running.
+class LexiconProbe {
+public:
+    LexiconProbe();
+    ~LexiconProbe();
+    LexiconProbe(const LexiconProbe&) = delete;
+    LexiconProbe& operator=(const LexiconProbe&) = delete;
+
+    // Waits for the answer, at most until the 2 seconds are over; the same answer every time.
+    bool running();
+
+private:
+    QElapsedTimer clock_;
+    QProcess process_;
+    std::optional<bool> answer_;
+};
+
+// One probe, waited for at once.
 bool is_lexicon_running();
 
 // `open -a Sablewick <path>` on macOS; when that cannot start (and on other systems,

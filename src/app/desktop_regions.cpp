@@ -70,24 +70,29 @@ QWidget* make_font_tip(QWidget* parent) {
     return tip;
 }
 
-QWidget* make_lexicon_banner(QWidget* parent, bool lexicon_running) {
+QFrame* make_lexicon_banner(QWidget* parent) {
     auto* banner = new QFrame(parent);
     banner->setObjectName(QStringLiteral("lexicon_banner"));
+    return banner;
+}
+
+void show_lexicon_state(QFrame* banner, bool lexicon_running) {
     if (lexicon_running)
         banner_label(banner, QStringLiteral("#2A1A00"), QStringLiteral("⚠️  Lexicon is open — close it before generating!"),
                      ui_font(11), WARN, 6);
     else
         banner_label(banner, QStringLiteral("#1A2A1A"), QStringLiteral("✓  Lexicon is closed — safe to generate"),
                      ui_font(11), GREEN, 6);
-    return banner;
 }
 
-std::optional<QPixmap> header_icon(const QString& folder) {
-    QImage image;
-    if (!image.load(folder + QStringLiteral("/Quillory.png"))) return std::nullopt;
-    const QImage small = lanczos_resize(image, 48, 48);
-    if (small.isNull()) return std::nullopt;
-    return QPixmap::fromImage(small);
+QImage icon_image(const QString& folder) { return QImage(folder + QStringLiteral("/Quillory.png")); }
+
+QImage header_icon_image(const QImage& image, qreal ratio) {
+    if (image.isNull()) return {};
+    const int side = qRound(48 * ratio);
+    QImage small = lanczos_resize(image, side, side);
+    small.setDevicePixelRatio(ratio);
+    return small;
 }
 
 std::function<QString()>& icon_folder() {
@@ -95,10 +100,17 @@ std::function<QString()>& icon_folder() {
     return folder;
 }
 
-// Both are settled once here; the Lexicon probe is the one wait before the window shows.
+// Both are settled once while the window is built. The Lexicon probe, started first thing,
+// runs while the rest is built; its answer fills the banner at the end (_show_lexicon_banner).
 void App::_build_desktop_regions() {
     if (font_tip_needed(QFontDatabase::families())) _add_region(make_font_tip(root), 12, 6, 0);
-    _add_region(make_lexicon_banner(root, is_lexicon_running()), 12, 10, 2);
+    _lexicon_banner = make_lexicon_banner(root);
+    _add_region(_lexicon_banner, 12, 10, 2);
+}
+
+void App::_show_lexicon_banner() {
+    show_lexicon_state(_lexicon_banner, _lexicon_probe->running());
+    _lexicon_probe.reset();
 }
 
 }  // namespace quillory::ui

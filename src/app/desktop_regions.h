@@ -2,7 +2,8 @@
 // The parts of the window settled by probing the desktop once while it is built: the
 // font tip, the Lexicon banner and the header icon.
 
-#include <QPixmap>
+#include <QFrame>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -21,11 +22,18 @@ bool font_tip_needed(const QStringList& families);
 // The font tip banner (object name "font_tip"); a left click anywhere on it opens the page.
 QWidget* make_font_tip(QWidget* parent);
 
-// The banner (object name "lexicon_banner") saying whether Lexicon is open.
-QWidget* make_lexicon_banner(QWidget* parent, bool lexicon_running);
+// The banner (object name "lexicon_banner"), empty until show_lexicon_state says whether
+// Lexicon is open.
+QFrame* make_lexicon_banner(QWidget* parent);
+void show_lexicon_state(QFrame* banner, bool lexicon_running);
 
-// Quillory.png from folder at 48 × 48; nullopt when it is missing or cannot be read.
-std::optional<QPixmap> header_icon(const QString& folder);
+// Quillory.png from folder; a null image when it is missing or cannot be read.
+QImage icon_image(const QString& folder);
+
+// The icon image at 48 × 48 logical pixels, resampled for a screen of the given device
+// pixel ratio (96 × 96 at 2, the ratio set on the result) so that it is as sharp as the
+// text beside it; a null image for a null image. Safe off the window thread.
+QImage header_icon_image(const QImage& image, qreal ratio = 1);
 
 // Where the header looks for its icon: the resource folder; tests point it elsewhere.
 std::function<QString()>& icon_folder();

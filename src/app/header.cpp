@@ -6,7 +6,9 @@
 #include "app/palette.h"
 #include "app/widget_style.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 
 namespace quillory::ui {
 
@@ -22,14 +24,15 @@ void App::_build_header() {
     auto* group_row = new QHBoxLayout(group);
     group_row->setContentsMargins(0, 0, 0, 0);
     group_row->setSpacing(0);
-    if (const std::optional<QPixmap> icon = header_icon(icon_folder()())) {
-        auto* icon_label = new QLabel(group);
-        icon_label->setObjectName(QStringLiteral("header_icon"));
-        icon_label->setPixmap(*icon);
-        icon_label->setFixedSize(48, 48);
-        group_row->addWidget(icon_label);
-        group_row->addSpacing(8);
-    }
+    // The icon's place; _show_header_icon fills it or takes it away.
+    _icon_box = new QWidget(group);
+    auto* icon_row = new QHBoxLayout(_icon_box);
+    icon_row->setContentsMargins(0, 0, 8, 0);
+    auto* icon_label = new QLabel(_icon_box);
+    icon_label->setObjectName(QStringLiteral("header_icon"));
+    icon_label->setFixedSize(48, 48);
+    icon_row->addWidget(icon_label);
+    group_row->addWidget(_icon_box);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
     auto* title = new QLabel(QStringLiteral("Quillory"), group);
@@ -46,6 +49,19 @@ void App::_build_header() {
     row->addStretch(1);
     add_with_gaps(row, _btn(header, QStringLiteral("⚙️  API keys"), [this] { _show_api_settings(); }), {12, 0, 12, 0});
     _add_region(header, 0, 0, 0);
+}
+
+void App::_show_header_icon() {
+    const auto [source, small] = _icon_images.get();
+    if (small.isNull()) {
+        delete _icon_box;  // no icon: the title block moves to the left edge
+        _icon_box = nullptr;
+        return;
+    }
+    _icon_box->findChild<QLabel*>()->setPixmap(QPixmap::fromImage(small));
+    // The same image is the application's window icon (title bar, task switcher, Dock);
+    // Qt scales it to whatever size each of them asks for.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(source)));
 }
 
 }  // namespace quillory::ui

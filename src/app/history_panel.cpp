@@ -80,6 +80,8 @@ void App::_build_drop_zone() {
     drop_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     drop_label->setContentsMargins(0, 14, 0, 14);
     drop_label->setCursor(Qt::PointingHandCursor);
+    // A long file name is cut at the label's end instead of widening the window.
+    drop_label->setSizePolicy(QSizePolicy::Ignored, drop_label->sizePolicy().verticalPolicy());
     add_with_gaps(row, drop_label, {12, 0, 12, 0}, 1);
 
     if constexpr (HAS_DND) {
@@ -241,9 +243,10 @@ void App::_set_nml(const QString& path) {
         }
     }
 
-    // Without text, or when a duration is no number, the estimate stops being refreshed.
-    if (!text) _avg_duration = 0;
-    else {
+    // A file without start times and durations to go by (unreadable, empty, or a duration
+    // that is no number) has no estimate: nothing of the previous file stays on show.
+    bool timed = false;
+    if (text) {
         try {
             if (const std::optional<TextSpan> span = playlist_section(*text)) {
                 const QStringView section = QStringView(*text).mid(span->start, span->size());
@@ -257,20 +260,25 @@ void App::_set_nml(const QString& path) {
                     _last_duration = durs.last();
                     _avg_duration = std::accumulate(durs.begin(), durs.end(), 0.0) / double(durs.size());
                     _avg_dur_int = avg_int;
+                    timed = true;
                 }
             }
         } catch (const std::exception&) {
-            _avg_duration = 0;
         }
+    }
+    if (!timed) {
+        _last_starttime = 0;
+        _last_duration = 0;
+        _avg_duration = 0;
+        _avg_dur_int = 0;
+        _end_est_lbl->clear();
     }
 
     // The entry count comes before the estimate, which adds tracks beyond it.
-    if (text) {
-        if (const qsizetype n = entry_count(*text); n != 0) {
-            _actual_count = n;
-            _track_count_ctrl->set_current(n);
-        }
-    }
+    const qsizetype n = text ? entry_count(*text) : 0;
+    _actual_count = n;
+    if (n != 0) _track_count_ctrl->set_current(n);
+    else _track_count_ctrl->clear_current();
 
     _update_end_estimate();
 }

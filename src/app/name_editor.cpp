@@ -1,13 +1,13 @@
 // The name editor pane: a preview's names, edited line by line before generating.
 #include "app/app.h"
 
+#include "app/edge_scroll_bar.h"
 #include "app/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollBar>
 
 namespace quillory::ui {
 
@@ -54,28 +54,7 @@ void App::_build_name_editor() {
     // text and takes the key, so nothing around the editor sees it.
 
     // The scroll bar stands at the pane's right edge, outside the editor's gaps.
-    auto* bar = new QScrollBar(Qt::Vertical, editor_frame);
-    bar->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: %1; border: none; width: 12px; }"
-                       "QScrollBar::handle:vertical { background: %2; min-height: 24px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(BG2, BG3));
-    QScrollBar* inner = editor_text->verticalScrollBar();
-    editor_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(inner, &QScrollBar::rangeChanged, bar, [bar, inner](int min, int max) {
-        bar->setRange(min, max);
-        bar->setPageStep(inner->pageStep());
-    });
-    connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
-    connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    add_with_gaps(body, editor_text, {8, 0, 8, 8}, 1);
-    add_with_gaps(body, bar, {0, 0, 0, 8});
-    column->addLayout(body, 1);
+    add_text_with_edge_bar(column, editor_text, {8, 0, 8, 8});
 
     _show_names = [this](const QStringList& names) { _fill_editor(names); };
 }

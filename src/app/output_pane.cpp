@@ -1,6 +1,7 @@
 // The paned window at the bottom with the output pane, and the log lines written into it.
 #include "app/app.h"
 
+#include "app/edge_scroll_bar.h"
 #include "app/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
@@ -67,14 +68,8 @@ void App::_build_paned_window() {
     pal.setColor(QPalette::Highlight, QColor(BG3));
     pal.setColor(QPalette::HighlightedText, QColor(TEXT));
     log_text->setPalette(pal);
-    log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    log_text->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: %1; border: none; width: 12px; }"
-                       "QScrollBar::handle:vertical { background: %2; min-height: 24px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(BG2, BG3));
-    add_with_gaps(column, log_text, {8, 2, 8, 8}, 1);
+    // The bar stands at the pane's right edge, in line with the name editor's.
+    add_text_with_edge_bar(column, log_text, {8, 2, 8, 8});
 
     // The name editor pane goes in above this one.
     _pane->addWidget(_log_frame);

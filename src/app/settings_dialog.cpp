@@ -78,6 +78,7 @@ ApiKeysDialog::ApiKeysDialog(QWidget* main_window) : QWidget(main_window, Qt::Di
         field->installEventFilter(this);
         connect(field, &QLineEdit::returnPressed, this, [this, i] { _save(i); });
         _fields.append(field);
+        _saved.append(field->text());
 
         line->addWidget(label);
         line->addWidget(field);
@@ -102,11 +103,21 @@ bool ApiKeysDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void ApiKeysDialog::closeEvent(QCloseEvent* event) {
     _closing = true;
+    _save_changed();
     QWidget::closeEvent(event);
 }
 
 // Saved on every focus loss and Return, also when the text did not change.
-void ApiKeysDialog::_save(int row) { save_api_key(key_rows()[row].key_name, _fields[row]->text()); }
+void ApiKeysDialog::_save(int row) {
+    _saved[row] = _fields[row]->text();
+    save_api_key(key_rows()[row].key_name, _saved[row]);
+}
+
+// A key typed and not yet confirmed is kept rather than lost with the dialog.
+void ApiKeysDialog::_save_changed() {
+    for (int row = 0; row < _fields.size(); ++row)
+        if (_fields[row]->text() != _saved[row]) _save(row);
+}
 
 void App::_show_api_settings() { (new ApiKeysDialog(root))->show(); }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The dialog in which the user enters the two API keys. Each field is saved to the key
-// store whenever it loses the focus or Return is pressed in it; closing saves nothing.
+// store whenever it loses the focus or Return is pressed in it, and on closing when its
+// text changed since it was last saved.
 
 #include <QLineEdit>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace quillory::ui {
@@ -32,8 +34,11 @@ protected:
 
 private:
     void _save(int row);
+    void _save_changed();
 
     QList<QLineEdit*> _fields;
+    // Each field's text as it was last saved, or as the dialog opened with it.
+    QStringList _saved;
     // Set once the dialog closes: the focus leaving a field then is no edit to keep.
     bool _closing = false;
 };

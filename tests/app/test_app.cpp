@@ -92,7 +92,9 @@ protected:
 TEST_F(Window, FrameRegionsAndStartState) {
     EXPECT_EQ(root->windowTitle(), "Quillory");
     EXPECT_EQ(root->width(), 600);
-    EXPECT_EQ(root->minimumSize(), QSize(500, 600));
+    QApplication::processEvents();  // the content may ask for more than the least size
+    EXPECT_GE(root->minimumWidth(), 500);
+    EXPECT_GE(root->minimumHeight(), 600);
     EXPECT_EQ(window_height(900), 840);
     EXPECT_EQ(window_height(1440), 920);
     EXPECT_EQ(root->palette().color(QPalette::Window).name(), BG.toLower());
@@ -259,6 +261,7 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     const QString end_label = app->_end_est_lbl->text();
 
     app->_set_nml(dir.path() + "/notes.txt");
+    EXPECT_EQ(app->_end_est_lbl->text(), end_label);  // a refused file changes nothing
     EXPECT_EQ(last_log_line(app->log_text), "not an .nml file.");
     const QTextBlock warn = app->log_text->document()->lastBlock().previous();
     EXPECT_EQ(warn.begin().fragment().charFormat().foreground().color().name(), WARN.toLower());
@@ -274,17 +277,40 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     app->_set_nml(bad);
     EXPECT_EQ(app->nml_path.get(), bad);
     EXPECT_EQ(last_log_line(app->log_text), "loaded: bad.nml");
-    EXPECT_TRUE(app->_current_start_lbl->text().isEmpty());
-    EXPECT_EQ(app->_avg_duration, 0);
     EXPECT_EQ(app->_nml_start_secs, 79200);
-    app->start_nudge_m.set("3");
-    EXPECT_EQ(app->_end_est_lbl->text(), end_label);  // no longer refreshed
-    EXPECT_EQ(app->_track_count_ctrl->_current_lbl->text(), "20");
+}
 
-    // A duration that is no number: the estimate stops too.
-    app->_set_nml(good);
-    app->_set_nml(write_history("odd.nml", history_text({{100, "1.2.3"}, {200, "5"}})));
-    EXPECT_EQ(app->_avg_duration, 0);
+TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
+    const QString good = write_history("set.nml", history_text(evening_set()));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString start_label, now;  // the end estimate stays empty in every case
+    };
+    const Case cases[] = {
+        {"bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"), "", ""},  // not UTF-8
+        {"empty.nml", history_text({}), "", ""},
+        {"blank.nml", QByteArray(), "", ""},
+        {"untimed.nml", history_text({{79200, ""}, {80000, ""}}), "↗22:00", "2"},  // no durations
+        {"odd.nml", history_text({{100, "1.2.3"}, {200, "5"}}), "↗00:01", "2"},   // a duration that is no number
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->_set_nml(good);
+        ASSERT_FALSE(app->_end_est_lbl->text().isEmpty());
+        app->_set_nml(write_history(c.name, c.bytes));
+        EXPECT_EQ(app->_avg_duration, 0);
+        EXPECT_EQ(app->_current_start_lbl->text(), c.start_label);
+        EXPECT_TRUE(app->_end_est_lbl->text().isEmpty());
+        EXPECT_EQ(app->_track_count_ctrl->_current_lbl->text(), c.now);
+        // Nudges and counts change nothing until a file with durations comes.
+        app->start_nudge_m.set("3");
+        app->track_count.set(50);
+        EXPECT_TRUE(app->_end_est_lbl->text().isEmpty());
+        EXPECT_EQ(app->_current_start_lbl->text(), c.start_label);
+        app->start_nudge_m.set("0");
+        app->track_count.set(35);
+    }
 }
 
 TEST_F(Window, DropsLoadThePlainPath) {

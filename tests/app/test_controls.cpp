@@ -314,6 +314,18 @@ TEST(TrackCountControl, ShowsTheCurrentCount) {
     EXPECT_TRUE(ctrl._current_lbl->text().isEmpty());
     ctrl.set_current(169);
     EXPECT_EQ(ctrl._current_lbl->text(), "169");
+    ctrl.clear_current();
+    EXPECT_TRUE(ctrl._current_lbl->text().isEmpty());
+}
+
+TEST(TrackCountControl, FourDigitsShowWhole) {
+    BoundInt count(1000);
+    TrackCountControl ctrl(nullptr, count);
+    ctrl.show();
+    EXPECT_EQ(ctrl._entry->text(), "1000");
+    // The field's text area, inside the 2 pixels that a line edit keeps on each side.
+    const int room = ctrl._entry->contentsRect().width() - 4;
+    EXPECT_GE(room, ctrl._entry->fontMetrics().horizontalAdvance("1000"));
 }
 
 TEST(Fonts, MonospaceFallbackKeepsColumnsAligned) {

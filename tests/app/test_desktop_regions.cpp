@@ -6,6 +6,7 @@
 #include "app/palette.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QTemporaryDir>
@@ -139,7 +140,26 @@ TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {
     }
     icon_folder() = saved;
 
-    EXPECT_FALSE(header_icon(empty.path()).has_value());
+    EXPECT_TRUE(header_icon_image(icon_image(empty.path())).isNull());
     testsupport::write_file(empty.filePath("Quillory.png"), "\x89PNG\r\n\x1a\nnot really");
-    EXPECT_FALSE(header_icon(empty.path()).has_value());
+    EXPECT_TRUE(header_icon_image(icon_image(empty.path())).isNull());
+}
+
+TEST(HeaderIcon, ResampledForTheScreensPixelDensity) {
+    struct Case {
+        qreal ratio;
+        int side;
+    };
+    for (const Case& c : {Case{1, 48}, Case{2, 96}, Case{3, 144}, Case{1.5, 72}}) {
+        const QImage icon = header_icon_image(icon_image(icon_folder()()), c.ratio);
+        EXPECT_EQ(icon.size(), QSize(c.side, c.side)) << c.ratio;
+        EXPECT_EQ(icon.devicePixelRatio(), c.ratio);
+        EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(48, 48)) << c.ratio;
+    }
+}
+
+TEST(WindowIcon, TheApplicationShowsQuillory) {
+    Window w;
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
 }

@@ -1,10 +1,12 @@
-// The API keys dialog: masked fields filled when it opens, saved on focus loss and Return,
-// nothing saved on close, one more dialog per click.
+// The API keys dialog: masked fields filled when it opens, saved on focus loss and Return
+// and, when changed, on close; one more dialog per click.
 #include "app/app.h"
 #include "app/controls/rounded_button.h"
 #include "app/settings_dialog.h"
+#include "core/ai/api_keys.h"
 #include "test_support.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
@@ -93,7 +95,7 @@ TEST_F(KeysDialog, AKeyFromTheEnvironmentShowsMaskedAndIsWrittenOnFocusLoss) {
     EXPECT_EQ(saved, nlohmann::ordered_json({{"ANTHROPIC_API_KEY", "sk-env-123"}}));
 }
 
-TEST_F(KeysDialog, ReturnStoresTheTrimmedKeyAndClosingStoresNothing) {
+TEST_F(KeysDialog, ReturnStoresTheTrimmedKey) {
     ApiKeysDialog* dialog = open_active();
     QLineEdit* gemini_field = dialog->fields()[1];
     EXPECT_TRUE(gemini_field->text().isEmpty());
@@ -101,17 +103,48 @@ TEST_F(KeysDialog, ReturnStoresTheTrimmedKeyAndClosingStoresNothing) {
     EXPECT_EQ(gemini_field->displayText(), "**********");
     QTest::keyClick(gemini_field, Qt::Key_Return);
     EXPECT_EQ(config(), nlohmann::ordered_json({{"GEMINI_API_KEY", "gm-key"}}));
+}
 
-    // An edit left in a focused field is dropped when the dialog closes.
-    QLineEdit* claude = dialog->fields()[0];
-    claude->setFocus();
-    QTest::keyClicks(claude, "sk-unsaved");
-    QPointer<ApiKeysDialog> alive(dialog);
-    QTest::mouseClick(dialog->findChild<RoundedButton*>(), Qt::LeftButton);
+TEST_F(KeysDialog, ClosingKeepsEveryKeyTypedAndNotYetSaved) {
+    for (const bool by_button : {true, false}) {
+        SCOPED_TRACE(by_button ? "Close" : "the window's own close");
+        QFile::remove(config_path());
+        ScopedEnv key("GEMINI_API_KEY", "gm-env");  // shown, untouched: not written on close
+        ApiKeysDialog* dialog = open_active();
+        QLineEdit* claude = dialog->fields()[0];
+        claude->setFocus();
+        QTest::keyClicks(claude, "sk-typed");  // neither Return nor leaving the field
+        QPointer<ApiKeysDialog> alive(dialog);
+        if (by_button) QTest::mouseClick(dialog->findChild<RoundedButton*>(), Qt::LeftButton);
+        else dialog->close();
+        EXPECT_EQ(config(), nlohmann::ordered_json({{"ANTHROPIC_API_KEY", "sk-typed"}}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+    }
+}
+
+TEST_F(KeysDialog, ClosingTheMainWindowKeepsTheKeysOfItsDialogs) {
+    new App(root);
+    ApiKeysDialog* dialog = open_active();
+    QTest::keyClicks(dialog->fields()[1], "gm-typed");
+    QCloseEvent close;
+    QCoreApplication::sendEvent(root, &close);
+    EXPECT_EQ(config(), nlohmann::ordered_json({{"GEMINI_API_KEY", "gm-typed"}}));
+    QPointer<QWidget> main_window(root);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(alive.isNull());
-    EXPECT_EQ(config(), nlohmann::ordered_json({{"GEMINI_API_KEY", "gm-key"}}));
+    EXPECT_TRUE(main_window.isNull());
+    root = new QWidget;  // for the fixture to delete
+}
+
+TEST_F(KeysDialog, AKeySavedAndLeftAloneIsNotWrittenAgainOnClose) {
+    ApiKeysDialog* dialog = open_active();
+    QLineEdit* claude = dialog->fields()[0];
+    QTest::keyClicks(claude, "sk-first");
+    QTest::keyClick(claude, Qt::Key_Return);
+    // Another program (or dialog) stores a newer key meanwhile; closing must not undo it.
+    quillory::save_api_key("ANTHROPIC_API_KEY", "sk-newer");
+    dialog->close();
+    EXPECT_EQ(config(), nlohmann::ordered_json({{"ANTHROPIC_API_KEY", "sk-newer"}}));
 }
 
 TEST_F(KeysDialog, EveryClickOpensOneMoreDialogReadingTheStoreAsItOpens) {

@@ -41,7 +41,8 @@ TrackCountControl::TrackCountControl(QWidget* parent, BoundInt& variable, const 
     _entry->setAttribute(Qt::WA_MacShowFocusRect, false);
     _entry->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _entry->setTextMargins(0, 0, 0, 0);
-    _entry->setFixedWidth(QFontMetrics(_entry->font()).horizontalAdvance(QStringLiteral("000")) + 4);
+    // Four digits, so that a count of 1000 or more shows whole; + the entry's own side margins.
+    _entry->setFixedWidth(QFontMetrics(_entry->font()).horizontalAdvance(QStringLiteral("0000")) + 4);
     connect(_entry, &QLineEdit::returnPressed, this, [this] { _commit(); });
     _entry->installEventFilter(this);
 
@@ -62,6 +63,8 @@ bool TrackCountControl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TrackCountControl::set_current(qint64 n) { _current_lbl->setText(QString::number(n)); }
+
+void TrackCountControl::clear_current() { _current_lbl->clear(); }
 
 int TrackCountControl::get() {
     _commit();

@@ -16,6 +16,8 @@ public:
     TrackCountControl(QWidget* parent, BoundInt& variable, const QString& bg = BG);
 
     void set_current(qint64 n);
+    // Empties the current count: the loaded history has no entries to show.
+    void clear_current();
     // Commits what is typed first, so that a count not yet confirmed still counts.
     int get();
     void _commit();

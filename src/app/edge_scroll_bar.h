@@ -1,0 +1,17 @@
+#pragma once
+// A text pane's vertical scroll bar standing at the pane's right edge, outside the gaps
+// around the text, so that the bars of the output pane and the name editor line up.
+
+#include <QBoxLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace quillory::ui {
+
+// Puts text into pane_column with gaps (left, above, right, below) and a flat scroll bar
+// (bar BG3, trough BG2) at the right edge that mirrors the text's own, hidden, one.
+// The text takes all free height of the column and needs no more than two lines of it.
+// Returns the bar.
+QScrollBar* add_text_with_edge_bar(QBoxLayout* pane_column, QPlainTextEdit* text, const QMargins& gaps);
+
+}  // namespace quillory::ui

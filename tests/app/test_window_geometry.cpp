@@ -1,0 +1,151 @@
+// The window at every size it allows: regions at their natural heights, buttons whole,
+// the paned window giving way; and the two panes' scroll bars in line at the right edge.
+#include "command_fixture.h"
+
+#include "app/palette.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace quillory;
+using namespace quillory::ui;
+using command_fixture::Desk;
+
+namespace {
+
+// Each region of the window's column, top to bottom (the widget inside its gaps).
+QList<QWidget*> regions(QWidget* root) {
+    QList<QWidget*> list;
+    QLayout* column = root->layout();
+    for (int i = 0; i < column->count(); ++i) list << column->itemAt(i)->layout()->itemAt(0)->widget();
+    return list;
+}
+
+// The height a widget asks for at its present width.
+int natural_height(const QWidget* w) { return w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height(); }
+
+// True when w lies whole inside every widget that holds it, up to top.
+bool whole(QWidget* w, QWidget* top) {
+    QRect box = w->rect();
+    for (QWidget* child = w; child != top; child = child->parentWidget()) {
+        box.translate(child->pos());
+        if (!child->parentWidget()->rect().contains(box)) return false;
+    }
+    return true;
+}
+
+// The vertical bar shown beside a text, within a pane.
+QScrollBar* shown_bar(QWidget* pane) {
+    for (QScrollBar* bar : pane->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Vertical && bar->isVisible()) return bar;
+    return nullptr;
+}
+
+// Lets the layouts settle: a change deep inside reaches the window one posted event a level.
+void settle(QWidget* root) {
+    QSize before;
+    for (int round = 0; round < 10 && before != root->minimumSize(); ++round) {
+        before = root->minimumSize();
+        QApplication::processEvents();
+    }
+}
+
+class Geometry : public Desk {
+protected:
+    // The custom list row, a long loaded path, the open-mockup row and the name editor.
+    void show_every_optional_row() {
+        const QString source = write_history("history_2024y05m17d_22h10m03s.nml", {"a.mp3", "b.mp3"});
+        write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
+        app->_set_nml(source);
+        app->method.set("txt_custom");
+        app->_on_method_change();
+        app->_update_sablewick_button(source);
+        app->done_q.put(JobResult{QStringList{"Fake - One", "Fake - Two"}});
+        app->_poll_queue();
+        settle(root);
+    }
+
+    // Everything that must hold at the window's present size.
+    void expect_content_fits() {
+        const QString size = QStringLiteral("%1 x %2").arg(root->width()).arg(root->height());
+        const QList<QWidget*> column = regions(root);
+        for (QWidget* region : column.mid(0, column.size() - 1))
+            EXPECT_GE(region->height(), natural_height(region)) << size.toStdString() << " " << region->metaObject()->className();
+        for (QAbstractButton* choice : root->findChildren<QAbstractButton*>())
+            if (choice->isVisibleTo(root)) EXPECT_GE(choice->height(), choice->sizeHint().height()) << size.toStdString();
+        for (RoundedButton* button : root->findChildren<RoundedButton*>())
+            if (button->isVisibleTo(root)) EXPECT_TRUE(whole(button, root)) << size.toStdString();
+        // The paned window gives way, down to the least that each of its panes needs.
+        EXPECT_LE(app->_pane->geometry().bottom() + 1 + 12, root->height()) << size.toStdString();
+        for (QWidget* pane : {static_cast<QWidget*>(app->editor_frame), static_cast<QWidget*>(app->_log_frame)})
+            EXPECT_GE(pane->height(), pane->minimumSizeHint().height()) << size.toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_F(Geometry, EveryAllowedSizeKeepsRegionsWholeAndThePanedWindowGivesWay) {
+    root->show();
+    settle(root);
+    const QSize bare = root->minimumSize();
+    EXPECT_GE(bare.width(), 500);
+    EXPECT_GE(bare.height(), 600);
+
+    show_every_optional_row();
+    ASSERT_TRUE(app->custom_row->isVisibleTo(root));
+    ASSERT_EQ(app->_pane->indexOf(app->editor_frame), 0);
+    ASSERT_TRUE(app->_sablewick_row->findChild<RoundedButton*>());
+    const QSize least = root->minimumSize();
+    // Three command buttons of 176 pixels, each with 6 pixels on both sides.
+    EXPECT_GE(least.width(), 3 * (176 + 12));
+    EXPECT_GT(least.height(), bare.height());  // the rows shown raise the floor
+
+    // The sizes that went wrong before, the least one, and larger ones.
+    const QList<QSize> asked{{600, 600}, {600, 708}, {500, 600}, least, least + QSize(1, 1), {640, 760},
+                             {700, 840}, {900, 1000}, {least.width(), 1200}};
+    for (const QSize& size : asked) {
+        root->resize(size);
+        settle(root);
+        EXPECT_EQ(root->size(), size.expandedTo(least));
+        expect_content_fits();
+    }
+    // At its least the window holds the content and nothing more: the paned window is at
+    // its own least.
+    root->resize(least);
+    settle(root);
+    EXPECT_EQ(app->_pane->height(), app->_pane->minimumSizeHint().height());
+
+    // Hiding the rows again lowers the floor; the window may shrink back.
+    app->_clear_editor();
+    app->method.set("auto");
+    app->_on_method_change();
+    settle(root);
+    EXPECT_LT(root->minimumHeight(), least.height());
+    root->resize(root->minimumSize());
+    settle(root);
+    expect_content_fits();
+}
+
+TEST_F(Geometry, BothScrollBarsStandInLineAtTheRightEdge) {
+    root->show();
+    app->done_q.put(JobResult{QStringList{"Fake - One"}});
+    app->_poll_queue();
+    QApplication::processEvents();
+    QScrollBar* output = shown_bar(app->_log_frame);
+    QScrollBar* editor = shown_bar(app->editor_frame);
+    ASSERT_TRUE(output && editor);
+    const QRect out_box(output->mapTo(app->_pane, QPoint(0, 0)), output->size());
+    const QRect ed_box(editor->mapTo(app->_pane, QPoint(0, 0)), editor->size());
+    EXPECT_EQ(out_box.right(), app->_pane->width() - 1);
+    EXPECT_EQ(ed_box.left(), out_box.left());
+    EXPECT_EQ(ed_box.width(), out_box.width());
+
+    // The bar at the edge follows the output, which keeps its end in view.
+    for (int i = 0; i < 200; ++i) app->_log(QString::number(i));
+    EXPECT_GT(output->maximum(), 0);
+    EXPECT_EQ(output->value(), output->maximum());
+    output->setValue(0);
+    EXPECT_EQ(app->log_text->verticalScrollBar()->value(), 0);
+}
