@@ -10,6 +10,7 @@
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
+#include "core/names/random_source.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         return EXIT_RESULT;
     }
 
+    if (options.seed) rnd::reseed(*options.seed);
     setup_tls();
     const LogFn log = stderr_logger(options.log_json);
     switch (options.command) {
