@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using generate_fixture::history_nml;
@@ -295,4 +296,48 @@ TEST(Cli, SeedMakesNamesAndMockupRepeatable) {
     EXPECT_EQ(s.cli(args, {{"QUILLORY_SEED", "5"}}).out, seeded);
     EXPECT_EQ(s.cli(args + QStringList{"--seed", "5"}, {{"QUILLORY_SEED", "6"}}).out, seeded);
     EXPECT_NE(s.cli(args, {{"QUILLORY_SEED", "6"}}).out, seeded);
+}
+
+// A pipe, a device or a huge file named like a history is refused at once, and the clean-up's
+// scan passes over it; each run is given a few seconds, since a hang is the fault here.
+TEST(Cli, HistoryThatIsNoRegularFileFailsAtOnce) {
+    CliLibrary s;
+    const QString pipe = s.history_dir() + "/history_2024y05m18d_20h00m00s.nml";
+    const QString zero = s.history_dir() + "/history_2024y05m19d_20h00m00s.nml";
+    const QString big = s.history_dir() + "/history_2024y05m20d_20h00m00s.nml";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(600LL * 1024 * 1024));  // sparse: no room taken on the disk
+    }
+    const QString names = s.file("names.txt", "A\nB\nC\nD\nE\n");
+    const QList<std::pair<QString, QString>> cases = {
+        {pipe, pipe + " is not a regular file"},
+        {zero, zero + " is not a regular file"},
+        {big, big + " is too large for a history file (600 MB)"},
+    };
+    constexpr int LIMIT_MS = 10000;
+    for (const auto& [path, reason] : cases) {
+        for (const QStringList& args : {QStringList{"preview", path, "--method", "auto"},
+                                        QStringList{"generate", path, "--edited-names", names}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            const CliRun r = s.cli(args, {}, LIMIT_MS);
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_TRUE(r.out.isEmpty());
+            EXPECT_TRUE(r.err.contains("Error: " + reason.toUtf8() + "\n")) << r.err.toStdString();
+        }
+    }
+    EXPECT_EQ(s.cli({"generate", s.nml(), "--edited-names", names}).exit_code, 0);
+    ASSERT_EQ(s.links().size(), 5);
+
+    // The real history still names the music folder, so its links are found and removed.
+    const CliRun dry = s.cli({"cleanup", s.history_dir()}, {}, LIMIT_MS);
+    EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains("would remove 5 symlink(s):")) << dry.out.toStdString();
+    const CliRun yes = s.cli({"cleanup", s.history_dir(), "--yes"}, {}, LIMIT_MS);
+    EXPECT_EQ(yes.exit_code, 0) << yes.err.toStdString();
+    EXPECT_TRUE(yes.err.contains("found 1 music directory")) << yes.err.toStdString();
+    EXPECT_TRUE(s.links().isEmpty());
 }
