@@ -178,11 +178,11 @@ QString volume_root() {
 
 QString read_history_file(const QString& path) { return read_text_lf(path); }
 
-QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
+QList<QStringView> history_track_keys(QStringView content, int n) {
     const QStringView track_entry = u"<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"";
-    QList<HistoryTrack> tracks;
+    QList<QStringView> keys;
     qsizetype from = 0;
-    while (tracks.size() < n) {
+    while (keys.size() < n) {
         const qsizetype at = content.indexOf(track_entry, from);
         if (at < 0) break;
         const qsizetype start = at + track_entry.size();
@@ -192,12 +192,20 @@ QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
             from = at + 1;
             continue;
         }
-        const QString key = content.mid(start, quote - start).toString();
+        keys.append(content.sliced(start, quote - start));
+        from = quote + 1;
+    }
+    return keys;
+}
+
+QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
+    QList<HistoryTrack> tracks;
+    for (const QStringView key_view : history_track_keys(content, n)) {
+        const QString key = key_view.toString();
         QString filename = key;
         if (const qsizetype sep = key.lastIndexOf(QLatin1String("/:")); sep >= 0) filename = key.mid(sep + 2);
         else if (const qsizetype slash = key.lastIndexOf(QLatin1Char('/')); slash >= 0) filename = key.mid(slash + 1);
         tracks.append({display_name(filename), filename, key});
-        from = quote + 1;
     }
     return tracks;
 }

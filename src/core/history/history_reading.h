@@ -32,6 +32,8 @@ QString volume_root();
 QString read_history_file(const QString& path);
 
 QList<HistoryTrack> get_history_tracks(QStringView content, int n);
+// The keys of the same tracks as views into content, for scans that need no names.
+QList<QStringView> history_track_keys(QStringView content, int n);
 QString key_to_real_path(const QString& key);
 
 // From the first "<PLAYLISTS>" to the end of the last "</PLAYLISTS>".

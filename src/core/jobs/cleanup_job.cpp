@@ -55,20 +55,20 @@ struct MusicDirs {
     QStringList dirs;
 
     void add_tracks_of(const QString& content) {
-        for (const HistoryTrack& track : get_history_tracks(content, ALL_TRACKS)) {
-            // The file name is the key piece after the last "/:", when the key has one. Unless
-            // it holds a "/" or a numeric character reference (which may decode to one), the
-            // folder depends only on what stands before it: the first key of each such prefix
-            // is mapped, the others are passed over.
-            const QString& key = track.key;
-            const qsizetype sep = key.size() - track.filename.size() - 2;
-            if (sep >= 0 && QStringView(key).sliced(sep, 2) == QLatin1String("/:") &&
-                !track.filename.contains(QLatin1Char('/')) && !track.filename.contains(QLatin1String("&#"))) {
-                const std::u16string_view prefix(reinterpret_cast<const char16_t*>(key.utf16()), sep);
-                if (key_folders.contains(prefix)) continue;
-                key_folders.emplace(prefix);
+        for (const QStringView key : history_track_keys(content, ALL_TRACKS)) {
+            // Unless the file name (the piece after the last "/:") holds a "/" or a numeric
+            // character reference (which may decode to one), the folder depends only on what
+            // stands before it: the first key of each such prefix is mapped, the others are
+            // passed over.
+            if (const qsizetype sep = key.lastIndexOf(u"/:"); sep >= 0) {
+                const QStringView filename = key.sliced(sep + 2);
+                if (!filename.contains(u'/') && !filename.contains(u"&#")) {
+                    const std::u16string_view prefix(key.utf16(), sep);
+                    if (key_folders.contains(prefix)) continue;
+                    key_folders.emplace(prefix);
+                }
             }
-            add_folder(folder_of(key_to_real_path(key)));
+            add_folder(folder_of(key_to_real_path(key.toString())));
         }
     }
 
