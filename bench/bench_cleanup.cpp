@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -144,8 +145,12 @@ void BM_DeepCleanup(benchmark::State& state) {
     }
 }
 
+// The machine is shared: the fastest of a few repetitions is the figure to compare.
 void shapes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"files", "tracks"})->Args({300, 100})->Args({500, 300})->Unit(benchmark::kMillisecond)->Iterations(5);
+    b->ArgNames({"files", "tracks"})->Args({300, 100})->Args({500, 300})->Unit(benchmark::kMillisecond)->Iterations(8);
+    b->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
 }
 
 BENCHMARK(BM_ReadHistoryFiles)->Apply(shapes);
