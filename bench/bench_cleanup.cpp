@@ -1,40 +1,50 @@
-// Deep clean-up over a large history folder, against merely reading the same files.
-// The clean-up should cost little more than the reading itself.
+// The clean-up over a history folder, against merely reading the same files: the scan (what
+// `quillory-cli cleanup FOLDER` reports without --yes), the command line's dry run as a whole
+// process, and the deep clean-up job. Each should cost little more than the reading itself.
+// Two folders: 300 histories of 100 tracks, and 500 of 300.
+//
+//   build/bench_cleanup [--benchmark_filter=...]
 
 #include "core/history/history_reading.h"
 #include "core/jobs/cleanup_job.h"
+#include "core/jobs/history_folder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace quillory;
 
 namespace {
 
-constexpr int HISTORY_FILES = 500;
-constexpr int TRACKS_PER_FILE = 300;
 constexpr int CRATES = 8;
 constexpr int LINKS_PER_CRATE = 20;
+
+QString cli_path;  // quillory-cli beside this program
 
 struct Folder {
     QTemporaryDir tmp;
     QStringList histories;
 
     QString crate(int c) const { return tmp.filePath(QStringLiteral("Volumes/Vol/Music/Crate %1").arg(c)); }
+    QString history_dir() const { return tmp.filePath("History"); }
+    QString volume_root() const { return tmp.filePath("Volumes"); }
 
-    Folder() {
-        qputenv("QUILLORY_VOLUME_ROOT", QFile::encodeName(tmp.filePath("Volumes")));
+    Folder(int history_files, int tracks_per_file) {
         QDir().mkpath(tmp.filePath("History"));
         for (int c = 0; c < CRATES; ++c) {
             QDir().mkpath(crate(c));
             QFile(crate(c) + "/real.mp3").open(QIODevice::WriteOnly);
         }
-        for (int f = 0; f < HISTORY_FILES; ++f) {
+        for (int f = 0; f < history_files; ++f) {
             // Shaped like Traktor's: a collection entry per track, then the history playlist.
             QString collection, playlist;
-            for (int t = 0; t < TRACKS_PER_FILE; ++t) {
+            for (int t = 0; t < tracks_per_file; ++t) {
                 const int id = (f * 37 + t * 11) % 5000;
                 const QString file = QStringLiteral("Artist %1 &amp; Friend - Title %2 (Original Mix).mp3").arg(id).arg(t);
                 const QString dir = QStringLiteral("/:Music/:Crate %1/:").arg(id % CRATES);
@@ -55,11 +65,11 @@ struct Folder {
             }
             const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
                                                 "<NML VERSION=\"19\"><COLLECTION ENTRIES=\"%1\">")
-                                     .arg(TRACKS_PER_FILE) +
+                                     .arg(tracks_per_file) +
                                  collection +
                                  QStringLiteral("</COLLECTION>\n<PLAYLISTS><NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\">"
                                                 "<PLAYLIST ENTRIES=\"%1\" TYPE=\"PROTOCOL\" UUID=\"x\">\n")
-                                     .arg(TRACKS_PER_FILE) +
+                                     .arg(tracks_per_file) +
                                  playlist + QStringLiteral("</PLAYLIST></NODE></PLAYLISTS></NML>\n");
             const QString path = tmp.filePath(QStringLiteral("History/history_%1.nml").arg(f));
             QFile out(path);
@@ -76,26 +86,54 @@ struct Folder {
     }
 };
 
-Folder& folder() {
-    static Folder f;
-    return f;
+// One folder per shape, made on first use; every volume root points at its own folder.
+const Folder& folder(const benchmark::State& state) {
+    static std::map<std::pair<int, int>, std::unique_ptr<Folder>> made;
+    auto& f = made[{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}];
+    if (!f) f = std::make_unique<Folder>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    qputenv("QUILLORY_VOLUME_ROOT", QFile::encodeName(f->volume_root()));
+    return *f;
 }
 
 void BM_ReadHistoryFiles(benchmark::State& state) {
-    const Folder& f = folder();
+    const Folder& f = folder(state);
     for (auto _ : state)
         for (const QString& path : f.histories) benchmark::DoNotOptimize(read_history_file(path).size());
 }
 
 void BM_ReadHistoryTracks(benchmark::State& state) {
-    const Folder& f = folder();
+    const Folder& f = folder(state);
     for (auto _ : state)
         for (const QString& path : f.histories)
             benchmark::DoNotOptimize(get_history_tracks(read_history_file(path), ALL_TRACKS).size());
 }
 
+// What the dry run computes: the folder's files, their music directories, the links there.
+void BM_CleanupScan(benchmark::State& state) {
+    const Folder& f = folder(state);
+    f.make_links();
+    for (auto _ : state) {
+        const HistoryFolderFiles files = history_folder_files(f.history_dir());
+        benchmark::DoNotOptimize(symlinks_in_directories(music_directories(files.histories + files.mockups)).size());
+    }
+}
+
+// The same as a user runs it: `quillory-cli cleanup FOLDER`, process start included.
+void BM_CliCleanupDryRun(benchmark::State& state) {
+    const Folder& f = folder(state);
+    f.make_links();
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUILLORY_VOLUME_ROOT", f.volume_root());
+        p.setProcessEnvironment(env);
+        p.start(cli_path, {"cleanup", f.history_dir()});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) state.SkipWithError("quillory-cli cleanup failed");
+    }
+}
+
 void BM_DeepCleanup(benchmark::State& state) {
-    const Folder& f = folder();
+    const Folder& f = folder(state);
     for (auto _ : state) {
         state.PauseTiming();
         f.make_links();
@@ -107,10 +145,27 @@ void BM_DeepCleanup(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ReadHistoryFiles)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadHistoryTracks)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DeepCleanup)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The machine is shared: the fastest of a few repetitions is the figure to compare.
+void shapes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"files", "tracks"})->Args({300, 100})->Args({500, 300})->Unit(benchmark::kMillisecond)->Iterations(8);
+    b->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+}
+
+BENCHMARK(BM_ReadHistoryFiles)->Apply(shapes);
+BENCHMARK(BM_ReadHistoryTracks)->Apply(shapes);
+BENCHMARK(BM_CleanupScan)->Apply(shapes);
+BENCHMARK(BM_CliCleanupDryRun)->Apply(shapes);
+BENCHMARK(BM_DeepCleanup)->Apply(shapes);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const QString self = QFile::decodeName(argv[0]);
+    cli_path = self.left(self.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("quillory-cli");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -11,7 +11,8 @@ if [ "$(uname -s)" = "Darwin" ]; then
 fi
 
 pkgs=(cmake g++ make pkg-config qt6-base-dev nlohmann-json3-dev libgtest-dev
-      libbenchmark-dev xvfb xauth x11-utils fonts-noto-color-emoji openssl fonts-dejavu-core)
+      libbenchmark-dev xvfb xauth x11-utils fonts-noto-color-emoji openssl fonts-dejavu-core
+      clang libclang-rt-dev)  # clang and its libFuzzer for scripts/fuzz.sh
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

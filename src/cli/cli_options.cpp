@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include "core/names/random_source.h"
+
 #include <QRegularExpression>
 
 namespace quillory::cli {
@@ -15,6 +17,9 @@ common options:
   --tracks N         number of tracks of the mockup, at least 1 (default 35)
   --cross            chaos booster: cross-track mix
   --scramble         chaos booster: word scramble
+  --seed N           start the random draws from seed N (a whole number), so that the same
+                     history, method, boosters, options and seed give the same names and mockup;
+                     the environment variable QUILLORY_SEED does the same (--seed wins)
   --log-json         log lines on stderr as JSON objects {"tag": ..., "text": ...}
 
 generate options:
@@ -39,6 +44,12 @@ int whole_number(const QString& option, const QString& value) {
     const int n = value.trimmed().toInt(&ok);
     if (!ok) throw UsageError{option + QStringLiteral(" needs a whole number, not \"") + value + QLatin1Char('"')};
     return n;
+}
+
+std::uint64_t seed(const QString& option, const QString& value) {
+    if (const auto n = rnd::parse_seed(value)) return *n;
+    throw UsageError{option + QStringLiteral(" needs a whole number from 0 to 18446744073709551615, not \"") + value +
+                     QLatin1Char('"')};
 }
 
 FakeDate fake_date(const QString& value) {
@@ -95,6 +106,7 @@ CliOptions parse_cli(const QStringList& args) {
         else if (arg == QLatin1String("--tracks")) { allowed(names_job); o.tracks = whole_number(arg, value()); }
         else if (arg == QLatin1String("--cross")) { allowed(names_job); o.cross = flag(); }
         else if (arg == QLatin1String("--scramble")) { allowed(names_job); o.scramble = flag(); }
+        else if (arg == QLatin1String("--seed")) { allowed(names_job); o.seed = seed(arg, value()); }
         else if (arg == QLatin1String("--edited-names")) { allowed(generate); o.edited_names_file = value(); }
         else if (arg == QLatin1String("--date")) { allowed(generate); o.date = fake_date(value()); }
         else if (arg == QLatin1String("--start-nudge")) { allowed(generate); o.start_nudge_secs = 60LL * whole_number(arg, value()); }
@@ -109,10 +121,14 @@ CliOptions parse_cli(const QStringList& args) {
                          + (positional.isEmpty() ? QString() : QStringLiteral(", not: ") + positional.join(QLatin1Char(' ')))};
     o.path = positional.first();
     if (names_job) {
+        // The window refuses such a file too; a mockup of it could never be found by the clean-up.
+        if (!o.path.endsWith(QLatin1String(".nml"), Qt::CaseInsensitive)) throw UsageError{QStringLiteral("not an .nml file.")};
         if (!METHODS.contains(o.method)) throw UsageError{QStringLiteral("unknown method \"") + o.method + QLatin1Char('"')};
         if (o.method == QLatin1String("txt_custom") && o.names_file.isEmpty())
             throw UsageError{QStringLiteral("no custom txt file selected.")};
         if (o.tracks < 1) throw UsageError{QStringLiteral("--tracks must be at least 1")};
+        if (!o.seed && !qEnvironmentVariableIsEmpty("QUILLORY_SEED"))
+            seed(QStringLiteral("QUILLORY_SEED"), qEnvironmentVariable("QUILLORY_SEED"));
     }
     return o;
 }

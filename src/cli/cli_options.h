@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 namespace quillory::cli {
@@ -22,6 +23,7 @@ struct CliOptions {
     QString names_file;
     int tracks = 35;
     bool cross = false, scramble = false;
+    std::optional<std::uint64_t> seed;  // --seed; QUILLORY_SEED is left to the random source
 
     // generate
     QString edited_names_file;
@@ -42,7 +44,8 @@ struct UsageError {
 
 extern const char* const USAGE;
 
-// Arguments without the program name. Throws UsageError.
+// Arguments without the program name. A QUILLORY_SEED that is no seed is a usage error of
+// preview and generate as well. Throws UsageError.
 CliOptions parse_cli(const QStringList& args);
 
 }  // namespace quillory::cli

@@ -10,10 +10,14 @@
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
+#include "core/names/random_source.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace quillory;
 using namespace quillory::cli;
@@ -73,6 +77,13 @@ int cleanup(const CliOptions& o, const LogFn& log) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // A clean-up reads hundreds of history files one after another. By default glibc gives
+    // each file's text fresh pages and hands them back after it, and those page faults cost
+    // several times the reading itself: keep freed memory for the next file instead.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
     QCoreApplication app(argc, argv);  // the AI clients' network access needs an application object
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
@@ -89,6 +100,7 @@ int main(int argc, char** argv) {
         return EXIT_RESULT;
     }
 
+    if (options.seed) rnd::reseed(*options.seed);
     use_shipped_certificates(QCoreApplication::applicationDirPath());
     const LogFn log = stderr_logger(options.log_json);
     switch (options.command) {

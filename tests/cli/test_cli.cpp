@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using generate_fixture::history_nml;
@@ -26,12 +27,12 @@ struct CliRun {
     QByteArray out, err;
 };
 
-// A history of five tracks whose audio files exist, in a temporary volume tree.
+// A history of five tracks (or as many as asked) whose audio files exist, in a temporary volume tree.
 class CliLibrary {
 public:
-    CliLibrary() {
-        for (const QString& f : numbered_files(5)) write_file(music(f), "audio");
-        write_file(nml(), history_nml(numbered_files(5)).toUtf8());
+    explicit CliLibrary(int tracks = 5) {
+        for (const QString& f : numbered_files(tracks)) write_file(music(f), "audio");
+        write_file(nml(), history_nml(numbered_files(tracks)).toUtf8());
     }
     QString root() const { return dir_.path(); }
     QString music(const QString& file = {}) const {
@@ -51,13 +52,24 @@ public:
     }
     QStringList history_files() const { return QDir(history_dir()).entryList(QDir::Files, QDir::Name); }
 
-    CliRun cli(const QStringList& args) const {
+    // Runs quillory-cli with the extra environment; a run that outlasts time_limit_ms is killed
+    // and fails the test.
+    CliRun cli(const QStringList& args, const QList<std::pair<QString, QString>>& extra_env = {},
+               int time_limit_ms = 60000) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUILLORY_VOLUME_ROOT", dir_.path() + "/Volumes");
+        env.remove("QUILLORY_SEED");
+        for (const auto& [name, value] : extra_env) env.insert(name, value);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(QUILLORY_CLI), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
+        const bool finished = p.waitForFinished(time_limit_ms);
+        EXPECT_TRUE(finished) << "still running after " << time_limit_ms << " ms: " << args.join(' ').toStdString();
+        if (!finished) {
+            p.kill();
+            p.waitForFinished();
+            return {};
+        }
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
     }
@@ -85,6 +97,11 @@ TEST(Cli, UsageErrorsExitWithTwoAndTheUsageText) {
         {"generate", s.nml(), "--start-nudge", "five"},
         {"generate", s.nml(), "--cross=yes"},
         {"cleanup", s.history_dir(), "--method", "auto"},
+        {"preview", s.nml(), "--seed", "x"},
+        {"preview", s.nml(), "--seed", "-1"},
+        {"generate", s.nml(), "--seed", "18446744073709551616"},
+        {"generate", s.nml(), "--seed"},
+        {"cleanup", s.history_dir(), "--seed", "1"},
     };
     for (const QStringList& args : cases) {
         const CliRun r = s.cli(args);
@@ -92,7 +109,37 @@ TEST(Cli, UsageErrorsExitWithTwoAndTheUsageText) {
         EXPECT_TRUE(r.out.isEmpty()) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("usage:")) << args.join(' ').toStdString();
     }
+    const CliRun bad_env = s.cli({"preview", s.nml(), "--method", "auto"}, {{"QUILLORY_SEED", "12ab"}});
+    EXPECT_EQ(bad_env.exit_code, 2);
+    EXPECT_TRUE(bad_env.err.contains("QUILLORY_SEED needs a whole number")) << bad_env.err.toStdString();
     EXPECT_TRUE(s.links().isEmpty());
+    EXPECT_EQ(s.history_files(), QStringList{STAMPED});
+}
+
+// A mockup of a file without the history extension could never be found by the clean-up.
+TEST(Cli, PreviewAndGenerateTakeOnlyNmlFiles) {
+    CliLibrary s;
+    const QByteArray history = read_file(s.nml());
+    const QString names = s.file("names.txt", "A\nB\nC\nD\nE\n");
+    for (const QString& name : {"set.xml", "set.nml.txt", "set", "set.nm", "nml"}) {
+        const QString path = s.file("History/" + name, history);
+        for (const QString& command : {"preview", "generate"}) {
+            SCOPED_TRACE((command + " " + name).toStdString());
+            const CliRun r = s.cli({command, path, "--method", "auto"});
+            EXPECT_EQ(r.exit_code, 2);
+            EXPECT_TRUE(r.out.isEmpty());
+            EXPECT_TRUE(r.err.startsWith("quillory-cli: not an .nml file.\n")) << r.err.toStdString();
+        }
+        QFile::remove(path);
+    }
+    EXPECT_EQ(s.history_files(), QStringList{STAMPED});
+    EXPECT_TRUE(s.links().isEmpty());
+
+    // Any case of the extension will do, as in the window.
+    const QString upper = s.file("History/SET.NmL", history);
+    const CliRun r = s.cli({"generate", upper, "--edited-names", names, "--tracks", "5"});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, (s.history_dir() + "/mockup_SET.NmL\n").toUtf8());
 }
 
 TEST(Cli, PreviewPrintsNamesAndLogsOnStderr) {
@@ -215,4 +262,82 @@ TEST(Cli, CleanupReportMatchesWhatTheCleanUpRemoves) {
     EXPECT_TRUE(yes.err.contains("done — 1 symlink(s) removed")) << yes.err.toStdString();
     EXPECT_FALSE(QFileInfo(s.music("Fake.mp3")).isSymbolicLink());
     EXPECT_TRUE(QFileInfo(s.music("Locked/Hidden Fake.mp3")).isSymbolicLink());
+}
+
+// With a seed the same command makes the same names and the same mockup, byte for byte, in a
+// new process each time; the preview shows the names that the generation then writes.
+TEST(Cli, SeedMakesNamesAndMockupRepeatable) {
+    CliLibrary s(12);
+    const QString mockup = s.history_dir() + "/mockup_" + STAMPED;
+    const QString sidecar = s.history_dir() + "/mockup_history_2024y05m17d_22h10m03s.fakenames.txt";
+    for (const QString& method : {"auto", "shuffle_mix", "word_scramble", "txt_default"}) {
+        for (const QStringList& boosters : {QStringList{}, QStringList{"--cross"}, QStringList{"--scramble"}}) {
+            SCOPED_TRACE((method + " " + boosters.join(' ')).toStdString());
+            const QStringList common = QStringList{"--method", method, "--tracks", "12"} + boosters;
+            const auto generated = [&] {
+                const CliRun r = s.cli(QStringList{"generate", s.nml(), "--seed", "77"} + common);
+                EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+                return std::pair{read_file(mockup), read_file(sidecar)};
+            };
+            const auto first = generated();
+            EXPECT_EQ(generated(), first);
+            EXPECT_EQ(first.second.split('\n').size(), 12);
+
+            const CliRun same = s.cli(QStringList{"preview", s.nml(), "--seed", "77"} + common);
+            EXPECT_EQ(same.out, first.second + "\n");
+            const bool draws = !boosters.isEmpty() || method == "shuffle_mix" || method == "word_scramble";
+            if (draws) EXPECT_NE(s.cli(QStringList{"preview", s.nml(), "--seed", "78"} + common).out, same.out);
+        }
+    }
+
+    // The environment gives the same seed; the option wins over it.
+    const QStringList args = {"preview", s.nml(), "--method", "shuffle_mix", "--cross", "--scramble"};
+    const QByteArray seeded = s.cli(args + QStringList{"--seed", "5"}).out;
+    EXPECT_EQ(s.cli(args, {{"QUILLORY_SEED", "5"}}).out, seeded);
+    EXPECT_EQ(s.cli(args + QStringList{"--seed", "5"}, {{"QUILLORY_SEED", "6"}}).out, seeded);
+    EXPECT_NE(s.cli(args, {{"QUILLORY_SEED", "6"}}).out, seeded);
+}
+
+// A pipe, a device or a huge file named like a history is refused at once, and the clean-up's
+// scan passes over it; each run is given a few seconds, since a hang is the fault here.
+TEST(Cli, HistoryThatIsNoRegularFileFailsAtOnce) {
+    CliLibrary s;
+    const QString pipe = s.history_dir() + "/history_2024y05m18d_20h00m00s.nml";
+    const QString zero = s.history_dir() + "/history_2024y05m19d_20h00m00s.nml";
+    const QString big = s.history_dir() + "/history_2024y05m20d_20h00m00s.nml";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(600LL * 1024 * 1024));  // sparse: no room taken on the disk
+    }
+    const QString names = s.file("names.txt", "A\nB\nC\nD\nE\n");
+    const QList<std::pair<QString, QString>> cases = {
+        {pipe, pipe + " is not a regular file"},
+        {zero, zero + " is not a regular file"},
+        {big, big + " is too large for a history file (600 MB)"},
+    };
+    constexpr int LIMIT_MS = 10000;
+    for (const auto& [path, reason] : cases) {
+        for (const QStringList& args : {QStringList{"preview", path, "--method", "auto"},
+                                        QStringList{"generate", path, "--edited-names", names}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            const CliRun r = s.cli(args, {}, LIMIT_MS);
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_TRUE(r.out.isEmpty());
+            EXPECT_TRUE(r.err.contains("Error: " + reason.toUtf8() + "\n")) << r.err.toStdString();
+        }
+    }
+    EXPECT_EQ(s.cli({"generate", s.nml(), "--edited-names", names}).exit_code, 0);
+    ASSERT_EQ(s.links().size(), 5);
+
+    // The real history still names the music folder, so its links are found and removed.
+    const CliRun dry = s.cli({"cleanup", s.history_dir()}, {}, LIMIT_MS);
+    EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains("would remove 5 symlink(s):")) << dry.out.toStdString();
+    const CliRun yes = s.cli({"cleanup", s.history_dir(), "--yes"}, {}, LIMIT_MS);
+    EXPECT_EQ(yes.exit_code, 0) << yes.err.toStdString();
+    EXPECT_TRUE(yes.err.contains("found 1 music directory")) << yes.err.toStdString();
+    EXPECT_TRUE(s.links().isEmpty());
 }

@@ -225,10 +225,10 @@ bool exists_here(const QString& path) {
 
 }  // namespace
 
-QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
-    QList<HistoryTrack> tracks;
+QList<PlayView> history_plays(QStringView content, int n) {
+    QList<PlayView> plays;
     qsizetype from = 0;
-    while (tracks.size() < n) {
+    while (plays.size() < n) {
         const qsizetype at = content.indexOf(PLAY_HEAD, from);
         if (at < 0) break;
         const auto play = play_at(content, at);
@@ -243,12 +243,20 @@ QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
             from = at + 1;
             continue;
         }
-        const QString key = content.mid(start, quote - start).toString();
+        plays.append({play->first, content.sliced(start, quote - start)});
+        from = quote + 1;
+    }
+    return plays;
+}
+
+QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
+    QList<HistoryTrack> tracks;
+    for (const PlayView& play : history_plays(content, n)) {
+        const QString key = play.key.toString();
         QString filename = key;
         if (const qsizetype sep = key.lastIndexOf(QLatin1String("/:")); sep >= 0) filename = key.mid(sep + 2);
         else if (const qsizetype slash = key.lastIndexOf(QLatin1Char('/')); slash >= 0) filename = key.mid(slash + 1);
-        tracks.append({display_name(filename), filename, key, play->first.toString()});
-        from = quote + 1;
+        tracks.append({display_name(filename), filename, key, play.type.toString()});
     }
     return tracks;
 }

@@ -35,6 +35,12 @@ QString read_history_file(const QString& path);
 
 // Plays in file order, at most n of them.
 QList<HistoryTrack> get_history_tracks(QStringView content, int n);
+// The same plays as views into content, for scans that need no names.
+struct PlayView {
+    QStringView type;  // "TRACK" or "STEM"
+    QStringView key;
+};
+QList<PlayView> history_plays(QStringView content, int n);
 // Whether a playlist entry (from playlist_entries) is a play.
 bool is_play_entry(QStringView entry);
 // The path a key names with every piece trimmed; no file-system access.

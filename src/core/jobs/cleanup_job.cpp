@@ -66,24 +66,27 @@ struct MusicDirs {
     QStringList dirs;
 
     void add_tracks_of(const QString& content) {
-        for (const HistoryTrack& track : get_history_tracks(content, ALL_TRACKS)) {
+        for (const PlayView& play : history_plays(content, ALL_TRACKS)) {
             // The file name is the key piece after the last "/:", when the key has one. Unless
             // it could stop the key from naming a file (a "/", a numeric character reference
             // that may decode to one, "." or ".."), or the folder pieces read differently as
             // written and trimmed, the folder depends only on what stands before it: the first
-            // key of each such prefix is mapped, the others are passed over.
-            const QString& key = track.key;
-            const qsizetype sep = key.size() - track.filename.size() - 2;
+            // key of each such prefix is mapped, the others are passed over. Keys stay views
+            // until one is mapped, so a scan of many histories builds few strings.
+            const QStringView key = play.key;
+            const qsizetype sep = key.lastIndexOf(u"/:");
             std::optional<std::u16string_view> prefix;
-            const QString file = track.filename.trimmed();
-            if (sep >= 0 && QStringView(key).sliced(sep, 2) == QLatin1String("/:") &&
-                !track.filename.contains(QLatin1Char('/')) && !track.filename.contains(QLatin1String("&#")) &&
-                file != QLatin1String(".") && file != QLatin1String("..") && trims_to_itself(QStringView(key).first(sep))) {
-                prefix = std::u16string_view(reinterpret_cast<const char16_t*>(key.utf16()), sep);
-                if (key_folders.contains(*prefix)) continue;
+            if (sep >= 0) {
+                const QStringView filename = key.sliced(sep + 2);
+                const QStringView file = filename.trimmed();
+                if (!filename.contains(u'/') && !filename.contains(u"&#") && file != u"." && file != u".." &&
+                    trims_to_itself(key.first(sep))) {
+                    prefix = std::u16string_view(key.utf16(), sep);
+                    if (key_folders.contains(*prefix)) continue;
+                }
             }
             // A key that climbs out of its volume names no music folder to scan.
-            const std::optional<QString> path = music_file_path(key);
+            const std::optional<QString> path = music_file_path(key.toString());
             if (!path) continue;
             if (prefix) key_folders.emplace(*prefix);
             add_folder(folder_of(*path));

@@ -1,11 +1,14 @@
 #pragma once
-// The one process-wide random source. The program never seeds it; tests may.
+// The one process-wide random source. It starts from the random device, or from the seed in
+// QUILLORY_SEED when that is set, so that a user can have the same names made again.
 // Draws are serialised by a mutex because jobs run on worker threads.
 
 #include <QList>
+#include <QStringView>
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <random>
 
 namespace quillory::rnd {
@@ -13,7 +16,11 @@ namespace quillory::rnd {
 std::mt19937_64& engine();
 std::mutex& engine_mutex();
 
-// For tests only: makes the following draws repeatable.
+// A seed as the user writes it: a whole number from 0 to 2^64 - 1 in decimal digits, white
+// space around it allowed; nullopt for anything else.
+std::optional<std::uint64_t> parse_seed(QStringView text);
+
+// Makes the following draws repeatable: for a seed the user gives (--seed), and for tests.
 void reseed(std::uint64_t seed);
 
 // Uniform whole number in [a, b], both included.

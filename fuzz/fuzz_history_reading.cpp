@@ -1,0 +1,41 @@
+// The history readers over any text: tracks, keys, sections, entries, times, durations,
+// dates, decks and stamps. Nothing may crash; a duration that is no number may only throw.
+#include "core/failure.h"
+#include "core/history/history_reading.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace quillory;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
+    for (const HistoryTrack& t : tracks) {
+        if (t.key.isEmpty() || !t.key.endsWith(t.filename)) std::abort();
+        (void)key_to_real_path(t.key);
+    }
+    if (get_history_tracks(text, 3).size() != std::min<qsizetype>(3, tracks.size())) std::abort();
+
+    if (const std::optional<TextSpan> span = playlist_section(text)) {
+        if (span->start < 0 || span->end > text.size() || span->start > span->end) std::abort();
+        const QStringView section = QStringView(text).mid(span->start, span->size());
+        for (const TextSpan& e : playlist_entries(section)) {
+            if (e.start < 0 || e.end > section.size() || e.start > e.end) std::abort();
+            (void)entry_deck(section.mid(e.start, e.size()));
+        }
+    }
+    const QList<qint64> times = start_times(text);
+    if (start_time_spans(text).size() != times.size()) std::abort();
+    if (first_start_time(text) != (times.isEmpty() ? std::nullopt : std::optional(times.first()))) std::abort();
+    try {
+        (void)durations(text);
+    } catch (const Failure&) {
+    }
+    (void)start_date(text);
+    (void)entry_count(text);
+    (void)history_stamp(text.left(200));
+    (void)history_stamps(text, Qt::CaseInsensitive);
+    return 0;
+}

@@ -1,0 +1,78 @@
+// The rewriters over any text: renaming against the literal first-occurrence rule, the
+// playlist cut or lengthened, start times shifted, the end time and the base name of a mockup.
+// Numbers come from the end of the input, so that a history file is a good seed as it is.
+#include "core/failure.h"
+#include "core/history/history_reading.h"
+#include "core/history/playlist_rewrite.h"
+#include "core/history/time_rewrite.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace quillory;
+
+namespace {
+
+// What the renaming promises to equal: for each track in order, the first FILE="…" still
+// present, then the first KEY="…", replaced literally.
+QString rename_literally(QString text, const QList<TrackRename>& renames) {
+    const auto replace_first = [&text](const QString& from, const QString& to) {
+        if (const qsizetype at = text.indexOf(from); at >= 0) text.replace(at, from.size(), to);
+    };
+    for (const TrackRename& r : renames) {
+        replace_first("FILE=\"" + r.filename + "\"", "FILE=\"" + escape_attribute(r.fake_file_name) + "\"");
+        replace_first("KEY=\"" + r.key + "\"", "KEY=\"" + r.new_key + "\"");
+    }
+    return text;
+}
+
+const QStringList TRICKY_NAMES = {"A &amp; \"B\" <C>", "FILE=\"x\"", "KEY=\"", "", "Same"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const int n = in.ConsumeIntegralInRange(-2, 60);
+    const qint64 start_nudge = in.ConsumeIntegralInRange<qint64>(-200000, 200000);
+    const qint64 end_nudge = in.ConsumeIntegralInRange<qint64>(-200000, 200000);
+    const int requested = in.ConsumeIntegralInRange(1, 300);
+    const std::string rest = in.ConsumeRemainingBytesAsString();
+    const QString text = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
+    const QString base_name = text.left(60);
+    const LogFn quiet = [](const QString&, const QString&) {};
+
+    // Fake names from the text itself and a few that hold quotes and escapes, repeats included.
+    const QList<HistoryTrack> tracks = get_history_tracks(text, 200);
+    QList<TrackRename> renames;
+    QStringList extra_keys;
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        const HistoryTrack& t = tracks.at(i);
+        const QString fake = i % 2 ? TRICKY_NAMES.at(i % TRICKY_NAMES.size()) : tracks.at((i + 1) % tracks.size()).filename;
+        renames.append({t.filename, t.key, fake, new_key(t.key, fake)});
+        extra_keys.append(renames.last().new_key);
+    }
+    if (rename_tracks(text, renames) != rename_literally(text, renames)) std::abort();
+
+    try {
+        (void)_set_playlist_entries(text, n, n > tracks.size() ? extra_keys : QStringList());
+    } catch (const Failure&) {
+    }
+
+    const QString shifted = shift_start_times(text, start_nudge, end_nudge, quiet);
+    if (start_times(shifted).size() != start_times(text).size()) std::abort();
+    for (const qint64 t : start_times(shifted))
+        if (t < 0 || t > 86399) std::abort();
+
+    try {
+        const qint64 offset = shutdown_offset(text, base_name);
+        const std::optional<QString> prefix = fake_prefix(text.mid(0, 4), text.mid(4, 2), text.mid(6, 2), base_name);
+        const QString end = mockup_end_time(shifted, prefix.value_or(base_name), requested,
+                                            static_cast<int>(tracks.size()), offset, quiet);
+        (void)mockup_base_name(base_name, end);
+    } catch (const Failure&) {
+    }
+    (void)mockup_base_name(base_name, std::nullopt);
+    return 0;
+}

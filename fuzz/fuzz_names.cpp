@@ -1,0 +1,48 @@
+// The name functions over any lines: clean-up, swap rules, remixers on a fixed seed, and the
+// file name that reaches the disk with its promises: never empty, never "." or "..", no "/",
+// NUL or line break.
+#include "core/names/random_source.h"
+#include "core/names/remixers.h"
+#include "core/names/safe_file_name.h"
+#include "core/names/sanitize.h"
+#include "core/names/swap_names.h"
+
+#include <QSet>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace quillory;
+
+namespace {
+
+void check_file_name(const QString& name) {
+    const QString safe = safe_file_name(name);
+    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String("..")) std::abort();
+    for (const char16_t c : {u'/', u'\0', u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
+        if (safe.contains(QChar(c))) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QStringList lines = text.split(QLatin1Char('\n')).mid(0, 50);
+    rnd::reseed(1);
+
+    QStringList clean;
+    QSet<QString> used;
+    const QStringList pool = lines.mid(0, 5);
+    for (const QString& line : lines) {
+        clean.append(sanitize_track_name(line));
+        check_file_name(line);
+        check_file_name(clean.last());
+        check_file_name(auto_fake_name(clean.last()));
+        check_file_name(auto_fake_name(clean.last(), &pool, &used));
+        check_file_name(word_scramble_track(line));
+    }
+    if (shuffle_mix(lines).size() != lines.size()) std::abort();
+    const QStringList chaos = apply_chaos(clean, true, true);
+    if (chaos.size() != clean.size()) std::abort();
+    for (const QString& name : chaos) check_file_name(name);
+    return 0;
+}
