@@ -7,7 +7,6 @@
 
 #include "core/history/history_reading.h"
 #include "core/jobs/cleanup_job.h"
-#include "core/jobs/history_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,10 +111,7 @@ void BM_ReadHistoryTracks(benchmark::State& state) {
 void BM_CleanupScan(benchmark::State& state) {
     const Folder& f = folder(state);
     f.make_links();
-    for (auto _ : state) {
-        const HistoryFolderFiles files = history_folder_files(f.history_dir());
-        benchmark::DoNotOptimize(symlinks_in_directories(music_directories(files.histories + files.mockups)).size());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(scan_for_cleanup(f.history_dir()).symlinks.links.size());
 }
 
 // The same as a user runs it: `quillory-cli cleanup FOLDER`, process start included.
