@@ -100,17 +100,26 @@ private:
     }
 };
 
+// Both services pointed at the fake ones, with keys, and an empty home folder.
+struct ServiceEnv {
+    explicit ServiceEnv(const FakeServices& services)
+        : home_env("HOME", QFile::encodeName(home.path())),
+          anthropic_url("QUILLORY_ANTHROPIC_URL", services.url()),
+          gemini_url("QUILLORY_GEMINI_URL", services.url()) {}
+    QTemporaryDir home;
+    ScopedEnv home_env;
+    ScopedEnv anthropic_key{"ANTHROPIC_API_KEY", "test-key"};
+    ScopedEnv gemini_key{"GEMINI_API_KEY", "test-key"};
+    ScopedEnv anthropic_url;
+    ScopedEnv gemini_url;
+};
+
 // What the dispatcher itself adds to an AI answer: Claude's double names are cut,
 // an answer longer than the track list is paired down, and any failure falls back.
 TEST(Dispatcher, AiAnswersAreRepairedOrReplaced) {
     FakeServices services;
     ASSERT_TRUE(services.isListening());
-    QTemporaryDir home;
-    ScopedEnv home_env("HOME", QFile::encodeName(home.path()));
-    ScopedEnv anthropic_key("ANTHROPIC_API_KEY", "test-key");
-    ScopedEnv gemini_key("GEMINI_API_KEY", "test-key");
-    ScopedEnv anthropic_url("QUILLORY_ANTHROPIC_URL", services.url());
-    ScopedEnv gemini_url("QUILLORY_GEMINI_URL", services.url());
+    const ServiceEnv env(services);
     const QStringList raw = {"Queen - Bohemian Rhapsody", "Daft Punk - Around The World"};
 
     services.names_json = R"(["Kings - Bohemian Tragedy - Kings - Magic Sorcery", "Deft Pank - Round The Block", "Extra - Name"])";
@@ -149,12 +158,7 @@ TEST(Dispatcher, AiAnswersAreRepairedOrReplaced) {
 TEST(Dispatcher, EveryNameLeavesOnOneLine) {
     FakeServices services;
     ASSERT_TRUE(services.isListening());
-    QTemporaryDir home;
-    ScopedEnv home_env("HOME", QFile::encodeName(home.path()));
-    ScopedEnv anthropic_key("ANTHROPIC_API_KEY", "test-key");
-    ScopedEnv gemini_key("GEMINI_API_KEY", "test-key");
-    ScopedEnv anthropic_url("QUILLORY_ANTHROPIC_URL", services.url());
-    ScopedEnv gemini_url("QUILLORY_GEMINI_URL", services.url());
+    const ServiceEnv env(services);
     const QStringList raw = RAW + QStringList{"Air - Sexy Boy"};
     const QStringList clean = CLEAN + QStringList{"Air - Sexy Boy"};
     services.names_json = R"(["Broken\nLine - Two", "   ", "Tab\tName \r\n - \u0001X", "\u0007\u2029"])";
