@@ -113,19 +113,21 @@ LinkResult place_link(const QString& link_path, const QString& music_dir, const 
     return {LinkOutcome::Created, {}};
 }
 
-// The TITLE and ARTIST of the collection entries of the given keys, decoded; an entry with
-// neither names nothing real.
-QSet<std::pair<QString, QString>> real_tags(const QString& text, const QSet<QString>& keys) {
+// Every real name of the history, decoded: the file names of its plays and of its collection
+// entries, and the TITLE and ARTIST of those entries (an entry with neither names nothing).
+RealNames real_names(const QString& text, const QList<HistoryTrack>& tracks) {
     const auto value = [&text](const std::optional<TextSpan>& span) {
         return span ? xml_unescape(QStringView(text).mid(span->start, span->size())) : QString();
     };
-    QSet<std::pair<QString, QString>> tags;
+    RealNames real;
+    for (const HistoryTrack& track : tracks) real.file_names.insert(xml_unescape(track.filename));
     for (const CollectionEntry& entry : collection_entries(text)) {
-        if (!keys.contains(entry.key)) continue;
+        const qsizetype sep = entry.key.lastIndexOf(QLatin1String("/:"));  // DIR ends with it
+        real.file_names.insert(xml_unescape(sep < 0 ? QStringView(entry.key) : QStringView(entry.key).sliced(sep + 2)));
         std::pair pair{value(entry.title), value(entry.artist)};
-        if (!pair.first.isEmpty() || !pair.second.isEmpty()) tags.insert(std::move(pair));
+        if (!pair.first.isEmpty() || !pair.second.isEmpty()) real.title_artist.insert(std::move(pair));
     }
-    return tags;
+    return real;
 }
 
 }  // namespace
@@ -212,7 +214,6 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         QList<TrackRename> renames;
         QHash<QString, QString> tag_names;  // key -> fake name of its first play
         QStringList extra_keys, extra_types;
-        RealNames real;
         QSet<QString> played_keys;
         int missing = 0, not_made = 0;
         for (int i = 0; i < n; ++i) {
@@ -240,14 +241,15 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             if (i < actual) {
                 renames.append(TrackRename{track.filename, track.key, fake_file_name, key});
                 if (!tag_names.contains(track.key)) tag_names.insert(track.key, names.at(i));
-                real.file_names.insert(xml_unescape(track.filename));
                 played_keys.insert(track.key);
             } else {
                 extra_keys.append(key);
                 extra_types.append(track.type);
             }
         }
-        real.title_artist = real_tags(text, played_keys);
+        const RealNames real = real_names(text, tracks);
+        // A cut mockup must not show the files it no longer plays, not even in its collection.
+        text = keep_collection_entries(text, played_keys);
         text = set_collection_tags(text, tag_names);
         text = rename_tracks(text, renames);
         text = _set_playlist_entries(text, n, extra_keys, extra_types);

@@ -56,31 +56,16 @@ public:
             ++check_.entries;
         } else if (playlist_ && name == u"PRIMARYKEY" && is_play_type(attrs.value(QLatin1String("TYPE")))) {
             const QString key = attrs.value(QLatin1String("KEY")).toString();
-            play_keys_.insert(key);
             if (!plays(key))
                 check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
             if (const QString file = last_piece(key); real_.file_names.contains(file))
                 check_.problems.append(QStringLiteral("real file name left in a key: ") + file);
         } else if (in_collection_ && name == u"ENTRY") {
-            std::pair pair{attrs.value(QLatin1String("TITLE")).toString(), attrs.value(QLatin1String("ARTIST")).toString()};
-            real_pair_.reset();
-            if (real_.title_artist.contains(pair)) real_pair_ = std::move(pair);
-        } else if (in_collection_ && name == u"LOCATION" && real_pair_) {
-            // Whether the entry belongs to a played file shows only once the playlist is read.
-            const QString key = attrs.value(QLatin1String("VOLUME")).toString() +
-                                attrs.value(QLatin1String("DIR")).toString() +
-                                attrs.value(QLatin1String("FILE")).toString();
-            suspects_.append({key, *real_pair_});
-            real_pair_.reset();
-        }
-    }
-
-    // A collection entry of a file the mockup plays that still bears a real title and artist.
-    void finish() {
-        for (const auto& [key, pair] : suspects_)
-            if (play_keys_.contains(key))
+            const std::pair pair{attrs.value(QLatin1String("TITLE")).toString(), attrs.value(QLatin1String("ARTIST")).toString()};
+            if (real_.title_artist.contains(pair))
                 check_.problems.append(QStringLiteral("real title and artist left: ") + pair.second +
                                        QStringLiteral(" - ") + pair.first);
+        }
     }
 
     void end(QStringView name) {
@@ -109,9 +94,6 @@ private:
     bool in_collection_ = false;
     bool in_playlists_ = false;
     std::optional<Playlist> playlist_;
-    std::optional<std::pair<QString, QString>> real_pair_;  // of the collection entry being read
-    QList<std::pair<QString, std::pair<QString, QString>>> suspects_;
-    QSet<QString> play_keys_;
 };
 
 }  // namespace
@@ -130,7 +112,6 @@ MockupCheck check_mockup(const QString& mockup_path, const RealNames& real) {
         if (token == QXmlStreamReader::StartElement) reader.start(xml);
         else if (token == QXmlStreamReader::EndElement) reader.end(xml.name());
     }
-    reader.finish();
     if (xml.hasError())
         check.problems.prepend(QStringLiteral("not well-formed: %1 (line %2, column %3)")
                                    .arg(xml.errorString())
