@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace quillory {
@@ -200,10 +201,10 @@ bool is_dot_piece(QStringView piece) { return piece == u"." || piece == u".."; }
 
 // One reading of a key's pieces as a path, or nothing when a piece would leave the folders
 // the key names: the volume as written, folders and file decoded.
-std::optional<QString> key_path(const QStringList& pieces, bool trim) {
+std::optional<QString> key_path(const QString& root, const QStringList& pieces, bool trim) {
     const QString volume = trim ? pieces.first().trimmed() : pieces.first();
     if (is_dot_piece(volume) || volume.contains(QLatin1Char('/'))) return std::nullopt;
-    const QString volume_dir = volume_root() + QLatin1Char('/') + volume;
+    const QString volume_dir = root + QLatin1Char('/') + volume;
     QString path = volume_dir;
     for (qsizetype i = 1; i < pieces.size(); ++i) {
         const QString piece = xml_unescape(trim ? QStringView(pieces[i]).trimmed() : QStringView(pieces[i]));
@@ -280,8 +281,12 @@ QString key_to_real_path(const QString& key) {
 std::optional<QString> music_file_path(const QString& key) {
     const QStringList pieces = key.split(QLatin1String("/:"));
     if (pieces.size() < 2) return std::nullopt;  // a volume alone names no file
-    const std::optional<QString> written = key_path(pieces, false);
-    const std::optional<QString> trimmed = key_path(pieces, true);
+    const QString root = volume_root();
+    const std::optional<QString> written = key_path(root, pieces, false);
+    // Most keys have no white space around their pieces: then both readings are one.
+    const auto padded = [](const QString& p) { return !p.isEmpty() && (p.front().isSpace() || p.back().isSpace()); };
+    if (written && std::none_of(pieces.cbegin(), pieces.cend(), padded)) return written;
+    const std::optional<QString> trimmed = key_path(root, pieces, true);
     if (!written || !trimmed) return std::nullopt;
     if (*written == *trimmed || exists_here(*written)) return written;
     if (exists_here(*trimmed)) return trimmed;

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <filesystem>
 
 namespace quillory {
 
@@ -94,22 +95,31 @@ struct LinkResult {
 };
 
 // Puts a fake link at link_path pointing to real_path. Only ever replaces a symbolic link:
-// anything else at that path belongs to the user and stays untouched.
+// anything else at that path belongs to the user and stays untouched. A link that points to
+// the file already is kept: replacing it changes nothing, and removing a link can wait for
+// the disk. A few system calls per track, as this runs for every track of a long history.
 LinkResult place_link(const QString& link_path, const QString& music_dir, const QString& real_path) {
+    namespace fs = std::filesystem;
     if (QDir::cleanPath(QFileInfo(link_path).path()) != QDir::cleanPath(music_dir))
         return {LinkOutcome::Skipped, QStringLiteral("the name would leave the music folder")};
-    const QFileInfo existing(link_path);
-    if (existing.isSymbolicLink()) {
-        QFile old(link_path);
-        if (!old.remove())
-            return {LinkOutcome::Skipped, QStringLiteral("cannot replace the old link: ") + old.errorString()};
-    } else if (existing.exists()) {
+    const auto native = [](const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); };
+    const auto failure = [](const char* what, const std::error_code& ec) {
+        return LinkResult{LinkOutcome::Skipped, QLatin1String(what) + QString::fromStdString(ec.message())};
+    };
+    const fs::path link = native(link_path);
+    const fs::path target = native(QDir::cleanPath(QFileInfo(real_path).absoluteFilePath()));
+    std::error_code ec;
+    const bool real_exists = fs::exists(target, ec);
+    const fs::file_status existing = fs::symlink_status(link, ec);
+    if (fs::is_symlink(existing)) {
+        if (real_exists && fs::read_symlink(link, ec) == target) return {LinkOutcome::Created, {}};
+        if (!fs::remove(link, ec)) return failure("cannot replace the old link: ", ec);
+    } else if (existing.type() != fs::file_type::not_found && existing.type() != fs::file_type::none) {
         return {LinkOutcome::Skipped, QStringLiteral("a file that is no symlink is in the way, left untouched")};
     }
-    if (!QFileInfo::exists(real_path)) return {LinkOutcome::Missing, {}};
-    QFile target(QDir::cleanPath(QFileInfo(real_path).absoluteFilePath()));
-    if (!target.link(link_path))
-        return {LinkOutcome::Skipped, QStringLiteral("cannot create the link: ") + target.errorString()};
+    if (!real_exists) return {LinkOutcome::Missing, {}};
+    fs::create_symlink(target, link, ec);
+    if (ec) return failure("cannot create the link: ", ec);
     return {LinkOutcome::Created, {}};
 }
 

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <filesystem>
 
@@ -17,16 +18,21 @@ constexpr qsizetype SHOWN_PROBLEMS = 5;
 
 bool is_play_type(QStringView type) { return type == u"TRACK" || type == u"STEM"; }
 
-// A key leads to a link that plays when the link is there and its target too.
-bool plays(const QString& key) {
+// A key leads to a link that plays when the link is there and its target too. Each key is
+// looked at on disk once.
+bool plays(const QString& key, QHash<QString, bool>& checked) {
+    if (const auto it = checked.constFind(key); it != checked.cend()) return *it;
+    bool ok = false;
     // The reader has decoded the key; the path rules read it as written in the file.
-    const std::optional<QString> path = music_file_path(escape_attribute(key));
-    if (!path) return false;
-    // Two system calls, nothing more: this runs once per entry of a long history.
-    const std::filesystem::path native(QFile::encodeName(*path).toStdString());
-    std::error_code ec;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) &&
-           std::filesystem::exists(std::filesystem::status(native, ec));
+    if (const std::optional<QString> path = music_file_path(escape_attribute(key))) {
+        // Two system calls, nothing more: this runs once per entry of a long history.
+        const std::filesystem::path native(QFile::encodeName(*path).toStdString());
+        std::error_code ec;
+        ok = std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) &&
+             std::filesystem::exists(std::filesystem::status(native, ec));
+    }
+    checked.insert(key, ok);
+    return ok;
 }
 
 QString last_piece(const QString& key) {
@@ -41,9 +47,9 @@ public:
     void start(QXmlStreamReader& xml) {
         const QStringView name = xml.name();
         const QXmlStreamAttributes attrs = xml.attributes();
-        if (attrs.hasAttribute(QLatin1String("FILE"))) {
-            const QString file = attrs.value(QLatin1String("FILE")).toString();
-            if (real_.file_names.contains(file)) check_.problems.append(QStringLiteral("real file name left: ") + file);
+        if (const QStringView value = attrs.value(QLatin1String("FILE")); !value.isEmpty()) {
+            if (const QString file = value.toString(); real_.file_names.contains(file))
+                check_.problems.append(QStringLiteral("real file name left: ") + file);
         }
         if (name == u"COLLECTION") {
             in_collection_ = true;
@@ -56,7 +62,7 @@ public:
             ++check_.entries;
         } else if (playlist_ && name == u"PRIMARYKEY" && is_play_type(attrs.value(QLatin1String("TYPE")))) {
             const QString key = attrs.value(QLatin1String("KEY")).toString();
-            if (!plays(key))
+            if (!plays(key, link_checked_))
                 check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
             if (const QString file = last_piece(key); real_.file_names.contains(file))
                 check_.problems.append(QStringLiteral("real file name left in a key: ") + file);
@@ -94,6 +100,7 @@ private:
     bool in_collection_ = false;
     bool in_playlists_ = false;
     std::optional<Playlist> playlist_;
+    QHash<QString, bool> link_checked_;  // key -> whether it plays; a file is often played twice
 };
 
 }  // namespace
