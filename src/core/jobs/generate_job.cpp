@@ -110,11 +110,12 @@ LinkResult place_link(const QString& link_path, const QString& music_dir, const 
     const fs::path target = native(QDir::cleanPath(QFileInfo(real_path).absoluteFilePath()));
     std::error_code ec;
     const bool real_exists = fs::exists(target, ec);
-    const fs::file_status existing = fs::symlink_status(link, ec);
-    if (fs::is_symlink(existing)) {
-        if (real_exists && fs::read_symlink(link, ec) == target) return {LinkOutcome::Created, {}};
+    // Reading the link tells at once whether a link is there and where it points.
+    const fs::path old_target = fs::read_symlink(link, ec);
+    if (!ec) {
+        if (real_exists && old_target == target) return {LinkOutcome::Created, {}};
         if (!fs::remove(link, ec)) return failure("cannot replace the old link: ", ec);
-    } else if (existing.type() != fs::file_type::not_found && existing.type() != fs::file_type::none) {
+    } else if (ec == std::errc::invalid_argument) {  // something that is no link
         return {LinkOutcome::Skipped, QStringLiteral("a file that is no symlink is in the way, left untouched")};
     }
     if (!real_exists) return {LinkOutcome::Missing, {}};
