@@ -6,7 +6,11 @@
 #include "core/jobs/mockup_check.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <map>
 #include <memory>
 #include <benchmark/benchmark.h>
@@ -15,7 +19,11 @@ using namespace quillory;
 
 namespace {
 
-void run_generate(benchmark::State& state, bool edited) {
+// Links from a run before: a second run over the same history finds them all in place; a
+// first run finds none (they are removed outside the timing).
+enum class Links { kept, removed };
+
+void run_generate(benchmark::State& state, bool edited, Links links = Links::kept) {
     const int n = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     qputenv("QUILLORY_VOLUME_ROOT", (dir.path() + "/Volumes").toUtf8());
@@ -39,6 +47,15 @@ void run_generate(benchmark::State& state, bool edited) {
         do_generate(request, log_q, done_q);
         const std::optional<JobResult> result = done_q.try_get();
         if (!result || is_empty_result(*result)) state.SkipWithError("generation failed");
+        if (links == Links::removed) {
+            state.PauseTiming();
+            QDirIterator it(dir.path() + "/Volumes/Vol/Music", QDir::System | QDir::Files);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (QFileInfo(path).isSymLink()) QFile::remove(path);
+            }
+            state.ResumeTiming();
+        }
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["us_per_track"] = benchmark::Counter(
@@ -94,15 +111,32 @@ void BM_CheckMockup(benchmark::State& state) {
     }
 }
 
+// The floor under the read-back: the XML reader alone going through the mockup.
+void BM_XmlReaderAlone(benchmark::State& state) {
+    const Generated& g = generated(int(state.range(0)));
+    for (auto _ : state) {
+        QFile file(g.mockup);
+        if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("no mockup");
+        QXmlStreamReader xml(file.readAll());
+        qsizetype elements = 0;
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement) ++elements;
+        benchmark::DoNotOptimize(elements);
+    }
+}
+
 void BM_GenerateEditedNames(benchmark::State& state) { run_generate(state, true); }
 void BM_GenerateAuto(benchmark::State& state) { run_generate(state, false); }
+void BM_GenerateFirstRun(benchmark::State& state) { run_generate(state, true, Links::removed); }
 
 }  // namespace
 
 BENCHMARK(BM_GenerateEditedNames)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateFirstRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateAuto)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadHistory)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckMockup)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlReaderAlone)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);  // resource_path looks beside the program

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quillory;
@@ -334,6 +335,28 @@ TEST(GenerateJob, NeverReplacesWhatIsNotASymbolicLink) {
     EXPECT_TRUE(out.logged("⚠ 2 links could not be made", "warn"));
     EXPECT_FALSE(out.logged_start("⚠  ", "warn"));
     EXPECT_EQ(mockup_keys(out.path()), (QStringList{key_for("Taken.mp3"), key_for("Own.mp3"), key_for("Fresh.mp3")}));
+}
+
+TEST(GenerateJob, ASecondRunKeepsARightLinkAndReplacesAWrongOne) {
+    Library lib;
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    ASSERT_TRUE(QFile::link(lib.music(files.at(0)), lib.music("A.mp3")));  // as the first run left it
+    ASSERT_TRUE(QFile::link(lib.music(files.at(0)), lib.music("B.mp3")));  // B now names the second file
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t a_before = inode(lib.music("A.mp3"));
+
+    const Outcome out = run(with_edited(lib.write_history(files), {"A", "B"}, 2));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_EQ(inode(lib.music("A.mp3")), a_before);  // kept, not made anew
+    EXPECT_EQ(QFileInfo(lib.music("A.mp3")).symLinkTarget(), lib.music(files.at(0)));
+    EXPECT_EQ(QFileInfo(lib.music("B.mp3")).symLinkTarget(), lib.music(files.at(1)));
+    EXPECT_TRUE(out.logged("✓ mockup checked: 2 entries, all playable, no real names", "ok"));
+    for (const LogLine& l : out.lines) if (l.tag == "warn") ADD_FAILURE() << l.message.toStdString();
 }
 
 TEST(GenerateJob, FakeNamesStayInsideTheMusicFolder) {

@@ -28,22 +28,25 @@ struct PlaySpec {
 };
 
 // A history with one collection entry per distinct key (LOCATION built from the key, a real
-// title and artist) and one playlist entry per play.
-QByteArray history_of(const QList<PlaySpec>& plays) {
+// title and artist), first those of keys it never plays, and one playlist entry per play.
+QByteArray history_of(const QList<PlaySpec>& plays, const QStringList& unplayed = {}) {
     QString collection, playlist;
     QSet<QString> listed;
+    const auto list = [&](const QString& key) {
+        if (listed.contains(key)) return;
+        QStringList pieces = key.split("/:");
+        const QString volume = pieces.takeFirst();
+        const QString file = pieces.isEmpty() ? QString() : pieces.takeLast();
+        const QString dir = pieces.isEmpty() ? "/:" : "/:" + pieces.join("/:") + "/:";
+        collection += QStringLiteral("<ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"Real Title %1\" ARTIST=\"Real Artist %1\">"
+                                     "<LOCATION DIR=\"%2\" FILE=\"%3\" VOLUME=\"%4\" VOLUMEID=\"%4\"></LOCATION>\n</ENTRY>\n")
+                          .arg(listed.size()).arg(dir, file, volume);
+        listed.insert(key);
+    };
+    for (const QString& key : unplayed) list(key);
     int i = 0;
     for (const PlaySpec& p : plays) {
-        if (!listed.contains(p.key)) {
-            listed.insert(p.key);
-            QStringList pieces = p.key.split("/:");
-            const QString volume = pieces.takeFirst();
-            const QString file = pieces.isEmpty() ? QString() : pieces.takeLast();
-            const QString dir = pieces.isEmpty() ? "/:" : "/:" + pieces.join("/:") + "/:";
-            collection += QStringLiteral("<ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"Real Title %1\" ARTIST=\"Real Artist %1\">"
-                                         "<LOCATION DIR=\"%2\" FILE=\"%3\" VOLUME=\"%4\" VOLUMEID=\"%4\"></LOCATION>\n</ENTRY>\n")
-                              .arg(i).arg(dir, file, volume);
-        }
+        list(p.key);
         playlist += QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"%1\" KEY=\"%2\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"%3\" "
                                    "DURATION=\"240.0\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" "
                                    "STARTDATE=\"132646161\" STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
@@ -185,6 +188,27 @@ TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
             EXPECT_EQ(link.symLinkTarget(), root + "/" + l.target) << l.path.toStdString();
         }
     }
+}
+
+TEST_F(Tree, ACutMockupKeepsOnlyTheCollectionEntriesOfItsPlays) {
+    // The same file name in two folders, the one listed first never played; a file played twice.
+    for (const QString& f : {"Vol/N/x.mp3", "Vol/M/x.mp3", "Vol/M/b.mp3", "Vol/N/c.mp3"}) write_file(root + "/" + f, "audio");
+    write_file(history, history_of({{"TRACK", "Vol/:M/:x.mp3"},
+                                    {"TRACK", "Vol/:M/:b.mp3"},
+                                    {"TRACK", "Vol/:M/:x.mp3"},
+                                    {"TRACK", "Vol/:N/:c.mp3"}},
+                                   {"Vol/:N/:x.mp3"}));
+    const Generated run = generate(history, {"P0 - X", "P1 - B", "P2 - X", "P3 - C"}, 3);
+    ASSERT_FALSE(run.mockup.isEmpty()) << ::testing::PrintToString(run.out.lines);
+    EXPECT_TRUE(run.logged("ok", "✓ mockup checked: 3 entries, all playable, no real names"))
+        << ::testing::PrintToString(run.out.lines);
+
+    const QString text = QString::fromUtf8(read_file(run.mockup));
+    QStringList keys;
+    for (const CollectionEntry& e : collection_entries(text)) keys.append(e.key);
+    EXPECT_EQ(keys, (QStringList{"Vol/:M/:P0 - X.mp3", "Vol/:M/:P1 - B.mp3"}));
+    EXPECT_TRUE(text.contains("<COLLECTION ENTRIES=\"2\"><ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"X\" ARTIST=\"P0\">"));
+    for (const char* real : {"Real ", "\"x.mp3\"", "b.mp3", "c.mp3", "/:N/:"}) EXPECT_FALSE(text.contains(real)) << real;
 }
 
 TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {

@@ -462,3 +462,36 @@ TEST(CollectionTags, RenamedFilesTakeTheFakeTitleAndArtist) {
     EXPECT_EQ(set_collection_tags(collection("<ENTRY TITLE=\"T\">"), {{"V/:M/:c.mp3", "X - Y"}}),
               collection("<ENTRY TITLE=\"T\">"));
 }
+
+TEST(KeepCollectionEntries, FilesNoLongerPlayedLeaveTheCollection) {
+    const auto entry = [](const QString& dir, const QString& file) {
+        return "<ENTRY TITLE=\"T " + file + "\" ARTIST=\"A\"><LOCATION DIR=\"/:" + dir + "/:\" FILE=\"" + file +
+               "\" VOLUME=\"V\"></LOCATION>\n<INFO PLAYTIME=\"1\"></INFO>\n</ENTRY>";
+    };
+    const QString a = entry("M", "a.mp3"), b = entry("M", "b &amp; c.mp3"), a_elsewhere = entry("N", "a.mp3");
+    const QString no_file = "<ENTRY TITLE=\"Stream\"><INFO PLAYTIME=\"1\"></INFO></ENTRY>";
+    const QString rest = "</COLLECTION>\n<PLAYLISTS><PLAYLIST ENTRIES=\"9\"></PLAYLIST></PLAYLISTS>";
+    const struct {
+        const char* what;
+        QString tag, entries;
+        QSet<QString> played;
+        QString expected;
+    } cases[] = {
+        {"the unplayed file goes with the white space after it; the count follows", "<COLLECTION ENTRIES=\"2\">",
+         a + "\n" + b + "\n", {"V/:M/:a.mp3"}, "<COLLECTION ENTRIES=\"1\">" + a + "\n"},
+        {"the first entry goes", "<COLLECTION ENTRIES=\"2\">", a + "\n" + b + "\n", {"V/:M/:b &amp; c.mp3"},
+         "<COLLECTION ENTRIES=\"1\">" + b + "\n"},
+        {"the same file name in another folder is another file", "<COLLECTION ENTRIES=\"3\">",
+         a + "\n" + a_elsewhere + "\n" + b, {"V/:N/:a.mp3", "V/:M/:b &amp; c.mp3"},
+         "<COLLECTION ENTRIES=\"2\">" + a_elsewhere + "\n" + b},
+        {"an entry without a file stays and is counted", "<COLLECTION ENTRIES=\"3\">", a + no_file + b,
+         {"V/:M/:a.mp3"}, "<COLLECTION ENTRIES=\"2\">" + a + no_file},
+        {"no count to set", "<COLLECTION>", a + b, {}, "<COLLECTION>"},
+        {"every file played: nothing changes, not even a wrong count", "<COLLECTION ENTRIES=\"7\">", a + b,
+         {"V/:M/:a.mp3", "V/:M/:b &amp; c.mp3"}, "<COLLECTION ENTRIES=\"7\">" + a + b},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keep_collection_entries("<NML>" + c.tag + c.entries + rest, c.played), "<NML>" + c.expected + rest)
+            << c.what;
+    EXPECT_EQ(keep_collection_entries(rest, {}), rest);  // no collection at all
+}

@@ -40,8 +40,8 @@ protected:
 TEST_F(MockupCheckTest, APlayableMockupWithoutRealNamesPasses) {
     const QString entry = "<ENTRY TITLE=\"Fake\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" "
                           "VOLUME=\"V\"></LOCATION></ENTRY>"
-                          // An unplayed file's entry may share the real pair: it is no played file's.
-                          "<ENTRY TITLE=\"Real Title\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Other.mp3\" "
+                          // A real word alone, the title this time, is no real name.
+                          "<ENTRY TITLE=\"Real Title\" ARTIST=\"Fake\"><LOCATION DIR=\"/:M/:\" FILE=\"Other.mp3\" "
                           "VOLUME=\"V\"></LOCATION></ENTRY>";
     write_file(path, mockup(entry, "2", {"V/:M/:Fake &amp; Song.mp3", "V/:M/:Fake &amp; Song.mp3"}).toUtf8());
     const MockupCheck check = check_mockup(path, real);
@@ -52,22 +52,26 @@ TEST_F(MockupCheckTest, APlayableMockupWithoutRealNamesPasses) {
 
 TEST_F(MockupCheckTest, EachProblemIsNamedAndTheRestCounted) {
     const QString entry = "<ENTRY TITLE=\"Real Title\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Real &amp; Song.mp3\" "
+                          "VOLUME=\"V\"></LOCATION></ENTRY>"
+                          // Any entry, not only one of a file the mockup plays, shows its tags.
+                          "<ENTRY TITLE=\"Real Title\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Other.mp3\" "
                           "VOLUME=\"V\"></LOCATION></ENTRY>";
     write_file(path, mockup(entry, "9", {"V/:M/:Real &amp; Song.mp3", "V/:M/:Missing.mp3", "V/:../:x.mp3"}).toUtf8());
     const MockupCheck check = check_mockup(path, real);
     EXPECT_EQ(check.problems, (QStringList{
+                                  "real title and artist left: Real Artist - Real Title",
                                   "real file name left: Real & Song.mp3",
+                                  "real title and artist left: Real Artist - Real Title",
                                   "entry 1 cannot be played: V/:M/:Real & Song.mp3",  // the real file is no link
                                   "real file name left in a key: Real & Song.mp3",
                                   "entry 2 cannot be played: V/:M/:Missing.mp3",
                                   "entry 3 cannot be played: V/:../:x.mp3",
                                   "PLAYLIST at line 3 says ENTRIES=\"9\" but holds 3 entries",
-                                  "real title and artist left: Real Artist - Real Title",
                               }));
     const auto lines = mockup_check_lines(check);
     ASSERT_EQ(lines.size(), 6);
     for (qsizetype i = 0; i < 5; ++i) EXPECT_EQ(lines[i], std::pair(QString("⚠ mockup check: ") + check.problems[i], QString("warn")));
-    EXPECT_EQ(lines[5], std::pair(QString("⚠ mockup check: … and 2 more"), QString("warn")));
+    EXPECT_EQ(lines[5], std::pair(QString("⚠ mockup check: … and 3 more"), QString("warn")));
 }
 
 TEST_F(MockupCheckTest, AMockupThatIsNotWellFormedSaysSoFirst) {

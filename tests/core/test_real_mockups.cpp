@@ -42,7 +42,9 @@ struct Read {
     int playlist_entries = 0;    // ENTRY elements of the history playlist
     int entries_attribute = -1;  // its ENTRIES
     QList<Located> collection;
-    QStringList file_values;     // every FILE attribute
+    int collection_entries = 0;     // ENTRY elements of the collection
+    int collection_attribute = -1;  // its ENTRIES
+    QStringList file_values;        // every FILE attribute
 };
 
 Read read_xml(const QByteArray& bytes) {
@@ -57,9 +59,14 @@ Read read_xml(const QByteArray& bytes) {
         if (!xml.isStartElement()) continue;
         const QXmlStreamAttributes a = xml.attributes();
         if (a.hasAttribute("FILE")) r.file_values.append(a.value("FILE").toString());
-        if (xml.name() == u"COLLECTION") in_collection = true;
-        if (in_collection && xml.name() == u"ENTRY")
+        if (xml.name() == u"COLLECTION") {
+            in_collection = true;
+            r.collection_attribute = a.value("ENTRIES").toInt();
+        }
+        if (in_collection && xml.name() == u"ENTRY") {
+            ++r.collection_entries;
             entry = Located{{}, {}, a.value("TITLE").toString(), a.value("ARTIST").toString()};
+        }
         if (in_collection && xml.name() == u"LOCATION" && entry) {
             entry->key = a.value("VOLUME").toString() + a.value("DIR").toString() + a.value("FILE").toString();
             entry->file = a.value("FILE").toString();
@@ -148,10 +155,16 @@ void check_mockup_of(const QString& source_path, bool cut) {
     EXPECT_EQ(mockup.playlist_entries, n);
     EXPECT_EQ(mockup.entries_attribute, n);
 
+    // Every real name of the history, played or cut away.
     QSet<QString> real_files;
     QSet<std::pair<QString, QString>> real_pairs;
     QHash<QString, Located> by_key;
-    for (const Located& c : source.collection) by_key.insert(c.key, c);
+    for (const Located& c : source.collection) {
+        by_key.insert(c.key, c);
+        real_files.insert(c.file);
+        real_pairs.insert({c.title, c.artist});
+    }
+    for (const Play& p : source.plays) real_files.insert(p.key.mid(p.key.lastIndexOf("/:") + 2));
     QSet<QString> links;
     for (int i = 0; i < n; ++i) {
         const Play& real = source.plays.at(i);
@@ -164,13 +177,16 @@ void check_mockup_of(const QString& source_path, bool cut) {
         if (real.key.endsWith(".stem.mp4")) EXPECT_TRUE(fake.key.endsWith(".stem.mp4")) << fake.key.toStdString();
         links.insert(link.filePath());
         ASSERT_TRUE(by_key.contains(real.key));
-        real_files.insert(by_key[real.key].file);
-        real_pairs.insert({by_key[real.key].title, by_key[real.key].artist});
     }
     for (const Play& p : mockup.plays) EXPECT_FALSE(real_files.contains(p.key.mid(p.key.lastIndexOf("/:") + 2)));
     for (const QString& f : mockup.file_values) EXPECT_FALSE(real_files.contains(f)) << f.toStdString();
     for (const Located& c : mockup.collection)
         EXPECT_FALSE(real_pairs.contains({c.title, c.artist})) << c.artist.toStdString() << " - " << c.title.toStdString();
+    // The collection holds the files the mockup plays, and counts them.
+    QSet<QString> played;
+    for (const Play& p : mockup.plays) played.insert(p.key);
+    for (const Located& c : mockup.collection) EXPECT_TRUE(played.contains(c.key)) << c.key.toStdString();
+    EXPECT_EQ(mockup.collection_attribute, mockup.collection_entries);
     // The collection entry of a renamed file carries the fake name's tags.
     for (const Located& c : mockup.collection)
         if (c.file.startsWith("Nobody ")) EXPECT_TRUE(c.file.startsWith(c.artist + " - " + c.title + ".")) << c.file.toStdString() << " / " << c.artist.toStdString() << " - " << c.title.toStdString();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <limits>
 
 namespace quillory {
@@ -200,10 +201,10 @@ bool is_dot_piece(QStringView piece) { return piece == u"." || piece == u".."; }
 
 // One reading of a key's pieces as a path, or nothing when a piece would leave the folders
 // the key names: the volume as written, folders and file decoded.
-std::optional<QString> key_path(const QStringList& pieces, bool trim) {
+std::optional<QString> key_path(const QString& root, const QStringList& pieces, bool trim) {
     const QString volume = trim ? pieces.first().trimmed() : pieces.first();
     if (is_dot_piece(volume) || volume.contains(QLatin1Char('/'))) return std::nullopt;
-    const QString volume_dir = volume_root() + QLatin1Char('/') + volume;
+    const QString volume_dir = root + QLatin1Char('/') + volume;
     QString path = volume_dir;
     for (qsizetype i = 1; i < pieces.size(); ++i) {
         const QString piece = xml_unescape(trim ? QStringView(pieces[i]).trimmed() : QStringView(pieces[i]));
@@ -280,8 +281,12 @@ QString key_to_real_path(const QString& key) {
 std::optional<QString> music_file_path(const QString& key) {
     const QStringList pieces = key.split(QLatin1String("/:"));
     if (pieces.size() < 2) return std::nullopt;  // a volume alone names no file
-    const std::optional<QString> written = key_path(pieces, false);
-    const std::optional<QString> trimmed = key_path(pieces, true);
+    const QString root = volume_root();
+    const std::optional<QString> written = key_path(root, pieces, false);
+    // Most keys have no white space around their pieces: then both readings are one.
+    const auto padded = [](const QString& p) { return !p.isEmpty() && (p.front().isSpace() || p.back().isSpace()); };
+    if (written && std::none_of(pieces.cbegin(), pieces.cend(), padded)) return written;
+    const std::optional<QString> trimmed = key_path(root, pieces, true);
     if (!written || !trimmed) return std::nullopt;
     if (*written == *trimmed || exists_here(*written)) return written;
     if (exists_here(*trimmed)) return trimmed;
@@ -294,6 +299,18 @@ std::optional<QString> music_file_path(const QString& key) {
 
 QString xml_unescape(QStringView text) { return decode_xml_references(text); }
 
+std::optional<TextSpan> tag_attribute(QStringView text, TextSpan tag, QStringView name) {
+    const QStringView inside = text.mid(tag.start, tag.size());
+    for (qsizetype at = inside.indexOf(name); at >= 0; at = inside.indexOf(name, at + 1)) {
+        if (at == 0 || !inside[at - 1].isSpace()) continue;
+        const qsizetype value = at + name.size();
+        const qsizetype quote = inside.indexOf(u'"', value);
+        if (quote < 0) return std::nullopt;
+        return TextSpan{tag.start + value, tag.start + quote};
+    }
+    return std::nullopt;
+}
+
 QList<CollectionEntry> collection_entries(QStringView content) {
     QList<CollectionEntry> entries;
     const qsizetype open = content.indexOf(u"<COLLECTION");
@@ -301,21 +318,8 @@ QList<CollectionEntry> collection_entries(QStringView content) {
     qsizetype close = content.indexOf(u"</COLLECTION>", open);
     if (close < 0) close = content.size();
     const QStringView collection = content.first(close);
-    // The value of NAME="…" inside a tag, as written; the space before the name keeps
-    // TITLE from matching inside another attribute's name.
-    const auto attribute = [](QStringView text, TextSpan tag, QStringView name) -> std::optional<TextSpan> {
-        const QStringView inside = text.mid(tag.start, tag.size());
-        for (qsizetype at = inside.indexOf(name); at >= 0; at = inside.indexOf(name, at + 1)) {
-            if (at == 0 || !inside[at - 1].isSpace()) continue;
-            const qsizetype value = at + name.size();
-            const qsizetype quote = inside.indexOf(u'"', value);
-            if (quote < 0) return std::nullopt;
-            return TextSpan{tag.start + value, tag.start + quote};
-        }
-        return std::nullopt;
-    };
     const auto value = [&](TextSpan tag, QStringView name) {
-        const std::optional<TextSpan> span = attribute(collection, tag, name);
+        const std::optional<TextSpan> span = tag_attribute(collection, tag, name);
         return span ? collection.mid(span->start, span->size()).toString() : QString();
     };
     for (qsizetype at = collection.indexOf(u"<ENTRY ", open); at >= 0;) {
@@ -323,16 +327,18 @@ QList<CollectionEntry> collection_entries(QStringView content) {
         if (gt < 0) break;
         const TextSpan start_tag{at, gt + 1};
         const qsizetype next = collection.indexOf(u"<ENTRY ", gt);
-        qsizetype end = collection.indexOf(u"</ENTRY>", gt);
-        if (end < 0 || (next >= 0 && next < end)) end = next < 0 ? collection.size() : next;
+        const QStringView close_tag = u"</ENTRY>";
+        qsizetype end = collection.indexOf(close_tag, gt);
+        qsizetype element_end = end + close_tag.size();
+        if (end < 0 || (next >= 0 && next < end)) element_end = end = next < 0 ? collection.size() : next;
         const qsizetype location = collection.first(end).indexOf(u"<LOCATION ", gt);
         if (location >= 0) {
             const qsizetype location_gt = collection.indexOf(u'>', location);
             if (location_gt >= 0) {
                 const TextSpan tag{location, location_gt + 1};
-                entries.append({value(tag, u"VOLUME=\"") + value(tag, u"DIR=\"") + value(tag, u"FILE=\""), start_tag,
-                                attribute(collection, start_tag, u"TITLE=\""),
-                                attribute(collection, start_tag, u"ARTIST=\"")});
+                entries.append({value(tag, u"VOLUME=\"") + value(tag, u"DIR=\"") + value(tag, u"FILE=\""),
+                                TextSpan{at, element_end}, start_tag, tag_attribute(collection, start_tag, u"TITLE=\""),
+                                tag_attribute(collection, start_tag, u"ARTIST=\"")});
             }
         }
         at = next;

@@ -57,11 +57,15 @@ QString xml_unescape(QStringView text);
 // A collection entry that names its file by a LOCATION element.
 struct CollectionEntry {
     QString key;        // VOLUME + DIR + FILE as written: the key of its plays
+    TextSpan element;   // from "<ENTRY " to the end of its "</ENTRY>" (or the next entry)
     TextSpan start_tag; // the "<ENTRY …>" tag that carries TITLE and ARTIST
     std::optional<TextSpan> title, artist;  // where the attribute values stand, if present
 };
 // The entries between "<COLLECTION" and "</COLLECTION>", in file order.
 QList<CollectionEntry> collection_entries(QStringView content);
+// Where the value of name (as u"TITLE=\"") stands inside a tag of text, as written. The name
+// must follow white space, so that TITLE does not match inside another attribute's name.
+std::optional<TextSpan> tag_attribute(QStringView text, TextSpan tag, QStringView name);
 
 // From the first "<PLAYLISTS>" to the end of the last "</PLAYLISTS>".
 std::optional<TextSpan> playlist_section(QStringView content);

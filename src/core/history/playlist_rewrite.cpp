@@ -381,4 +381,39 @@ QString set_collection_tags(const QString& content, const QHash<QString, QString
     return out;
 }
 
+QString keep_collection_entries(const QString& content, const QSet<QString>& played_keys) {
+    const QStringView text(content);
+    QList<TextSpan> gone;
+    for (const CollectionEntry& entry : collection_entries(text)) {
+        if (played_keys.contains(entry.key)) continue;
+        qsizetype end = entry.element.end;
+        while (end < text.size() && text[end].isSpace()) ++end;
+        gone.append({entry.element.start, end});
+    }
+    if (gone.isEmpty()) return content;
+    // There is a collection, since it held entries.
+    const qsizetype open = text.indexOf(u"<COLLECTION");
+    qsizetype close = text.indexOf(u"</COLLECTION>", open);
+    if (close < 0) close = text.size();
+    const qsizetype held = text.sliced(open, close - open).count(u"<ENTRY ") - gone.size();
+    const qsizetype gt = text.indexOf(u'>', open);
+    const std::optional<TextSpan> count =
+        gt < 0 ? std::nullopt : tag_attribute(text, TextSpan{open, gt + 1}, u"ENTRIES=\"");
+
+    QString out;
+    out.reserve(content.size());
+    qsizetype cursor = 0;
+    if (count) {
+        out += text.first(count->start);
+        out += QString::number(held);
+        cursor = count->end;
+    }
+    for (const TextSpan& span : gone) {
+        out += text.sliced(cursor, span.start - cursor);
+        cursor = span.end;
+    }
+    out += text.sliced(cursor);
+    return out;
+}
+
 }  // namespace quillory

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,5 +42,10 @@ QString _set_playlist_entries(const QString& content, int n, const QStringList& 
 // attribute values. An absent one is added beside the other (an empty artist is not added);
 // everything else stays as it was.
 QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names);
+
+// The collection without the entries of files whose key is not in played_keys, each taken
+// with the white space after it, and the collection's own ENTRIES (if any) set to the entries
+// it then holds. Entries that name no file stay; nothing changes when nothing goes.
+QString keep_collection_entries(const QString& content, const QSet<QString>& played_keys);
 
 }  // namespace quillory

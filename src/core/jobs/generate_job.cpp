@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <filesystem>
 
 namespace quillory {
 
@@ -94,38 +95,50 @@ struct LinkResult {
 };
 
 // Puts a fake link at link_path pointing to real_path. Only ever replaces a symbolic link:
-// anything else at that path belongs to the user and stays untouched.
+// anything else at that path belongs to the user and stays untouched. A link that points to
+// the file already is kept: replacing it changes nothing, and removing a link can wait for
+// the disk. A few system calls per track, as this runs for every track of a long history.
 LinkResult place_link(const QString& link_path, const QString& music_dir, const QString& real_path) {
+    namespace fs = std::filesystem;
     if (QDir::cleanPath(QFileInfo(link_path).path()) != QDir::cleanPath(music_dir))
         return {LinkOutcome::Skipped, QStringLiteral("the name would leave the music folder")};
-    const QFileInfo existing(link_path);
-    if (existing.isSymbolicLink()) {
-        QFile old(link_path);
-        if (!old.remove())
-            return {LinkOutcome::Skipped, QStringLiteral("cannot replace the old link: ") + old.errorString()};
-    } else if (existing.exists()) {
+    const auto native = [](const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); };
+    const auto failure = [](const char* what, const std::error_code& ec) {
+        return LinkResult{LinkOutcome::Skipped, QLatin1String(what) + QString::fromStdString(ec.message())};
+    };
+    const fs::path link = native(link_path);
+    const fs::path target = native(QDir::cleanPath(QFileInfo(real_path).absoluteFilePath()));
+    std::error_code ec;
+    const bool real_exists = fs::exists(target, ec);
+    // Reading the link tells at once whether a link is there and where it points.
+    const fs::path old_target = fs::read_symlink(link, ec);
+    if (!ec) {
+        if (real_exists && old_target == target) return {LinkOutcome::Created, {}};
+        if (!fs::remove(link, ec)) return failure("cannot replace the old link: ", ec);
+    } else if (ec == std::errc::invalid_argument) {  // something that is no link
         return {LinkOutcome::Skipped, QStringLiteral("a file that is no symlink is in the way, left untouched")};
     }
-    if (!QFileInfo::exists(real_path)) return {LinkOutcome::Missing, {}};
-    QFile target(QDir::cleanPath(QFileInfo(real_path).absoluteFilePath()));
-    if (!target.link(link_path))
-        return {LinkOutcome::Skipped, QStringLiteral("cannot create the link: ") + target.errorString()};
+    if (!real_exists) return {LinkOutcome::Missing, {}};
+    fs::create_symlink(target, link, ec);
+    if (ec) return failure("cannot create the link: ", ec);
     return {LinkOutcome::Created, {}};
 }
 
-// The TITLE and ARTIST of the collection entries of the given keys, decoded; an entry with
-// neither names nothing real.
-QSet<std::pair<QString, QString>> real_tags(const QString& text, const QSet<QString>& keys) {
+// Every real name of the history, decoded: the file names of its plays and of its collection
+// entries, and the TITLE and ARTIST of those entries (an entry with neither names nothing).
+RealNames real_names(const QString& text, const QList<HistoryTrack>& tracks) {
     const auto value = [&text](const std::optional<TextSpan>& span) {
         return span ? xml_unescape(QStringView(text).mid(span->start, span->size())) : QString();
     };
-    QSet<std::pair<QString, QString>> tags;
+    RealNames real;
+    for (const HistoryTrack& track : tracks) real.file_names.insert(xml_unescape(track.filename));
     for (const CollectionEntry& entry : collection_entries(text)) {
-        if (!keys.contains(entry.key)) continue;
+        const qsizetype sep = entry.key.lastIndexOf(QLatin1String("/:"));  // DIR ends with it
+        real.file_names.insert(xml_unescape(sep < 0 ? QStringView(entry.key) : QStringView(entry.key).sliced(sep + 2)));
         std::pair pair{value(entry.title), value(entry.artist)};
-        if (!pair.first.isEmpty() || !pair.second.isEmpty()) tags.insert(std::move(pair));
+        if (!pair.first.isEmpty() || !pair.second.isEmpty()) real.title_artist.insert(std::move(pair));
     }
-    return tags;
+    return real;
 }
 
 }  // namespace
@@ -212,7 +225,6 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         QList<TrackRename> renames;
         QHash<QString, QString> tag_names;  // key -> fake name of its first play
         QStringList extra_keys, extra_types;
-        RealNames real;
         QSet<QString> played_keys;
         int missing = 0, not_made = 0;
         for (int i = 0; i < n; ++i) {
@@ -240,14 +252,15 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             if (i < actual) {
                 renames.append(TrackRename{track.filename, track.key, fake_file_name, key});
                 if (!tag_names.contains(track.key)) tag_names.insert(track.key, names.at(i));
-                real.file_names.insert(xml_unescape(track.filename));
                 played_keys.insert(track.key);
             } else {
                 extra_keys.append(key);
                 extra_types.append(track.type);
             }
         }
-        real.title_artist = real_tags(text, played_keys);
+        const RealNames real = real_names(text, tracks);
+        // A cut mockup must not show the files it no longer plays, not even in its collection.
+        text = keep_collection_entries(text, played_keys);
         text = set_collection_tags(text, tag_names);
         text = rename_tracks(text, renames);
         text = _set_playlist_entries(text, n, extra_keys, extra_types);

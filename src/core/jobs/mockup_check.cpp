@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <filesystem>
 
@@ -17,16 +18,21 @@ constexpr qsizetype SHOWN_PROBLEMS = 5;
 
 bool is_play_type(QStringView type) { return type == u"TRACK" || type == u"STEM"; }
 
-// A key leads to a link that plays when the link is there and its target too.
-bool plays(const QString& key) {
+// A key leads to a link that plays when the link is there and its target too. Each key is
+// looked at on disk once.
+bool plays(const QString& key, QHash<QString, bool>& checked) {
+    if (const auto it = checked.constFind(key); it != checked.cend()) return *it;
+    bool ok = false;
     // The reader has decoded the key; the path rules read it as written in the file.
-    const std::optional<QString> path = music_file_path(escape_attribute(key));
-    if (!path) return false;
-    // Two system calls, nothing more: this runs once per entry of a long history.
-    const std::filesystem::path native(QFile::encodeName(*path).toStdString());
-    std::error_code ec;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) &&
-           std::filesystem::exists(std::filesystem::status(native, ec));
+    if (const std::optional<QString> path = music_file_path(escape_attribute(key))) {
+        // Two system calls, nothing more: this runs once per entry of a long history.
+        const std::filesystem::path native(QFile::encodeName(*path).toStdString());
+        std::error_code ec;
+        ok = std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) &&
+             std::filesystem::exists(std::filesystem::status(native, ec));
+    }
+    checked.insert(key, ok);
+    return ok;
 }
 
 QString last_piece(const QString& key) {
@@ -41,9 +47,9 @@ public:
     void start(QXmlStreamReader& xml) {
         const QStringView name = xml.name();
         const QXmlStreamAttributes attrs = xml.attributes();
-        if (attrs.hasAttribute(QLatin1String("FILE"))) {
-            const QString file = attrs.value(QLatin1String("FILE")).toString();
-            if (real_.file_names.contains(file)) check_.problems.append(QStringLiteral("real file name left: ") + file);
+        if (const QStringView value = attrs.value(QLatin1String("FILE")); !value.isEmpty()) {
+            if (const QString file = value.toString(); real_.file_names.contains(file))
+                check_.problems.append(QStringLiteral("real file name left: ") + file);
         }
         if (name == u"COLLECTION") {
             in_collection_ = true;
@@ -56,31 +62,16 @@ public:
             ++check_.entries;
         } else if (playlist_ && name == u"PRIMARYKEY" && is_play_type(attrs.value(QLatin1String("TYPE")))) {
             const QString key = attrs.value(QLatin1String("KEY")).toString();
-            play_keys_.insert(key);
-            if (!plays(key))
+            if (!plays(key, link_checked_))
                 check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
             if (const QString file = last_piece(key); real_.file_names.contains(file))
                 check_.problems.append(QStringLiteral("real file name left in a key: ") + file);
         } else if (in_collection_ && name == u"ENTRY") {
-            std::pair pair{attrs.value(QLatin1String("TITLE")).toString(), attrs.value(QLatin1String("ARTIST")).toString()};
-            real_pair_.reset();
-            if (real_.title_artist.contains(pair)) real_pair_ = std::move(pair);
-        } else if (in_collection_ && name == u"LOCATION" && real_pair_) {
-            // Whether the entry belongs to a played file shows only once the playlist is read.
-            const QString key = attrs.value(QLatin1String("VOLUME")).toString() +
-                                attrs.value(QLatin1String("DIR")).toString() +
-                                attrs.value(QLatin1String("FILE")).toString();
-            suspects_.append({key, *real_pair_});
-            real_pair_.reset();
-        }
-    }
-
-    // A collection entry of a file the mockup plays that still bears a real title and artist.
-    void finish() {
-        for (const auto& [key, pair] : suspects_)
-            if (play_keys_.contains(key))
+            const std::pair pair{attrs.value(QLatin1String("TITLE")).toString(), attrs.value(QLatin1String("ARTIST")).toString()};
+            if (real_.title_artist.contains(pair))
                 check_.problems.append(QStringLiteral("real title and artist left: ") + pair.second +
                                        QStringLiteral(" - ") + pair.first);
+        }
     }
 
     void end(QStringView name) {
@@ -109,9 +100,7 @@ private:
     bool in_collection_ = false;
     bool in_playlists_ = false;
     std::optional<Playlist> playlist_;
-    std::optional<std::pair<QString, QString>> real_pair_;  // of the collection entry being read
-    QList<std::pair<QString, std::pair<QString, QString>>> suspects_;
-    QSet<QString> play_keys_;
+    QHash<QString, bool> link_checked_;  // key -> whether it plays; a file is often played twice
 };
 
 }  // namespace
@@ -130,7 +119,6 @@ MockupCheck check_mockup(const QString& mockup_path, const RealNames& real) {
         if (token == QXmlStreamReader::StartElement) reader.start(xml);
         else if (token == QXmlStreamReader::EndElement) reader.end(xml.name());
     }
-    reader.finish();
     if (xml.hasError())
         check.problems.prepend(QStringLiteral("not well-formed: %1 (line %2, column %3)")
                                    .arg(xml.errorString())

@@ -12,8 +12,8 @@ namespace quillory {
 
 // What must not be left in the mockup, as plain text (escapes decoded).
 struct RealNames {
-    QSet<QString> file_names;                     // of the files the mockup plays
-    QSet<std::pair<QString, QString>> title_artist;  // their collection entries' TITLE and ARTIST
+    QSet<QString> file_names;                        // of the history's plays and collection entries
+    QSet<std::pair<QString, QString>> title_artist;  // the collection entries' TITLE and ARTIST
 };
 
 struct MockupCheck {
@@ -23,8 +23,8 @@ struct MockupCheck {
 
 // Reads the mockup file and reports: not well-formed; a PLAYLIST whose ENTRIES differs from
 // the entries it holds; a play whose key does not lead to an existing link to an existing
-// file; a real file name as a FILE value or as the last piece of a key; the collection entry
-// of a file that the mockup plays whose TITLE and ARTIST together are still a real pair.
+// file; a real file name as a FILE value or as the last piece of a key; a collection entry
+// whose TITLE and ARTIST together are still a real pair.
 MockupCheck check_mockup(const QString& mockup_path, const RealNames& real);
 
 // The closing log lines: the "ok" line when there is no problem, else at most five "warn"
