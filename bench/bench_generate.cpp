@@ -58,8 +58,9 @@ void run_generate(benchmark::State& state, bool edited, Links links = Links::kep
         }
     }
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["us_per_track"] = benchmark::Counter(
-        static_cast<double>(n) / 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // An inverted rate prints as a time: seconds per track with an SI prefix (e.g. 46u s).
+    state.counters["per_track"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // One generated mockup per size, kept for the read-back benchmarks below.
