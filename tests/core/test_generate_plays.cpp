@@ -9,7 +9,6 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -18,6 +17,7 @@
 
 using namespace quillory;
 using testsupport::read_file;
+using testsupport::snapshot;
 using testsupport::write_file;
 
 namespace {
@@ -65,19 +65,6 @@ QByteArray history_of(const QList<PlaySpec>& plays, const QStringList& unplayed 
 }
 
 // Every entry under a folder, links not followed: path -> link target or content.
-QMap<QString, QString> snapshot(const QString& folder) {
-    QMap<QString, QString> out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        out.insert(path, info.isSymLink() ? "-> " + info.symLinkTarget()
-                                          : info.isFile() ? QString::fromUtf8(read_file(path)) : "folder");
-    }
-    return out;
-}
-
 struct Generated {
     jobtest::JobOutput out;
     QString mockup;
