@@ -1,4 +1,5 @@
-// The rewriters over any text: renaming against the literal first-occurrence rule, the
+// The rewriters over any text: renaming against the literal first-occurrence rule (texts whose
+// collection locates no file; the rule by location is checked in the unit tests), the
 // playlist cut or lengthened, start times shifted, the end time and the base name of a mockup.
 // Numbers come from the end of the input, so that a history file is a good seed as it is.
 #include "core/failure.h"
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         renames.append({t.filename, t.key, fake, new_key(t.key, fake)});
         extra_keys.append(renames.last().new_key);
     }
-    if (rename_tracks(text, renames) != rename_literally(text, renames)) std::abort();
+    if (collection_entries(text).isEmpty() && rename_tracks(text, renames) != rename_literally(text, renames)) std::abort();
 
     try {
         (void)_set_playlist_entries(text, n, n > tracks.size() ? extra_keys : QStringList());

@@ -9,15 +9,16 @@
 #include "test_support.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace quillory;
 using testsupport::read_file;
+using testsupport::snapshot;
 using testsupport::write_file;
 
 namespace {
@@ -65,19 +66,6 @@ QByteArray history_of(const QList<PlaySpec>& plays, const QStringList& unplayed 
 }
 
 // Every entry under a folder, links not followed: path -> link target or content.
-QMap<QString, QString> snapshot(const QString& folder) {
-    QMap<QString, QString> out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        out.insert(path, info.isSymLink() ? "-> " + info.symLinkTarget()
-                                          : info.isFile() ? QString::fromUtf8(read_file(path)) : "folder");
-    }
-    return out;
-}
-
 struct Generated {
     jobtest::JobOutput out;
     QString mockup;
@@ -106,6 +94,35 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(Tree, SameFileNameInTwoFoldersKeepsEachPlayLocated) {
+    // The folder B file is played first; its collection entry comes first or second.
+    const QList<PlaySpec> plays{{"TRACK", "Vol/:B/:x.mp3"}, {"TRACK", "Vol/:A/:x.mp3"}};
+    write_file(root + "/Vol/A/x.mp3", "audio A");
+    write_file(root + "/Vol/B/x.mp3", "audio B");
+    for (const QStringList& listed_first : {QStringList{"Vol/:A/:x.mp3"}, QStringList{"Vol/:B/:x.mp3"}}) {
+        SCOPED_TRACE(listed_first.first().toStdString() + " listed first");
+        write_file(history, history_of(plays, listed_first));
+        const Generated run = generate(history, {"Fake - B", "Fake - A"}, 2);
+        ASSERT_FALSE(run.mockup.isEmpty()) << ::testing::PrintToString(run.out.lines);
+        EXPECT_TRUE(run.logged("ok", "✓ mockup checked: 2 entries, all playable, no real names"))
+            << ::testing::PrintToString(run.out.lines);
+
+        QStringList play_keys, located;
+        QXmlStreamReader xml(read_file(run.mockup));
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            const QXmlStreamAttributes a = xml.attributes();
+            if (xml.name() == u"PRIMARYKEY") play_keys.append(a.value("KEY").toString());
+            if (xml.name() == u"LOCATION")
+                located.append(a.value("VOLUME").toString() + a.value("DIR").toString() + a.value("FILE").toString());
+        }
+        EXPECT_EQ(play_keys, (QStringList{"Vol/:B/:Fake - B.mp3", "Vol/:A/:Fake - A.mp3"}));
+        ASSERT_EQ(located.size(), 2);
+        for (const QString& key : located) EXPECT_TRUE(play_keys.contains(key)) << key.toStdString();
+        jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
+    }
+}
 
 TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
     struct Link {

@@ -57,14 +57,40 @@ QList<Play> plays(int n) {
     return list;
 }
 
+// The rule spelled out plainly: per track, the FILE="…" of the collection entry whose location
+// is the track's key while it still names the file (a key without such an entry: the first
+// FILE="…"), then the first KEY="…". Each entry's FILE is found again by a private-use mark
+// put before it, taken out at the end.
 QString rename_naively(QString text, const QList<TrackRename>& renames) {
+    struct Marked {
+        QString mark, file;  // the file as the history names it
+    };
+    QHash<QString, Marked> by_key;
+    QStringList marks;
+    const QList<CollectionEntry> entries = collection_entries(text);
+    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
+        if (!entries[i].file) continue;
+        const char32_t code = U'\U000F0000' + char32_t(i);
+        const QString mark = QString::fromUcs4(&code, 1);
+        by_key.insert(entries[i].key, {mark, text.mid(entries[i].file->start, entries[i].file->size())});
+        text.insert(entries[i].file->start - 6, mark);
+        marks.append(mark);
+    }
     const auto replace_first = [&text](const QString& from, const QString& to) {
         if (const qsizetype at = text.indexOf(from); at >= 0) text.replace(at, from.size(), to);
     };
     for (const TrackRename& r : renames) {
-        replace_first("FILE=\"" + r.filename + "\"", "FILE=\"" + escape_attribute(r.fake_file_name) + "\"");
+        const QString from = "FILE=\"" + r.filename + "\"";
+        const QString to = "FILE=\"" + escape_attribute(r.fake_file_name) + "\"";
+        if (const auto it = by_key.constFind(r.key); it != by_key.cend() && it->file == r.filename) {
+            const qsizetype at = text.indexOf(it->mark) + it->mark.size();
+            if (QStringView(text).sliced(at).startsWith(from)) text.replace(at, from.size(), to);
+        } else {
+            replace_first(from, to);
+        }
         replace_first("KEY=\"" + r.key + "\"", "KEY=\"" + r.new_key + "\"");
     }
+    for (const QString& mark : marks) text.remove(mark);
     return text;
 }
 
@@ -136,6 +162,56 @@ TEST(RenameTracks, FirstOccurrenceStillPresentPerTrack) {
          R"(<L FILE="a"k"<E KEY="k"/>)",
          {{"a", "none", "x KEY=", "n"}, {"none", "k", "y", "k2"}},
          R"(<L FILE="x KEY="k2"<E KEY="k"/>)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rename_naively(c.text, c.renames), c.expected) << c.what;
+        EXPECT_EQ(rename_tracks(c.text, c.renames), c.expected) << c.what;
+    }
+}
+
+TEST(RenameTracks, SameFileNameInTwoFoldersRenamesTheEntryOfThePlaysFolder) {
+    // Collection entries by folder and file, then plays by key (V/:folder/:file).
+    const auto text = [](const QList<std::pair<QString, QString>>& entries, const QStringList& keys) {
+        QString t = "<COLLECTION>";
+        for (const auto& [dir, file] : entries)
+            t += "<ENTRY ><LOCATION DIR=\"/:" + dir + "/:\" FILE=\"" + file + "\" VOLUME=\"V\"></LOCATION></ENTRY>";
+        t += "</COLLECTION>";
+        for (const QString& key : keys) t += "<E KEY=\"" + key + "\"/>";
+        return t;
+    };
+    const auto rename = [](const QString& key, const QString& fake, const QString& fake_key = {}) {
+        return TrackRename{key.mid(key.lastIndexOf("/:") + 2), key, fake, fake_key.isEmpty() ? new_key(key, fake) : fake_key};
+    };
+    const struct {
+        const char* what;
+        QString text;
+        QList<TrackRename> renames;
+        QString expected;
+    } cases[] = {
+        {"the later folder's file played first",
+         text({{"A", "x.mp3"}, {"B", "x.mp3"}}, {"V/:B/:x.mp3", "V/:A/:x.mp3"}),
+         {rename("V/:B/:x.mp3", "b.mp3"), rename("V/:A/:x.mp3", "a.mp3")},
+         text({{"A", "a.mp3"}, {"B", "b.mp3"}}, {"V/:B/:b.mp3", "V/:A/:a.mp3"})},
+        {"the earlier folder's file played first",
+         text({{"B", "x.mp3"}, {"A", "x.mp3"}}, {"V/:A/:x.mp3", "V/:B/:x.mp3"}),
+         {rename("V/:A/:x.mp3", "a.mp3"), rename("V/:B/:x.mp3", "b.mp3")},
+         text({{"B", "b.mp3"}, {"A", "a.mp3"}}, {"V/:A/:a.mp3", "V/:B/:b.mp3"})},
+        {"a file played twice keeps its first fake name and leaves the other folder's file alone",
+         text({{"A", "x.mp3"}, {"B", "x.mp3"}}, {"V/:B/:x.mp3", "V/:B/:x.mp3", "V/:A/:x.mp3"}),
+         {rename("V/:B/:x.mp3", "1.mp3"), rename("V/:B/:x.mp3", "2.mp3"), rename("V/:A/:x.mp3", "3.mp3")},
+         text({{"A", "3.mp3"}, {"B", "1.mp3"}}, {"V/:B/:1.mp3", "V/:B/:2.mp3", "V/:A/:3.mp3"})},
+        {"a fake name equal to the file name of a later play's entry",
+         text({{"A", "x.mp3"}, {"B", "y.mp3"}}, {"V/:B/:y.mp3", "V/:A/:x.mp3"}),
+         {rename("V/:B/:y.mp3", "x.mp3"), rename("V/:A/:x.mp3", "y.mp3")},
+         text({{"A", "y.mp3"}, {"B", "x.mp3"}}, {"V/:B/:x.mp3", "V/:A/:y.mp3"})},
+        {"a key that no entry locates takes the first FILE found",
+         text({{"A", "x.mp3"}, {"B", "x.mp3"}}, {"V/:C/:x.mp3"}),
+         {rename("V/:C/:x.mp3", "c.mp3")},
+         text({{"A", "c.mp3"}, {"B", "x.mp3"}}, {"V/:C/:c.mp3"})},
+        {"a value holding a quote, renamed by the plain scan, follows the same rule",
+         text({{"A", "x.mp3"}, {"B", "x.mp3"}}, {"V/:B/:x.mp3", "V/:A/:x.mp3"}),
+         {rename("V/:B/:x.mp3", "b.mp3", "V/:B/:\"b\""), rename("V/:A/:x.mp3", "a.mp3")},
+         text({{"A", "a.mp3"}, {"B", "b.mp3"}}, {"V/:B/:\"b\"", "V/:A/:a.mp3"})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rename_naively(c.text, c.renames), c.expected) << c.what;

@@ -85,3 +85,29 @@ TEST_F(MockupCheckTest, AMockupThatIsNotWellFormedSaysSoFirst) {
     ASSERT_EQ(absent.problems.size(), 1);
     EXPECT_TRUE(absent.problems[0].startsWith("cannot read it back: "));
 }
+
+TEST_F(MockupCheckTest, APlayWhoseFileLostItsCollectionEntryIsNamed) {
+    const QString key = "V/:M/:Fake &amp; Song.mp3";
+    const QString other_folder = "<ENTRY TITLE=\"Fake\"><LOCATION DIR=\"/:N/:\" FILE=\"Fake &amp; Song.mp3\" "
+                                 "VOLUME=\"V\"></LOCATION></ENTRY>";
+    const QString own_folder = "<ENTRY TITLE=\"Fake\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" "
+                               "VOLUME=\"V\"></LOCATION></ENTRY>";
+    const QSet<QString> listed{"V/:M/:Fake & Song.mp3"};
+    const struct {
+        const char* what;
+        QString text;
+        QSet<QString> listed;
+        QStringList problems;
+    } cases[] = {
+        {"the entry names the same file in another folder", mockup(other_folder, "2", {key, key}), listed,
+         {"entry 1 has no collection entry: V/:M/:Fake & Song.mp3", "entry 2 has no collection entry: V/:M/:Fake & Song.mp3"}},
+        {"the entry locates the play", mockup(other_folder + own_folder, "1", {key}), listed, {}},
+        {"the play's file was never listed", mockup(other_folder, "1", {key}), {}, {}},
+        {"a mockup without a collection",
+         QString(mockup("", "1", {key})).remove("<COLLECTION></COLLECTION>"), listed, {}},
+    };
+    for (const auto& c : cases) {
+        write_file(path, c.text.toUtf8());
+        EXPECT_EQ(check_mockup(path, real, c.listed).problems, c.problems) << c.what;
+    }
+}

@@ -7,9 +7,7 @@
 #include "job_test_util.h"
 #include "test_support.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -21,6 +19,7 @@
 
 using namespace quillory;
 using testsupport::read_file;
+using testsupport::snapshot;
 using testsupport::write_file;
 
 namespace {
@@ -91,21 +90,6 @@ QString path_of(const QString& root, const QString& key) {
 }
 
 // Every entry under a folder, links not followed: path -> link target or content hash.
-QMap<QString, QString> snapshot(const QString& folder) {
-    QMap<QString, QString> out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        if (info.isSymLink()) out.insert(path, "link -> " + info.symLinkTarget());
-        else if (info.isFile())
-            out.insert(path, QCryptographicHash::hash(read_file(path), QCryptographicHash::Sha1).toHex());
-        else out.insert(path, "folder");
-    }
-    return out;
-}
-
 QStringList real_histories() {
     const QString dir = testsupport::shared_fixture_dir("traktor");
     QStringList files;
@@ -186,6 +170,15 @@ void check_mockup_of(const QString& source_path, bool cut) {
     QSet<QString> played;
     for (const Play& p : mockup.plays) played.insert(p.key);
     for (const Located& c : mockup.collection) EXPECT_TRUE(played.contains(c.key)) << c.key.toStdString();
+    // A player finds each file through the collection entry that its key names: the first play
+    // of every listed file must still lead there (later plays of it are links of their own).
+    QSet<QString> located, first_plays;
+    for (const Located& c : mockup.collection) located.insert(c.key);
+    for (int i = 0; i < n && i < actual; ++i)
+        if (!first_plays.contains(source.plays.at(i).key)) {
+            first_plays.insert(source.plays.at(i).key);
+            EXPECT_TRUE(located.contains(mockup.plays.at(i).key)) << i << ": " << mockup.plays.at(i).key.toStdString();
+        }
     EXPECT_EQ(mockup.collection_attribute, mockup.collection_entries);
     // The collection entry of a renamed file carries the fake name's tags.
     for (const Located& c : mockup.collection)

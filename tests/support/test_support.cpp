@@ -1,6 +1,8 @@
 #include "test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -27,6 +29,21 @@ QByteArray read_file(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+QMap<QString, QString> snapshot(const QString& folder) {
+    QMap<QString, QString> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if (info.isSymLink()) out.insert(path, "link -> " + info.symLinkTarget());
+        else if (info.isFile())
+            out.insert(path, QCryptographicHash::hash(read_file(path), QCryptographicHash::Sha1).toHex());
+        else out.insert(path, "folder");
+    }
+    return out;
 }
 
 ScopedEnv::ScopedEnv(const char* name, const QByteArray& value)

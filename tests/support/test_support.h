@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the test programs.
 
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,6 +16,10 @@ QString shared_fixture_dir(const QString& sub);
 // Writes bytes to a file, creating folders on the way; fails the test on error.
 void write_file(const QString& path, const QByteArray& bytes);
 QByteArray read_file(const QString& path);
+
+// Everything under a folder, by path: a link's target, a file's SHA-1, or "folder"; to show
+// that a run left a tree as it was.
+QMap<QString, QString> snapshot(const QString& folder);
 
 // Sets an environment variable for one scope and restores the old value after.
 class ScopedEnv {

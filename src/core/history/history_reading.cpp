@@ -338,7 +338,7 @@ QList<CollectionEntry> collection_entries(QStringView content) {
                 const TextSpan tag{location, location_gt + 1};
                 entries.append({value(tag, u"VOLUME=\"") + value(tag, u"DIR=\"") + value(tag, u"FILE=\""),
                                 TextSpan{at, element_end}, start_tag, tag_attribute(collection, start_tag, u"TITLE=\""),
-                                tag_attribute(collection, start_tag, u"ARTIST=\"")});
+                                tag_attribute(collection, start_tag, u"ARTIST=\""), tag_attribute(collection, tag, u"FILE=\"")});
             }
         }
         at = next;

@@ -60,6 +60,7 @@ struct CollectionEntry {
     TextSpan element;   // from "<ENTRY " to the end of its "</ENTRY>" (or the next entry)
     TextSpan start_tag; // the "<ENTRY …>" tag that carries TITLE and ARTIST
     std::optional<TextSpan> title, artist;  // where the attribute values stand, if present
+    std::optional<TextSpan> file;           // where LOCATION's FILE value stands, if present
 };
 // The entries between "<COLLECTION" and "</COLLECTION>", in file order.
 QList<CollectionEntry> collection_entries(QStringView content);

@@ -41,27 +41,51 @@ struct Edit {
     Attr attr;
     QString from;
     QString to;
+    qsizetype at = -1;  // where the value to rename stands in the text, when known; else the first found
 };
 
-QList<Edit> edits_of(const QList<TrackRename>& renames) {
+// A FILE rename goes to the collection entry whose location is the play's key, so that a file
+// name shared by two folders renames the entry of the play's own folder; only a key without
+// such an entry takes the first FILE="…" found.
+QList<Edit> edits_of(QStringView text, const QList<TrackRename>& renames) {
+    QHash<QString, qsizetype> file_at;
+    for (const CollectionEntry& entry : collection_entries(text))
+        if (entry.file && !file_at.contains(entry.key)) file_at.insert(entry.key, entry.file->start);
     QList<Edit> edits;
     edits.reserve(renames.size() * 2);
     for (const TrackRename& r : renames) {
-        edits.append({Attr::file, r.filename, escape_attribute(r.fake_file_name)});
+        qsizetype at = file_at.value(r.key, -1);
+        if (at >= 0 && text.mid(at, r.filename.size() + 1) != QString(r.filename + QLatin1Char('"'))) at = -1;
+        edits.append({Attr::file, r.filename, escape_attribute(r.fake_file_name), at});
         edits.append({Attr::key, r.key, r.new_key});
     }
     return edits;
 }
 
+constexpr qsizetype FILE_PREFIX = 6;  // FILE="
+
 QString quoted(Attr attr, const QString& value) {
     return (attr == Attr::file ? QStringLiteral("FILE=\"") : QStringLiteral("KEY=\"")) + value + QLatin1Char('"');
 }
 
-// The plain rule, for values that hold a double quote and so break the gap picture.
+// The plain rule, for values that hold a double quote and so break the gap picture. Values
+// known by place are followed through the edits before them; one that an edit overlaps is gone.
 QString rename_by_scanning(QString text, const QList<Edit>& edits) {
-    for (const Edit& e : edits) {
+    std::vector<qsizetype> starts;  // of each known place's FILE=" in the text as it is now
+    for (const Edit& e : edits) starts.push_back(e.at < 0 ? -1 : e.at - FILE_PREFIX);
+    for (qsizetype j = 0; j < edits.size(); ++j) {
+        const Edit& e = edits[j];
         const QString from = quoted(e.attr, e.from);
-        if (const qsizetype at = text.indexOf(from); at >= 0) text.replace(at, from.size(), quoted(e.attr, e.to));
+        qsizetype at = -1;
+        if (e.at < 0) at = text.indexOf(from);
+        else if (starts[j] >= 0 && QStringView(text).sliced(starts[j]).startsWith(from)) at = starts[j];
+        if (at < 0) continue;
+        const QString to = quoted(e.attr, e.to);
+        text.replace(at, from.size(), to);
+        for (qsizetype& start : starts) {
+            if (start < 0 || start + FILE_PREFIX <= at) continue;
+            start = start >= at + from.size() ? start + to.size() - from.size() : -1;
+        }
     }
     return text;
 }
@@ -78,6 +102,11 @@ public:
             quotes_.push_back(i);
             start = i + 1;
         }
+    }
+
+    // The gap that the quote at position at of the text closes.
+    qsizetype closed_by(qsizetype at) const {
+        return std::lower_bound(quotes_.begin(), quotes_.end(), at) - quotes_.begin();
     }
 
     // Gaps that have a quote on both sides after them: where an attribute value can stand.
@@ -166,16 +195,22 @@ public:
         const auto stands = [&](qsizetype k) {
             return attr_before(gaps_.gap(k)) == e.attr && gaps_.gap(k + 1) == e.from;
         };
-        while (places.next < places.end && !stands(original_[places.next])) ++places.next;
-        while (!places.created.empty() && !stands(places.created.top())) places.created.pop();
-        const bool has_original = places.next < places.end;
-        if (!has_original && places.created.empty()) return;
         qsizetype k;
-        if (has_original && (places.created.empty() || original_[places.next] < places.created.top())) {
-            k = original_[places.next++];
+        if (e.at >= 0) {
+            // A value known by place may have been renamed since; it is then left alone.
+            k = gaps_.closed_by(e.at - 1);
+            if (!stands(k)) return;
         } else {
-            k = places.created.top();
-            places.created.pop();
+            while (places.next < places.end && !stands(original_[places.next])) ++places.next;
+            while (!places.created.empty() && !stands(places.created.top())) places.created.pop();
+            const bool has_original = places.next < places.end;
+            if (!has_original && places.created.empty()) return;
+            if (has_original && (places.created.empty() || original_[places.next] < places.created.top())) {
+                k = original_[places.next++];
+            } else {
+                k = places.created.top();
+                places.created.pop();
+            }
         }
         gaps_.set(k + 1, e.to);
         if (to_id_[j] >= 0) places_[to_id_[j]].created.push(k);
@@ -287,7 +322,7 @@ QString new_key(const QString& key, const QString& fake_file_name) {
 }
 
 QString rename_tracks(const QString& content, const QList<TrackRename>& renames) {
-    const QList<Edit> edits = edits_of(renames);
+    const QList<Edit> edits = edits_of(content, renames);
     const bool quote_free = std::none_of(edits.cbegin(), edits.cend(), [](const Edit& e) {
         return e.from.contains(QLatin1Char('"')) || e.to.contains(QLatin1Char('"'));
     });

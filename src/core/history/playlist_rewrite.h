@@ -25,7 +25,8 @@ struct TrackRename {
     QString new_key;         // from new_key()
 };
 
-// For each track in order: the first FILE="filename" still present becomes
+// For each track in order: the FILE="filename" of the collection entry whose location is the
+// track's key (when still so), else the first FILE="filename" still present, becomes
 // FILE="escaped fake file name", then the first KEY="key" becomes KEY="new key".
 // Same output as doing exactly that, in time linear in the text and the list.
 QString rename_tracks(const QString& content, const QList<TrackRename>& renames);

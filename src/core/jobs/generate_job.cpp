@@ -226,6 +226,10 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         QHash<QString, QString> tag_names;  // key -> fake name of its first play
         QStringList extra_keys, extra_types;
         QSet<QString> played_keys;
+        // Plain keys of the plays whose file the collection lists: the mockup must list them too.
+        QSet<QString> collection_keys;
+        for (const CollectionEntry& entry : collection_entries(text)) collection_keys.insert(entry.key);
+        QSet<QString> listed_keys;
         int missing = 0, not_made = 0;
         for (int i = 0; i < n; ++i) {
             const HistoryTrack& track = tracks.at(i % actual);
@@ -251,7 +255,10 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             const QString key = new_key(track.key, fake_file_name);
             if (i < actual) {
                 renames.append(TrackRename{track.filename, track.key, fake_file_name, key});
-                if (!tag_names.contains(track.key)) tag_names.insert(track.key, names.at(i));
+                if (!tag_names.contains(track.key)) {
+                    tag_names.insert(track.key, names.at(i));
+                    if (collection_keys.contains(track.key)) listed_keys.insert(xml_unescape(key));
+                }
                 played_keys.insert(track.key);
             } else {
                 extra_keys.append(key);
@@ -275,7 +282,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         if (missing > 0)
             log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(missing), QStringLiteral("warn"));
         if (not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(not_made), QStringLiteral("warn"));
-        for (const auto& [message, tag] : mockup_check_lines(check_mockup(mockup_path, real))) log(message, tag);
+        for (const auto& [message, tag] : mockup_check_lines(check_mockup(mockup_path, real, listed_keys))) log(message, tag);
         log(QStringLiteral("-> ") + mockup_path, QStringLiteral("path"));
         return JobResult{std::in_place_type<QString>, mockup_path};
     });

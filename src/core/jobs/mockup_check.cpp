@@ -42,7 +42,8 @@ QString last_piece(const QString& key) {
 
 class Reader {
 public:
-    Reader(const RealNames& real, MockupCheck& check) : real_(real), check_(check) {}
+    Reader(const RealNames& real, const QSet<QString>& listed_keys, MockupCheck& check)
+        : real_(real), listed_keys_(listed_keys), check_(check) {}
 
     void start(QXmlStreamReader& xml) {
         const QStringView name = xml.name();
@@ -53,6 +54,7 @@ public:
         }
         if (name == u"COLLECTION") {
             in_collection_ = true;
+            has_collection_ = true;
         } else if (name == u"PLAYLISTS") {
             in_playlists_ = true;
         } else if (in_playlists_ && name == u"PLAYLIST") {
@@ -64,6 +66,7 @@ public:
             const QString key = attrs.value(QLatin1String("KEY")).toString();
             if (!plays(key, link_checked_))
                 check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
+            if (listed_keys_.contains(key)) listed_plays_.append({check_.entries, key});
             if (const QString file = last_piece(key); real_.file_names.contains(file))
                 check_.problems.append(QStringLiteral("real file name left in a key: ") + file);
         } else if (in_collection_ && name == u"ENTRY") {
@@ -71,6 +74,9 @@ public:
             if (real_.title_artist.contains(pair))
                 check_.problems.append(QStringLiteral("real title and artist left: ") + pair.second +
                                        QStringLiteral(" - ") + pair.first);
+        } else if (in_collection_ && name == u"LOCATION") {
+            located_keys_.insert(attrs.value(QLatin1String("VOLUME")).toString() +
+                                 attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString());
         }
     }
 
@@ -89,6 +95,14 @@ public:
         }
     }
 
+    // Plays are resolved through the collection by location, wherever the collection stands.
+    void finish() {
+        if (!has_collection_) return;
+        for (const auto& [entry, key] : listed_plays_)
+            if (!located_keys_.contains(key))
+                check_.problems.append(QStringLiteral("entry %1 has no collection entry: ").arg(entry) + key);
+    }
+
 private:
     struct Playlist {
         QString declared;
@@ -96,8 +110,12 @@ private:
         qint64 line = 0;
     };
     const RealNames& real_;
+    const QSet<QString>& listed_keys_;
     MockupCheck& check_;
     bool in_collection_ = false;
+    bool has_collection_ = false;
+    QSet<QString> located_keys_;                         // VOLUME + DIR + FILE of each collection entry
+    QList<std::pair<qsizetype, QString>> listed_plays_;  // entry number and key
     bool in_playlists_ = false;
     std::optional<Playlist> playlist_;
     QHash<QString, bool> link_checked_;  // key -> whether it plays; a file is often played twice
@@ -105,7 +123,7 @@ private:
 
 }  // namespace
 
-MockupCheck check_mockup(const QString& mockup_path, const RealNames& real) {
+MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, const QSet<QString>& listed_keys) {
     MockupCheck check;
     QFile file(mockup_path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -113,12 +131,13 @@ MockupCheck check_mockup(const QString& mockup_path, const RealNames& real) {
         return check;
     }
     QXmlStreamReader xml(file.readAll());
-    Reader reader(real, check);
+    Reader reader(real, listed_keys, check);
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) reader.start(xml);
         else if (token == QXmlStreamReader::EndElement) reader.end(xml.name());
     }
+    reader.finish();
     if (xml.hasError())
         check.problems.prepend(QStringLiteral("not well-formed: %1 (line %2, column %3)")
                                    .arg(xml.errorString())

@@ -24,8 +24,9 @@ struct MockupCheck {
 // Reads the mockup file and reports: not well-formed; a PLAYLIST whose ENTRIES differs from
 // the entries it holds; a play whose key does not lead to an existing link to an existing
 // file; a real file name as a FILE value or as the last piece of a key; a collection entry
-// whose TITLE and ARTIST together are still a real pair.
-MockupCheck check_mockup(const QString& mockup_path, const RealNames& real);
+// whose TITLE and ARTIST together are still a real pair; when the mockup has a collection, a
+// play of listed_keys (plain keys) whose key no collection entry's location gives.
+MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, const QSet<QString>& listed_keys = {});
 
 // The closing log lines: the "ok" line when there is no problem, else at most five "warn"
 // lines and one more that counts the rest.
