@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/names/random_source.h"
 #include "core/names/remixers.h"
+#include "core/names/swap_names.h"
 
 #include "job_test_util.h"
 #include "test_support.h"
@@ -293,12 +294,26 @@ TEST(Dispatcher, RemixersAndBoostersInOrder) {
         if (QString(c.method) == "shuffle_mix") expected = shuffle_mix(raw);
         else for (const QString& name : raw) expected.append(word_scramble_track(name));
         expected = apply_chaos(expected, c.cross, c.scramble);
+        // A mix can leave a real name whole (this seed keeps two in place): it never leaves.
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            if (raw.contains(expected[i])) expected[i] = auto_fake_name(clean[i]);
 
         rnd::reseed(7);
         const Outcome run = generate(c.method, raw, clean, c.cross, c.scramble);
         EXPECT_EQ(run.lines, c.lines);
         EXPECT_EQ(run.names, expected);
     }
+}
+
+// A real name of the list, in any case and on any track, is no fake name: it takes the
+// swap-rule name of its own track.
+TEST(Dispatcher, RealNamesNeverLeaveAsFakeNames) {
+    QTemporaryDir tmp;
+    const QString list = tmp.filePath("names.txt");
+    write_file(list, "someone else - SONG\n01. Queen - Bohemian Rhapsody (Remastered 2011)\nFresh - Name\nOther Act - Tune\n");
+    const Outcome run = generate("txt_custom", RAW, CLEAN, false, false, list);
+    // The fourth lies past the last track: no track takes it.
+    EXPECT_EQ(run.names, (QStringList{"Kings - Bohemian Tragedy", "Someone Else - Song (alt)", "Fresh - Name"}));
 }
 
 TEST(Dispatcher, UnknownMethodGivesAnEmptyList) {

@@ -54,14 +54,18 @@ QString one_line(const QString& name) {
     return out.trimmed();
 }
 
-// Every name on one line and none blank: a blank one takes the swap-rule name of its
-// track. A blank name past the last track has no track, and no caller takes it.
-QStringList one_name_per_line(const QStringList& names, const QStringList& real_names) {
+// Every name on one line, none blank and none a real name of the list (a remix can hand a
+// name without " - " through whole, or move it to another track): such a name takes the
+// swap-rule name of its track. A name past the last track has no track, and no caller takes it.
+QStringList one_name_per_line(const QStringList& names, const QStringList& raw_names, const QStringList& real_names) {
+    QSet<QString> real;
+    for (const QStringList* list : {&raw_names, &real_names})
+        for (const QString& name : *list) real.insert(one_line(name).toCaseFolded());
     QStringList out;
     out.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         QString name = one_line(names.at(i));
-        if (name.isEmpty()) {
+        if (name.isEmpty() || real.contains(name.toCaseFolded())) {
             if (i >= real_names.size()) continue;
             name = one_line(auto_fake_name(real_names.at(i)));
         }
@@ -124,7 +128,7 @@ std::optional<QStringList> _generate_names(const QString& method, const QString&
         if (post_scramble) log(QStringLiteral("  🎲 word scramble"), QStringLiteral("ok"));
         names = apply_chaos(names, post_cross, post_scramble);
     }
-    return one_name_per_line(names, real_names);
+    return one_name_per_line(names, raw_names, real_names);
 }
 
 }  // namespace quillory
