@@ -126,13 +126,13 @@ LinkResult place_link(const QString& link_path, const QString& music_dir, const 
 
 // Every real name of the history, decoded: the file names of its plays and of its collection
 // entries, and the TITLE and ARTIST of those entries (an entry with neither names nothing).
-RealNames real_names(const QString& text, const QList<HistoryTrack>& tracks) {
+RealNames real_names(const QString& text, const QList<CollectionEntry>& collection, const QList<HistoryTrack>& tracks) {
     const auto value = [&text](const std::optional<TextSpan>& span) {
         return span ? xml_unescape(QStringView(text).mid(span->start, span->size())) : QString();
     };
     RealNames real;
     for (const HistoryTrack& track : tracks) real.file_names.insert(xml_unescape(track.filename));
-    for (const CollectionEntry& entry : collection_entries(text)) {
+    for (const CollectionEntry& entry : collection) {
         const qsizetype sep = entry.key.lastIndexOf(QLatin1String("/:"));  // DIR ends with it
         real.file_names.insert(xml_unescape(sep < 0 ? QStringView(entry.key) : QStringView(entry.key).sliced(sep + 2)));
         std::pair pair{value(entry.title), value(entry.artist)};
@@ -227,8 +227,9 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         QStringList extra_keys, extra_types;
         QSet<QString> played_keys;
         // Plain keys of the plays whose file the collection lists: the mockup must list them too.
+        const QList<CollectionEntry> collection = collection_entries(text);
         QSet<QString> collection_keys;
-        for (const CollectionEntry& entry : collection_entries(text)) collection_keys.insert(entry.key);
+        for (const CollectionEntry& entry : collection) collection_keys.insert(entry.key);
         QSet<QString> listed_keys;
         int missing = 0, not_made = 0;
         for (int i = 0; i < n; ++i) {
@@ -265,7 +266,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
                 extra_types.append(track.type);
             }
         }
-        const RealNames real = real_names(text, tracks);
+        const RealNames real = real_names(text, collection, tracks);
         // A cut mockup must not show the files it no longer plays, not even in its collection.
         text = keep_collection_entries(text, played_keys);
         text = set_collection_tags(text, tag_names);
