@@ -18,8 +18,10 @@ cmake --build "$build" --target fuzz_targets -j "$jobs"
 # Seeds: every history and text fixture, as they are.
 seeds="$build/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds"
-find "$root/tests/fixtures" "$root/../shared/fixtures/traktor" -type f 2>/dev/null \
-  | while read -r f; do cp "$f" "$seeds/"; done
+# The real histories lie beside the repository only on a developer's machine.
+for dir in "$root/tests/fixtures" "$root/../shared/fixtures/traktor"; do
+  [ -d "$dir" ] && find "$dir" -type f -exec cp {} "$seeds/" \;
+done
 
 failed=()
 for src in "$root"/fuzz/fuzz_*.cpp; do
