@@ -19,18 +19,18 @@ QStringList raw_names() {
     return names;
 }
 
-void BM_GenerateNames(benchmark::State& state, const QString& method) {
+void BM_GenerateNames(benchmark::State& state, NameMethod method) {
     const QStringList raw = raw_names();
     QStringList clean;
     for (int i = 1; i <= 35; ++i) clean.append(QStringLiteral("Artist %1 and The Band - Song Title %2").arg(i * 7).arg(i));
-    const LogFn log = [](const QString&, const QString&) {};
+    const LogFn log = [](const QString&, LogTag) {};
     for (auto _ : state) benchmark::DoNotOptimize(_generate_names(method, {}, raw, clean, false, false, log));
 }
 
-BENCHMARK_CAPTURE(BM_GenerateNames, auto, QStringLiteral("auto"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GenerateNames, shuffle_mix, QStringLiteral("shuffle_mix"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GenerateNames, word_scramble, QStringLiteral("word_scramble"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GenerateNames, txt_default, QStringLiteral("txt_default"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateNames, auto, NameMethod::auto_generate)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateNames, shuffle_mix, NameMethod::shuffle_mix)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateNames, word_scramble, NameMethod::word_scramble)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenerateNames, txt_default, NameMethod::txt_default)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

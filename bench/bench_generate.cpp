@@ -34,7 +34,7 @@ void run_generate(benchmark::State& state, bool edited, Links links = Links::kep
 
     GenerateRequest request;
     request.nml_path = nml;
-    request.method = QStringLiteral("auto");
+    request.method = NameMethod::auto_generate;
     request.n_tracks = n;
     if (edited) {
         QStringList names;
@@ -81,7 +81,7 @@ const Generated& generated(int n) {
     generate_fixture::write_bytes(g->nml, generate_fixture::history_nml(files).toUtf8());
     GenerateRequest request;
     request.nml_path = g->nml;
-    request.method = QStringLiteral("auto");
+    request.method = NameMethod::auto_generate;
     request.n_tracks = n;
     LogQueue log_q;
     DoneQueue done_q;

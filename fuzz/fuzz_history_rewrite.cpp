@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string rest = in.ConsumeRemainingBytesAsString();
     const QString text = QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
     const QString base_name = text.left(60);
-    const LogFn quiet = [](const QString&, const QString&) {};
+    const LogFn quiet = [](const QString&, LogTag) {};
 
     // Fake names from the text itself and a few that hold quotes and escapes, repeats included.
     const QList<HistoryTrack> tracks = get_history_tracks(text, 200);

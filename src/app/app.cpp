@@ -118,9 +118,9 @@ void App::_poll_queue() {
         _set_running(false);
         if (const auto* names = std::get_if<QStringList>(&*result)) {
             if (_show_names) _show_names(*names);
-        } else if (const auto* text = std::get_if<QString>(&*result)) {
-            const bool mockup = !text->isEmpty() && *text != QLatin1String("cleanup_ok");
-            if (mockup && !nml_path.get().isEmpty() && _update_sablewick_button) _update_sablewick_button(nml_path.get());
+        } else if (const auto* mockup = std::get_if<QString>(&*result)) {
+            if (!mockup->isEmpty() && !nml_path.get().isEmpty() && _update_sablewick_button)
+                _update_sablewick_button(nml_path.get());
         }
     }
     _poll_timer.start(80);

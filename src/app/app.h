@@ -8,6 +8,7 @@
 #include "app/desktop.h"
 #include "app/job_start.h"
 #include "core/jobs/job_channel.h"
+#include "core/names/name_method.h"
 
 #include <QFrame>
 #include <QImage>
@@ -49,7 +50,7 @@ public:
     QWidget* root;
 
     BoundText nml_path;
-    BoundText method{QStringLiteral("claude")};
+    Bound<NameMethod> method{NameMethod::claude};
     BoundText custom_txt;
     // Workers share the channel, so that a job abandoned with the window still has its queues.
     std::shared_ptr<JobChannel> _channel = std::make_shared<JobChannel>();
@@ -102,7 +103,7 @@ public:
     void _update_end_estimate();
     void _set_running(bool state);
     void _poll_queue();
-    void _log(const QString& message, const QString& tag = QStringLiteral("normal"));
+    void _log(const QString& message, LogTag tag = LogTag::normal);
     void _clear_log();
     void _on_quit();
     void _show_api_settings();

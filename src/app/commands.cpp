@@ -17,8 +17,6 @@ namespace quillory::ui {
 
 namespace {
 
-const QString WARN_TAG = QStringLiteral("warn");
-const QString OK_TAG = QStringLiteral("ok");
 
 // The date fields as typed, with the time of the source's own history stamp.
 // Minutes as typed, in seconds; anything that is no whole number of seconds counts as 0.
@@ -32,11 +30,11 @@ qint64 nudge_seconds(const QString& minutes) {
 
 bool App::_inputs_refused() {
     if (!QFileInfo(nml_path.get()).isFile()) {
-        _log(QStringLiteral("no nml file selected."), WARN_TAG);
+        _log(QStringLiteral("no nml file selected."), LogTag::warn);
         return true;
     }
-    if (method.get() == QLatin1String("txt_custom") && custom_txt.get().isEmpty()) {
-        _log(QStringLiteral("no custom txt file selected."), WARN_TAG);
+    if (method.get() == NameMethod::txt_custom && custom_txt.get().isEmpty()) {
+        _log(QStringLiteral("no custom txt file selected."), LogTag::warn);
         return true;
     }
     return false;
@@ -85,11 +83,11 @@ void App::_run_generate() {
 
 bool App::_clean_before_generating(const QString& source) {
     try {
-        clean_before_generate(source, [this](const QString& message, const QString& tag) { _log(message, tag); });
+        clean_before_generate(source, [this](const QString& message, LogTag tag) { _log(message, tag); });
         return true;
     } catch (const Failure& e) {
         // A generation now would leave the old mockup beside the new one: stop here.
-        _log(QStringLiteral("⚠ ") + e.description() + QStringLiteral(" — nothing generated."), WARN_TAG);
+        _log(QStringLiteral("⚠ ") + e.description() + QStringLiteral(" — nothing generated."), LogTag::warn);
         return false;
     }
 }
@@ -100,7 +98,7 @@ void App::_run_cleanup() {
     if (const QFileInfo loaded(nml_path.get()); loaded.isFile()) folder = loaded.absolutePath();
     if (!folder) {
         _log(QStringLiteral("could not locate Traktor History folder.\nopen an NML file first to set the directory."),
-             WARN_TAG);
+             LogTag::warn);
         return;
     }
 
@@ -108,7 +106,7 @@ void App::_run_cleanup() {
     const qsizetype scan_count = files.histories.size() + files.mockups.size();
     const qsizetype delete_count = files.mockups.size() + files.sidecars.size();
     if (scan_count == 0 && delete_count == 0) {
-        _log(QStringLiteral("nothing to clean up."), OK_TAG);
+        _log(QStringLiteral("nothing to clean up."), LogTag::ok);
         return;
     }
     QString question = QStringLiteral("folder: ") + *folder + QStringLiteral("\n\n") +

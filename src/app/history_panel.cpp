@@ -210,14 +210,14 @@ void App::_browse_nml() {
 
 void App::_set_nml(const QString& path) {
     if (!path.toLower().endsWith(QLatin1String(".nml"))) {
-        _log(QStringLiteral("not an .nml file."), QStringLiteral("warn"));
+        _log(QStringLiteral("not an .nml file."), LogTag::warn);
         return;
     }
     nml_path.set(path);
     const QString base = QFileInfo(path).fileName();
     drop_label->setText(QStringLiteral("📄  ") + base);
     set_foreground(drop_label, TEXT);
-    _log(QStringLiteral("loaded: ") + base, QStringLiteral("ok"));
+    _log(QStringLiteral("loaded: ") + base, LogTag::ok);
 
     if (const std::optional<HistoryStamp> stamp = history_stamp(base)) {
         fake_year.set(stamp->year);

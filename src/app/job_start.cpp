@@ -24,7 +24,7 @@ void start_worker(JobRequest request, std::shared_ptr<JobChannel> channel) {
     } catch (const std::system_error& e) {
         // The poll still ends the running state.
         channel->log_q.put({QStringLiteral("Error: cannot start the job: ") + QString::fromLocal8Bit(e.what()),
-                            QStringLiteral("warn")});
+                            LogTag::warn});
         channel->done_q.put(JobResult{});
     }
 }

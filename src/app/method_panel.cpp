@@ -17,20 +17,18 @@ namespace quillory::ui {
 
 namespace {
 
-struct Choice {
-    const char* value;
-    const char* label;
-};
-
-constexpr Choice METHODS[] = {
-    {"claude", "Claude API  (recommended)"},
-    {"gemini", "Gemini API"},
-    {"auto", "auto-generate  (swap rules)"},
-    {"shuffle_mix", "remix names from this tracklist"},
-    {"word_scramble", "🎲  scramble words within each track"},
-    {"txt_default", "mockup-fake-names.txt"},
-    {"txt_custom", "custom .txt file…"},
-};
+QString method_label(NameMethod method) {
+    switch (method) {
+        case NameMethod::claude: return QStringLiteral("Claude API  (recommended)");
+        case NameMethod::gemini: return QStringLiteral("Gemini API");
+        case NameMethod::auto_generate: return QStringLiteral("auto-generate  (swap rules)");
+        case NameMethod::shuffle_mix: return QStringLiteral("remix names from this tracklist");
+        case NameMethod::word_scramble: return QStringLiteral("🎲  scramble words within each track");
+        case NameMethod::txt_default: return QStringLiteral("mockup-fake-names.txt");
+        case NameMethod::txt_custom: return QStringLiteral("custom .txt file…");
+    }
+    return {};
+}
 
 // Radio and check buttons: TEXT on BG, ACCENT while the pointer is over them, the
 // indicator filled with BG.
@@ -68,9 +66,8 @@ void App::_build_method_list() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    for (const Choice& choice : METHODS) {
-        const QString value = QString::fromUtf8(choice.value);
-        auto* radio = new QRadioButton(literal(QString::fromUtf8(choice.label)), list);
+    for (const NameMethod value : NAME_METHODS) {
+        auto* radio = new QRadioButton(literal(method_label(value)), list);
         style_choice(radio, 12);
         radio->setAutoExclusive(false);  // the bound value decides which one is on
         radio->setChecked(method.get() == value);
@@ -106,7 +103,7 @@ void App::_build_method_list() {
     _add_region(list, 16, 2, 5);
 }
 
-void App::_on_method_change() { custom_row->setVisible(method.get() == QLatin1String("txt_custom")); }
+void App::_on_method_change() { custom_row->setVisible(method.get() == NameMethod::txt_custom); }
 
 void App::_browse_txt() {
     const QString path = dialog_seam().open_file(root, QStringLiteral("Select fake names txt"), QString(),

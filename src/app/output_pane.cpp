@@ -6,7 +6,6 @@
 #include "app/palette.h"
 #include "app/widget_style.h"
 
-#include <QHash>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -15,22 +14,19 @@ namespace quillory::ui {
 
 namespace {
 
-QTextCharFormat tag_format(const QString& tag) {
-    static const QHash<QString, QTextCharFormat> formats = [] {
-        auto coloured = [](const QString& colour) {
-            QTextCharFormat f;
-            f.setForeground(QColor(colour));
-            return f;
-        };
-        QHash<QString, QTextCharFormat> map{
-            {QStringLiteral("ok"), coloured(GREEN)},     {QStringLiteral("warn"), coloured(WARN)},
-            {QStringLiteral("path"), coloured(ACCENT)},  {QStringLiteral("section"), coloured(TEXT)},
-            {QStringLiteral("normal"), coloured(TEXT)},
-        };
-        map[QStringLiteral("section")].setFont(mono_font(11, true));
-        return map;
-    }();
-    return formats.value(tag, formats.value(QStringLiteral("normal")));
+QTextCharFormat tag_format(LogTag tag) {
+    QTextCharFormat f;
+    switch (tag) {
+        case LogTag::ok: f.setForeground(QColor(GREEN)); break;
+        case LogTag::warn: f.setForeground(QColor(WARN)); break;
+        case LogTag::path: f.setForeground(QColor(ACCENT)); break;
+        case LogTag::section:
+            f.setForeground(QColor(TEXT));
+            f.setFont(mono_font(11, true));
+            break;
+        case LogTag::normal: f.setForeground(QColor(TEXT)); break;
+    }
+    return f;
 }
 
 }  // namespace
@@ -77,7 +73,7 @@ void App::_build_paned_window() {
     _add_region(_pane, 12, 0, 12, 1);
 }
 
-void App::_log(const QString& message, const QString& tag) {
+void App::_log(const QString& message, LogTag tag) {
     QTextCursor end(log_text->document());
     end.movePosition(QTextCursor::End);
     end.insertText(message + QLatin1Char('\n'), tag_format(tag));

@@ -13,7 +13,7 @@ namespace quillory::cli {
 // The window asks before it cleans up only when the folder holds a mockup; so does --clean-first.
 void clean_first(const QString& nml_path, const LogFn& log) {
     if (history_folder_files(QFileInfo(nml_path).absolutePath()).mockups.isEmpty()) {
-        log(QStringLiteral("no previous mockup found — nothing to clean first."), QStringLiteral("ok"));
+        log(QStringLiteral("no previous mockup found — nothing to clean first."), LogTag::ok);
         return;
     }
     clean_before_generate(nml_path, log);

@@ -35,9 +35,10 @@ exit status: 0 with a result, 1 when the job failed (see the log), 2 for a usage
 
 namespace {
 
-const QStringList METHODS = {
-    QStringLiteral("claude"), QStringLiteral("gemini"), QStringLiteral("auto"), QStringLiteral("shuffle_mix"),
-    QStringLiteral("word_scramble"), QStringLiteral("txt_default"), QStringLiteral("txt_custom")};
+NameMethod method(const QString& value) {
+    if (const auto m = parse_name_method(value)) return *m;
+    throw UsageError{QStringLiteral("unknown method \"") + value + QLatin1Char('"')};
+}
 
 int whole_number(const QString& option, const QString& value) {
     bool ok = false;
@@ -75,6 +76,7 @@ CliOptions parse_cli(const QStringList& args) {
     const bool names_job = o.command != Command::Cleanup;
     const bool generate = o.command == Command::Generate;
     QStringList positional;
+    QString method_text = name_method_text(o.method);
     for (qsizetype i = 1; i < args.size(); ++i) {
         QString arg = args.at(i);
         if (!arg.startsWith(QLatin1String("--"))) {
@@ -101,7 +103,7 @@ CliOptions parse_cli(const QStringList& args) {
         };
 
         if (arg == QLatin1String("--log-json")) o.log_json = flag();
-        else if (arg == QLatin1String("--method")) { allowed(names_job); o.method = value(); }
+        else if (arg == QLatin1String("--method")) { allowed(names_job); method_text = value(); }
         else if (arg == QLatin1String("--names-file")) { allowed(names_job); o.names_file = value(); }
         else if (arg == QLatin1String("--tracks")) { allowed(names_job); o.tracks = whole_number(arg, value()); }
         else if (arg == QLatin1String("--cross")) { allowed(names_job); o.cross = flag(); }
@@ -123,8 +125,8 @@ CliOptions parse_cli(const QStringList& args) {
     if (names_job) {
         // The window refuses such a file too; a mockup of it could never be found by the clean-up.
         if (!o.path.endsWith(QLatin1String(".nml"), Qt::CaseInsensitive)) throw UsageError{QStringLiteral("not an .nml file.")};
-        if (!METHODS.contains(o.method)) throw UsageError{QStringLiteral("unknown method \"") + o.method + QLatin1Char('"')};
-        if (o.method == QLatin1String("txt_custom") && o.names_file.isEmpty())
+        o.method = method(method_text);
+        if (o.method == NameMethod::txt_custom && o.names_file.isEmpty())
             throw UsageError{QStringLiteral("no custom txt file selected.")};
         if (o.tracks < 1) throw UsageError{QStringLiteral("--tracks must be at least 1")};
         if (!o.seed && !qEnvironmentVariableIsEmpty("QUILLORY_SEED"))

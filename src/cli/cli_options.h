@@ -1,6 +1,8 @@
 #pragma once
 // Command-line arguments of quillory-cli.
 
+#include "core/names/name_method.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -19,7 +21,7 @@ struct CliOptions {
     QString path;  // history file, or folder for cleanup
 
     // preview and generate
-    QString method = QStringLiteral("claude");
+    NameMethod method = NameMethod::claude;
     QString names_file;
     int tracks = 35;
     bool cross = false, scramble = false;

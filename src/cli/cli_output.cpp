@@ -27,10 +27,10 @@ void drain(LogQueue& log_q, const LogFn& log) {
 void print_result_line(const QString& line) { write_line(stdout, line.toUtf8()); }
 
 LogFn stderr_logger(bool json) {
-    if (!json) return [](const QString& message, const QString&) { write_line(stderr, message.toUtf8()); };
-    return [](const QString& message, const QString& tag) {
+    if (!json) return [](const QString& message, LogTag) { write_line(stderr, message.toUtf8()); };
+    return [](const QString& message, LogTag tag) {
         nlohmann::ordered_json object;
-        object["tag"] = tag.toStdString();
+        object["tag"] = log_tag_text(tag).toStdString();
         object["text"] = message.toStdString();
         write_line(stderr, QByteArray::fromStdString(json_line(object)));
     };

@@ -43,13 +43,13 @@ int generate(const CliOptions& o, const LogFn& log) {
             request.editor_names = read_edited_names(o.edited_names_file);
             if (!request.editor_names)
                 log(QStringLiteral("⚠  no names in %1 — the names come from the method \"%2\".")
-                        .arg(o.edited_names_file, o.method),
-                    QStringLiteral("warn"));
+                        .arg(o.edited_names_file, name_method_text(o.method)),
+                    LogTag::warn);
         }
         if (o.date) request.fake_prefix = fake_prefix(o.date->year, o.date->month, o.date->day, QFileInfo(o.path).fileName());
         if (o.clean_first) clean_first(o.path, log);
     } catch (const std::exception& e) {
-        log(QStringLiteral("Error: ") + describe(e), QStringLiteral("warn"));
+        log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
         return EXIT_EMPTY_RESULT;
     }
     const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_generate(request, lq, dq); }, log);
@@ -66,11 +66,11 @@ int cleanup(const CliOptions& o, const LogFn& log) {
     }
     const QStringList report = cleanup_report(o.path);
     if (report.isEmpty()) {
-        log(QStringLiteral("no NML files found in History folder."), QStringLiteral("warn"));
+        log(QStringLiteral("no NML files found in History folder."), LogTag::warn);
         return EXIT_EMPTY_RESULT;
     }
     for (const QString& line : report) print_result_line(line);
-    log(QStringLiteral("nothing changed — run again with --yes to clean up."), QStringLiteral("ok"));
+    log(QStringLiteral("nothing changed — run again with --yes to clean up."), LogTag::ok);
     return EXIT_RESULT;
 }
 

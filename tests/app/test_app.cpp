@@ -98,7 +98,7 @@ TEST_F(Window, FrameRegionsAndStartState) {
     EXPECT_EQ(window_height(900), 840);
     EXPECT_EQ(window_height(1440), 920);
     EXPECT_EQ(root->palette().color(QPalette::Window).name(), BG.toLower());
-    EXPECT_EQ(app->method.get(), "claude");
+    EXPECT_EQ(app->method.get(), NameMethod::claude);
     EXPECT_EQ(app->track_count.get(), 35);
     EXPECT_EQ(app->start_nudge_m.get(), "0");
     EXPECT_FALSE(app->history_folder.has_value());
@@ -389,11 +389,11 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     app->_set_running(true);
     for (RoundedButton* b : {app->preview_btn, app->gen_btn, app->clean_btn}) EXPECT_FALSE(b->is_enabled());
     auto log = queue_logger(app->log_q);
-    log("\n── section", "section");
-    log("fine", "ok");
-    log("careful", "warn");
-    log("/a/path", "path");
-    log("plain", "");
+    log("\n── section", LogTag::section);
+    log("fine", LogTag::ok);
+    log("careful", LogTag::warn);
+    log("/a/path", LogTag::path);
+    log("plain", LogTag::normal);
     app->done_q.put(JobResult{});
     app->done_q.put(JobResult{QStringList{"A - B", "C - D"}});
     app->_poll_queue();
@@ -420,7 +420,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
     app->nml_path.set("/x/set.nml");
-    app->done_q.put(JobResult{QString("cleanup_ok")});
+    app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
@@ -436,7 +436,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
 
     // The poll keeps running by itself on the event loop.
-    app->log_q.put({"from a worker", "ok"});
+    app->log_q.put({"from a worker", LogTag::ok});
     EXPECT_TRUE(QTest::qWaitFor([&] { return last_log_line(app->log_text) == "from a worker"; }, 5000));
 }
 
@@ -445,7 +445,7 @@ TEST_F(Window, OutputWrapsEveryLineIntoView) {
     const QString words = QStringLiteral("word ").repeated(60);
     const QString one_token = "/Volumes/Music/" + QString(300, 'a') + ".mp3";
     app->_log(words);
-    app->_log(one_token, "path");
+    app->_log(one_token, LogTag::path);
     QApplication::processEvents();
     const QTextBlock first = app->log_text->document()->firstBlock();
     EXPECT_GT(first.layout()->lineCount(), 1);

@@ -131,7 +131,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     }
 
     // The rest of the values, and the edited names until "clear".
-    app->method.set("shuffle_mix");
+    app->method.set(NameMethod::shuffle_mix);
     app->post_scramble.set(true);
     app->_track_count_ctrl->_entry->setText("7");  // typed, not yet confirmed
     app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
@@ -140,7 +140,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     const auto* request = last_started<GenerateRequest>();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->nml_path, app->nml_path.get());
-    EXPECT_EQ(request->method, "shuffle_mix");
+    EXPECT_EQ(request->method, NameMethod::shuffle_mix);
     EXPECT_EQ(request->n_tracks, 7);
     EXPECT_FALSE(request->post_cross);
     EXPECT_TRUE(request->post_scramble);
@@ -159,7 +159,7 @@ TEST_F(Commands, GenerateRefusals) {
     QFile::remove(gone);
     app->_run_generate();
     app->_set_nml(write_history("set.nml", {"A - One.mp3"}));
-    app->method.set("txt_custom");
+    app->method.set(NameMethod::txt_custom);
     app->_run_generate();
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected.", "loaded: " + STAMPED,
                                         "no nml file selected.", "loaded: set.nml", "no custom txt file selected."}));
@@ -275,7 +275,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     EXPECT_EQ(opened, QStringList{newer});
 
     // A clean-up leaves the row; a generation in a folder without mockups empties it.
-    app->done_q.put(JobResult{QString("cleanup_ok")});
+    app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
     EXPECT_EQ(app->_sablewick_row->findChildren<RoundedButton*>().size(), 1);
     QTemporaryDir elsewhere;

@@ -69,7 +69,7 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     app->_set_nml(source);
     for (QRadioButton* r : root->findChildren<QRadioButton*>())
         if (r->text() == "auto-generate  (swap rules)") r->click();
-    ASSERT_EQ(app->method.get(), "auto");
+    ASSERT_EQ(app->method.get(), NameMethod::auto_generate);
     app->_track_count_ctrl->_entry->setText("3");
 
     // Preview: names in the editor, nothing on disk yet.
@@ -132,7 +132,7 @@ TEST(EndToEnd, JobOutlivesItsWindow) {
     QWidget* root = new QWidget;
     App* app = new App(root);
     app->_set_nml(source);
-    app->method.set("shuffle_mix");
+    app->method.set(NameMethod::shuffle_mix);
     const std::shared_ptr<JobChannel> channel = app->_channel;
     app->_run_preview();
     delete root;  // the window closes while the job runs

@@ -47,6 +47,7 @@ protected:
 }  // namespace
 
 TEST_F(Panel, MethodsBoostersAndCommandButtons) {
+    // The method's text, as the command line takes it, and its label.
     const std::pair<QString, QString> methods[] = {
         {"claude", "Claude API  (recommended)"},
         {"gemini", "Gemini API"},
@@ -65,13 +66,13 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
 
     for (const auto& [value, label] : methods) {
         radio(app, label)->click();
-        EXPECT_EQ(app->method.get(), value);
+        EXPECT_EQ(name_method_text(app->method.get()), value);
         for (QRadioButton* r : root->findChildren<QRadioButton*>()) EXPECT_EQ(r->isChecked(), shown(r) == label);
     }
     // Clicking the chosen one again keeps it chosen.
     radio(app, "Gemini API")->click();
     radio(app, "Gemini API")->click();
-    EXPECT_EQ(app->method.get(), "gemini");
+    EXPECT_EQ(app->method.get(), NameMethod::gemini);
     EXPECT_TRUE(radio(app, "Gemini API")->isChecked());
 
     const QList<QCheckBox*> checks = root->findChildren<QCheckBox*>();
@@ -261,7 +262,7 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     const auto* request = last_started<PreviewRequest>();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->nml_path, history);
-    EXPECT_EQ(request->method, "txt_custom");
+    EXPECT_EQ(request->method, NameMethod::txt_custom);
     EXPECT_EQ(request->custom_txt, "/lists/names.txt");
     EXPECT_EQ(request->n_tracks, 12);
     EXPECT_TRUE(request->post_cross);

@@ -59,7 +59,7 @@ protected:
         const QString source = write_history("history_2024y05m17d_22h10m03s.nml", {"a.mp3", "b.mp3"});
         write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
         app->_set_nml(source);
-        app->method.set("txt_custom");
+        app->method.set(NameMethod::txt_custom);
         app->_on_method_change();
         app->_update_sablewick_button(source);
         app->done_q.put(JobResult{QStringList{"Fake - One", "Fake - Two"}});
@@ -119,7 +119,7 @@ TEST_F(Geometry, EveryAllowedSizeKeepsRegionsWholeAndThePanedWindowGivesWay) {
 
     // Hiding the rows again lowers the floor; the window may shrink back.
     app->_clear_editor();
-    app->method.set("auto");
+    app->method.set(NameMethod::auto_generate);
     app->_on_method_change();
     settle(root);
     EXPECT_LT(root->minimumHeight(), least.height());

@@ -459,10 +459,10 @@ TEST_F(AiClients, KeysThatCannotBeSentAreRefusedBeforeAnyConnection) {
         EXPECT_EQ(failure_of([] { return call_gemini(TRACKS); }), "GEMINI_API_KEY holds characters that cannot be sent");
 
         std::vector<std::string> lines;
-        const LogFn log = [&](const QString& message, const QString& tag) {
-            lines.push_back((tag + '|' + message).toStdString());
+        const LogFn log = [&](const QString& message, LogTag tag) {
+            lines.push_back((log_tag_text(tag) + '|' + message).toStdString());
         };
-        for (const char* method : {"claude", "gemini"})
+        for (const NameMethod method : {NameMethod::claude, NameMethod::gemini})
             on_worker([&] { return _generate_names(method, {}, {"Queen - Tipsy"}, {"Queen - Tipsy"}, false, false, log); });
         EXPECT_EQ(lines, (std::vector<std::string>{
                              "normal|asking Claude for fake names...",
@@ -505,7 +505,8 @@ void local_jobs_then_first_ai_request() {
     const QString history = dir.filePath("history_2024y05m04d_21h00m00s.nml");
     write_file(history, generate_fixture::history_nml(generate_fixture::numbered_files(12)).toUtf8());
     ScopedEnv home("HOME", QFile::encodeName(dir.path()));
-    for (const char* method : {"auto", "shuffle_mix", "word_scramble", "txt_default"}) {
+    for (const NameMethod method : {NameMethod::auto_generate, NameMethod::shuffle_mix, NameMethod::word_scramble,
+                                     NameMethod::txt_default}) {
         const PreviewRequest request{history, method, {}, 12, true, true};
         const auto out = on_worker(
             [&] { return jobtest::run_job_sync([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }); });

@@ -44,7 +44,7 @@ protected:
 };
 
 bool is_cleanup_ok(const JobResult& r) {
-    return std::holds_alternative<QString>(r) && std::get<QString>(r) == "cleanup_ok";
+    return std::holds_alternative<CleanupDone>(r);
 }
 
 TEST_F(CleanupTree, RemovesOurLinksInReferencedDirsAndTheMockups) {

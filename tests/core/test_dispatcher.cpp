@@ -30,11 +30,12 @@ struct Outcome {
 Outcome generate(const QString& method, const QStringList& raw, const QStringList& clean, bool cross = false,
              bool scramble = false, const QString& custom_txt = {}, const std::optional<QString>& builtin = {}) {
     Outcome run;
-    const LogFn log = [&](const QString& message, const QString& tag) {
-        run.lines.push_back((tag + '|' + message).toStdString());
+    const LogFn log = [&](const QString& message, LogTag tag) {
+        run.lines.push_back((log_tag_text(tag) + '|' + message).toStdString());
     };
-    run.names = builtin ? _generate_names(method, custom_txt, raw, clean, cross, scramble, log, *builtin)
-                        : _generate_names(method, custom_txt, raw, clean, cross, scramble, log);
+    const NameMethod m = *parse_name_method(method);
+    run.names = builtin ? _generate_names(m, custom_txt, raw, clean, cross, scramble, log, *builtin)
+                        : _generate_names(m, custom_txt, raw, clean, cross, scramble, log);
     return run;
 }
 
@@ -316,10 +317,15 @@ TEST(Dispatcher, RealNamesNeverLeaveAsFakeNames) {
     EXPECT_EQ(run.names, (QStringList{"Kings - Bohemian Tragedy", "Someone Else - Song (alt)", "Fresh - Name"}));
 }
 
-TEST(Dispatcher, UnknownMethodGivesAnEmptyList) {
-    const Outcome run = generate("nonsense", RAW, CLEAN);
-    EXPECT_TRUE(run.lines.empty());
-    EXPECT_EQ(run.names, QStringList{});
+// A method outside the list cannot reach the dispatcher: its text names no method.
+TEST(Dispatcher, MethodTextsParseBackAndNothingElseParses) {
+    QStringList texts;
+    for (const NameMethod m : NAME_METHODS) {
+        texts << name_method_text(m);
+        EXPECT_EQ(parse_name_method(name_method_text(m)), m);
+    }
+    EXPECT_EQ(texts, (QStringList{"claude", "gemini", "auto", "shuffle_mix", "word_scramble", "txt_default", "txt_custom"}));
+    for (const char* other : {"nonsense", "", "Claude", "auto ", "auto_generate"}) EXPECT_FALSE(parse_name_method(QString(other))) << other;
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ struct Outcome {
     }
     bool logged(const QString& message, const QString& tag) const {
         return std::any_of(lines.begin(), lines.end(),
-                           [&](const LogLine& l) { return l.message == message && l.tag == tag; });
+                           [&](const LogLine& l) { return l.message == message && log_tag_text(l.tag) == tag; });
     }
     bool logged_start(const QString& start, const QString& tag) const {
         return std::any_of(lines.begin(), lines.end(),
-                           [&](const LogLine& l) { return l.message.startsWith(start) && l.tag == tag; });
+                           [&](const LogLine& l) { return l.message.startsWith(start) && log_tag_text(l.tag) == tag; });
     }
 };
 
@@ -94,7 +94,7 @@ Outcome run(const GenerateRequest& request) {
 GenerateRequest with_list(const QString& nml, const QString& list, int n_tracks) {
     GenerateRequest r;
     r.nml_path = nml;
-    r.method = QStringLiteral("txt_custom");
+    r.method = NameMethod::txt_custom;
     r.custom_txt = list;
     r.n_tracks = n_tracks;
     return r;
@@ -103,7 +103,7 @@ GenerateRequest with_list(const QString& nml, const QString& list, int n_tracks)
 GenerateRequest with_edited(const QString& nml, const QStringList& names, int n_tracks) {
     GenerateRequest r;
     r.nml_path = nml;
-    r.method = QStringLiteral("auto");
+    r.method = NameMethod::auto_generate;
     r.editor_names = names;
     r.n_tracks = n_tracks;
     return r;
@@ -161,7 +161,7 @@ TEST(GenerateJob, FiftyTracksAskedThirtyFiveKeepTheFirstThirtyFive) {
         EXPECT_EQ(link.symLinkTarget(), lib.music(files.at(i)));
     }
     EXPECT_FALSE(QFileInfo(lib.music(QStringLiteral("Fake 36.mp3"))).isSymbolicLink());
-    for (const LogLine& l : out.lines) if (l.tag == "warn") ADD_FAILURE() << l.message.toStdString();
+    for (const LogLine& l : out.lines) if (l.tag == LogTag::warn) ADD_FAILURE() << l.message.toStdString();
 }
 
 TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
@@ -190,7 +190,7 @@ TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
     const QStringList files = numbered_files(40);
     lib.add_audio(files);
     GenerateRequest r = with_list(lib.write_history(files), {}, 40);
-    r.method = QStringLiteral("word_scramble");
+    r.method = NameMethod::word_scramble;
     rnd::reseed(7);
     const Outcome out = run(r);
 
@@ -310,7 +310,7 @@ TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
     ASSERT_EQ(out.lines.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(out.lines.at(i).message, expected.at(i).first) << i;
-        EXPECT_EQ(out.lines.at(i).tag, expected.at(i).second) << i;
+        EXPECT_EQ(log_tag_text(out.lines.at(i).tag), expected.at(i).second) << i;
     }
 }
 
@@ -356,7 +356,7 @@ TEST(GenerateJob, ASecondRunKeepsARightLinkAndReplacesAWrongOne) {
     EXPECT_EQ(QFileInfo(lib.music("A.mp3")).symLinkTarget(), lib.music(files.at(0)));
     EXPECT_EQ(QFileInfo(lib.music("B.mp3")).symLinkTarget(), lib.music(files.at(1)));
     EXPECT_TRUE(out.logged("✓ mockup checked: 2 entries, all playable, no real names", "ok"));
-    for (const LogLine& l : out.lines) if (l.tag == "warn") ADD_FAILURE() << l.message.toStdString();
+    for (const LogLine& l : out.lines) if (l.tag == LogTag::warn) ADD_FAILURE() << l.message.toStdString();
 }
 
 TEST(GenerateJob, FakeNamesStayInsideTheMusicFolder) {
@@ -424,7 +424,7 @@ TEST(GenerateJob, SidecarPathReplacesOnlyTheFinalExtension) {
     ASSERT_FALSE(second.lines.isEmpty());
     EXPECT_EQ(second.lines.first().message,
               "⚠  Found leftover symlinks from a previous run — run Cleanup first if needed.");
-    EXPECT_EQ(second.lines.first().tag, "warn");
+    EXPECT_EQ(second.lines.first().tag, LogTag::warn);
     EXPECT_EQ(second.path(), first.path());
 }
 

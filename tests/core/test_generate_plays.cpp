@@ -77,7 +77,7 @@ struct Generated {
 Generated generate(const QString& nml, const QStringList& names, int n) {
     GenerateRequest r;
     r.nml_path = nml;
-    r.method = "auto";
+    r.method = NameMethod::auto_generate;
     r.editor_names = names;
     r.n_tracks = n;
     Generated run{jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_generate(r, l, d); }), {}};
@@ -277,7 +277,7 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     // The preview still names every play.
     PreviewRequest preview;
     preview.nml_path = history;
-    preview.method = "auto";
+    preview.method = NameMethod::auto_generate;
     preview.n_tracks = 100;
     const auto previewed = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_preview(preview, l, d); });
     ASSERT_TRUE(std::holds_alternative<QStringList>(previewed.result));

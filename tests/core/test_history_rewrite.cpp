@@ -110,7 +110,7 @@ QStringList traktor_texts() {
 struct Logged {
     QStringList lines;
     LogFn fn() {
-        return [this](const QString& message, const QString& tag) { lines.append(tag + ": " + message); };
+        return [this](const QString& message, LogTag tag) { lines.append(log_tag_text(tag) + ": " + message); };
     }
 };
 

@@ -47,7 +47,7 @@ TEST_F(MockupCheckTest, APlayableMockupWithoutRealNamesPasses) {
     const MockupCheck check = check_mockup(path, real);
     EXPECT_EQ(check.problems, QStringList{});
     EXPECT_EQ(mockup_check_lines(check),
-              (QList<std::pair<QString, QString>>{{"✓ mockup checked: 2 entries, all playable, no real names", "ok"}}));
+              (QList<std::pair<QString, LogTag>>{{"✓ mockup checked: 2 entries, all playable, no real names", LogTag::ok}}));
 }
 
 TEST_F(MockupCheckTest, EachProblemIsNamedAndTheRestCounted) {
@@ -70,8 +70,8 @@ TEST_F(MockupCheckTest, EachProblemIsNamedAndTheRestCounted) {
                               }));
     const auto lines = mockup_check_lines(check);
     ASSERT_EQ(lines.size(), 6);
-    for (qsizetype i = 0; i < 5; ++i) EXPECT_EQ(lines[i], std::pair(QString("⚠ mockup check: ") + check.problems[i], QString("warn")));
-    EXPECT_EQ(lines[5], std::pair(QString("⚠ mockup check: … and 3 more"), QString("warn")));
+    for (qsizetype i = 0; i < 5; ++i) EXPECT_EQ(lines[i], std::pair(QString("⚠ mockup check: ") + check.problems[i], LogTag::warn));
+    EXPECT_EQ(lines[5], std::pair(QString("⚠ mockup check: … and 3 more"), LogTag::warn));
 }
 
 TEST_F(MockupCheckTest, AMockupThatIsNotWellFormedSaysSoFirst) {

@@ -117,7 +117,7 @@ void check_mockup_of(const QString& source_path, bool cut) {
     const int n = cut ? 3 : actual;
     GenerateRequest request;
     request.nml_path = history;
-    request.method = "auto";
+    request.method = NameMethod::auto_generate;
     request.n_tracks = n;
     QStringList names;
     for (int i = 0; i < actual; ++i) names.append(QStringLiteral("Nobody %1 - Nothing %1").arg(i));
@@ -187,7 +187,7 @@ void check_mockup_of(const QString& source_path, bool cut) {
     // The clean-up takes every link made and changes nothing else.
     const jobtest::JobOutput cleaned =
         jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
-    EXPECT_TRUE(std::holds_alternative<QString>(cleaned.result));
+    EXPECT_TRUE(std::holds_alternative<CleanupDone>(cleaned.result));
     EXPECT_EQ(snapshot(tmp.path()), before);
     for (const QString& link : links) EXPECT_FALSE(QFileInfo(link).isSymLink());
 }

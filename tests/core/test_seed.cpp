@@ -53,23 +53,24 @@ TEST(Seed, SameSeedSameNamesThroughTheDispatcher) {
     for (int k = 1; k <= 12; ++k) list_text += QStringLiteral("Listed %1 Crew - Listed Song %1\n").arg(k).toUtf8();
     testsupport::write_file(list, list_text);
 
-    const LogFn quiet = [](const QString&, const QString&) {};
-    const auto names = [&](const QString& method, bool cross, bool scramble, std::uint64_t seed) {
+    const LogFn quiet = [](const QString&, LogTag) {};
+    const auto names = [&](NameMethod method, bool cross, bool scramble, std::uint64_t seed) {
         rnd::reseed(seed);
         const std::optional<QStringList> out = _generate_names(method, {}, raw, clean, cross, scramble, quiet, list);
         EXPECT_TRUE(out.has_value());
         return out.value_or(QStringList());
     };
 
-    for (const char* method : {"auto", "shuffle_mix", "word_scramble", "txt_default"}) {
+    for (const NameMethod method : {NameMethod::auto_generate, NameMethod::shuffle_mix, NameMethod::word_scramble,
+                                     NameMethod::txt_default}) {
         for (const bool cross : {false, true}) {
             for (const bool scramble : {false, true}) {
-                SCOPED_TRACE(testing::Message() << method << " cross " << cross << " scramble " << scramble);
+                SCOPED_TRACE(testing::Message() << name_method_text(method).toStdString() << " cross " << cross << " scramble " << scramble);
                 const QStringList first = names(method, cross, scramble, 1234);
                 ASSERT_EQ(first.size(), 12);
                 EXPECT_EQ(names(method, cross, scramble, 1234), first);
-                // "auto" and "txt_default" draw nothing by themselves.
-                const bool draws = cross || scramble || QString(method) == "shuffle_mix" || QString(method) == "word_scramble";
+                // The swap rules and the built-in list draw nothing by themselves.
+                const bool draws = cross || scramble || method == NameMethod::shuffle_mix || method == NameMethod::word_scramble;
                 if (draws) EXPECT_NE(names(method, cross, scramble, 1235), first);
             }
         }

@@ -68,8 +68,8 @@ QString shift_start_times(const QString& text, qint64 start_nudge, qint64 end_nu
         cursor = spans[i].end;
     }
     out += QStringView(text).mid(cursor);
-    if (start_nudge != 0) log(nudge_line(QStringLiteral("Start nudge: "), start_nudge), QStringLiteral("ok"));
-    if (end_nudge != 0) log(nudge_line(QStringLiteral("End nudge: "), end_nudge), QStringLiteral("ok"));
+    if (start_nudge != 0) log(nudge_line(QStringLiteral("Start nudge: "), start_nudge), LogTag::ok);
+    if (end_nudge != 0) log(nudge_line(QStringLiteral("End nudge: "), end_nudge), LogTag::ok);
     return out;
 }
 
@@ -102,7 +102,7 @@ QString mockup_end_time(const QString& shifted_text, const QString& fake_prefix,
         out += QStringView(fake_prefix).mid(cursor);
         return out;
     } catch (const std::exception& e) {
-        log(QStringLiteral("end time calc error: ") + describe(e), QStringLiteral("warn"));
+        log(QStringLiteral("end time calc error: ") + describe(e), LogTag::warn);
         return fake_prefix;
     }
 }

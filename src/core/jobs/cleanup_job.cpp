@@ -197,55 +197,55 @@ void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q)
         const CleanupScan scan = scan_for_cleanup(history_folder);
         const QStringList& nml_files = scan.histories;
         if (nml_files.isEmpty()) {
-            log(QStringLiteral("no NML files found in History folder."), QStringLiteral("warn"));
+            log(QStringLiteral("no NML files found in History folder."), LogTag::warn);
             return {};
         }
         log(QStringLiteral("scanning %1 NML file(s) for music directories...").arg(nml_files.size()),
-            QStringLiteral("section"));
+            LogTag::section);
 
         const QStringList& dirs = scan.dirs;
         log(QStringLiteral("found %1 music director%2 — scanning for symlinks...")
                 .arg(dirs.size())
                 .arg(dirs.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies")),
-            QStringLiteral("ok"));
+            LogTag::ok);
 
         const QStringList& links = scan.symlinks.links;
         if (!scan.symlinks.kept.isEmpty())
             log(QStringLiteral("kept %1 symbolic links that point to other folders").arg(scan.symlinks.kept.size()),
-                QStringLiteral("normal"));
+                LogTag::normal);
 
         int removed = 0;
         if (!links.isEmpty()) {
-            log(QStringLiteral("\nremoving %1 symlink(s)...").arg(links.size()), QStringLiteral("section"));
+            log(QStringLiteral("\nremoving %1 symlink(s)...").arg(links.size()), LogTag::section);
             for (const QString& link : links) {
                 if (const auto reason = remove_link(link)) {
                     log(QStringLiteral("  ✗ ") + base_name(link) + QStringLiteral(": ") + *reason,
-                        QStringLiteral("warn"));
+                        LogTag::warn);
                 } else {
                     ++removed;
-                    log(QStringLiteral("  ✓ ") + base_name(link), QStringLiteral("ok"));
+                    log(QStringLiteral("  ✓ ") + base_name(link), LogTag::ok);
                 }
             }
         } else {
-            log(QStringLiteral("no symlinks found in any music directory."), QStringLiteral("ok"));
+            log(QStringLiteral("no symlinks found in any music directory."), LogTag::ok);
         }
 
         const HistoryFolderFiles left = history_folder_files(history_folder);
         const QStringList mockups = left.mockups + left.sidecars;
         if (!mockups.isEmpty()) {
-            log(QStringLiteral("\nremoving %1 mockup file(s)...").arg(mockups.size()), QStringLiteral("section"));
+            log(QStringLiteral("\nremoving %1 mockup file(s)...").arg(mockups.size()), LogTag::section);
             for (const QString& path : mockups) {
                 if (!QFileInfo::exists(path)) continue;
                 QFile file(path);
                 if (!file.remove())
                     throw Failure(QStringLiteral("cannot delete %1: %2").arg(path, file.errorString()));
-                log(QStringLiteral("  ✓ ") + base_name(path), QStringLiteral("ok"));
+                log(QStringLiteral("  ✓ ") + base_name(path), LogTag::ok);
             }
         }
 
         log(QStringLiteral("\ndone — %1 symlink(s) removed, %2 file(s) deleted.").arg(removed).arg(mockups.size()),
-            QStringLiteral("ok"));
-        return QStringLiteral("cleanup_ok");
+            LogTag::ok);
+        return CleanupDone{};
     });
 }
 

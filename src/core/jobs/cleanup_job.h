@@ -35,7 +35,7 @@ struct CleanupScan {
 };
 CleanupScan scan_for_cleanup(const QString& history_folder);
 
-// The deep clean-up job: puts "cleanup_ok" or the empty result on done_q.
+// The deep clean-up job: puts CleanupDone or the empty result on done_q.
 void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q);
 
 }  // namespace quillory

@@ -159,7 +159,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
 
         if (QFileInfo::exists(sidecar_path_for(folder + QStringLiteral("/mockup_") + source_base)))
             log(QStringLiteral("⚠  Found leftover symlinks from a previous run — run Cleanup first if needed."),
-                QStringLiteral("warn"));
+                LogTag::warn);
 
         const QString source_text = read_history_file(request.nml_path);
         const qint64 offset = shutdown_offset(source_text, source_base);
@@ -167,7 +167,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
 
         const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
         if (tracks.isEmpty()) {
-            log(QStringLiteral("no tracks found in NML file."), QStringLiteral("warn"));
+            log(QStringLiteral("no tracks found in NML file."), LogTag::warn);
             return {};
         }
         const int actual = static_cast<int>(tracks.size());
@@ -182,9 +182,9 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             throw Failure(QStringLiteral("the fake date gives no valid file name: ") + base);
 
         if (n_tracks > actual)
-            log(QStringLiteral("found %1 tracks — cycling to fill %2.").arg(actual).arg(n_tracks), QStringLiteral("ok"));
+            log(QStringLiteral("found %1 tracks — cycling to fill %2.").arg(actual).arg(n_tracks), LogTag::ok);
         else
-            log(QStringLiteral("found %1 tracks.").arg(actual), QStringLiteral("ok"));
+            log(QStringLiteral("found %1 tracks.").arg(actual), LogTag::ok);
 
         // Selected track i is history track i modulo the actual count, so its clean name
         // is history_clean[i % actual].
@@ -194,7 +194,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
 
         QStringList names;
         if (request.editor_names && !request.editor_names->isEmpty()) {
-            log(QStringLiteral("using edited names from preview."), QStringLiteral("ok"));
+            log(QStringLiteral("using edited names from preview."), LogTag::ok);
             NameList list(*request.editor_names);
             if (n_tracks > actual)
                 names = fill_and_cycle(list, history_clean, n_tracks);
@@ -220,7 +220,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const int n = static_cast<int>(std::min<qsizetype>(names.size(), n_tracks));
         names.resize(n);
         for (QString& name : names) name = safe_file_name(name);
-        log(QStringLiteral("\nCreating %1 symlinks...").arg(n), QStringLiteral("section"));
+        log(QStringLiteral("\nCreating %1 symlinks...").arg(n), LogTag::section);
 
         QList<TrackRename> renames;
         QHash<QString, QString> tag_names;  // key -> fake name of its first play
@@ -246,11 +246,11 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
 
             QString line = text::cut_pad(history_clean.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
             if (link.outcome == LinkOutcome::Created) {
-                log(QStringLiteral("  ✓ ") + line, QStringLiteral("ok"));
+                log(QStringLiteral("  ✓ ") + line, LogTag::ok);
             } else {
                 ++(link.outcome == LinkOutcome::Missing ? missing : not_made);
                 if (!link.reason.isEmpty()) line += QStringLiteral("  (") + link.reason + QLatin1Char(')');
-                log(QStringLiteral("  ⚠ ") + line, QStringLiteral("warn"));
+                log(QStringLiteral("  ⚠ ") + line, LogTag::warn);
             }
 
             const QString key = new_key(track.key, fake_file_name);
@@ -273,18 +273,18 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         text = rename_tracks(text, renames);
         text = _set_playlist_entries(text, n, extra_keys, extra_types);
 
-        if (prefix) log(QStringLiteral("\nUsing fake prefix: ") + *prefix, QStringLiteral("ok"));
+        if (prefix) log(QStringLiteral("\nUsing fake prefix: ") + *prefix, LogTag::ok);
 
         const QString mockup_path = folder + QStringLiteral("/mockup_") + base;
         write_utf8_file(mockup_path, text);
         write_utf8_file(sidecar_path_for(mockup_path), names.join(QLatin1Char('\n')));
 
-        log(QStringLiteral("\n✓ Done — %1 tracks").arg(n), QStringLiteral("ok"));
+        log(QStringLiteral("\n✓ Done — %1 tracks").arg(n), LogTag::ok);
         if (missing > 0)
-            log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(missing), QStringLiteral("warn"));
-        if (not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(not_made), QStringLiteral("warn"));
+            log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(missing), LogTag::warn);
+        if (not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(not_made), LogTag::warn);
         for (const auto& [message, tag] : mockup_check_lines(check_mockup(mockup_path, real, listed_keys))) log(message, tag);
-        log(QStringLiteral("-> ") + mockup_path, QStringLiteral("path"));
+        log(QStringLiteral("-> ") + mockup_path, LogTag::path);
         return JobResult{std::in_place_type<QString>, mockup_path};
     });
 }

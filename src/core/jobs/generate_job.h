@@ -3,6 +3,7 @@
 // re-counted playlist, the mockup file and its sidecar of fake names.
 
 #include "core/jobs/job_channel.h"
+#include "core/names/name_method.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,9 @@
 namespace quillory {
 
 struct GenerateRequest {
-    QString nml_path, method, custom_txt;
+    QString nml_path;
+    NameMethod method = NameMethod::claude;
+    QString custom_txt;
     int n_tracks = 35;  // at least 1
     bool post_cross = false, post_scramble = false;
     std::optional<QStringList> editor_names;

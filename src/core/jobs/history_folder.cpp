@@ -22,13 +22,13 @@ HistoryFolderFiles history_folder_files(const QString& folder) {
 }
 
 void clean_before_generate(const QString& nml_path, const LogFn& log) {
-    log(QStringLiteral("scanning for existing symlinks…"), QStringLiteral("section"));
+    log(QStringLiteral("scanning for existing symlinks…"), LogTag::section);
     const QStringList links = find_all_symlinks_in_nml_dirs(nml_path);
     if (links.isEmpty())
-        log(QStringLiteral("no symlinks found."), QStringLiteral("ok"));
+        log(QStringLiteral("no symlinks found."), LogTag::ok);
     else
         log(QStringLiteral("✓ removed %1 symlink(s) from music folders.").arg(remove_symlinks(links)),
-            QStringLiteral("ok"));
+            LogTag::ok);
 
     const HistoryFolderFiles files = history_folder_files(QFileInfo(nml_path).absolutePath());
     for (const QString& path : files.mockups + files.sidecars) {

@@ -42,12 +42,17 @@ private:
 
 struct LogLine {
     QString message;
-    QString tag = QStringLiteral("normal");
+    LogTag tag = LogTag::normal;
+};
+
+// The clean-up finished (what it removed is in the log).
+struct CleanupDone {
+    bool operator==(const CleanupDone&) const = default;
 };
 
 // No value: the job failed and already said why. A list: names of a preview
-// (possibly empty). A text: a mockup path, or "cleanup_ok".
-using JobResult = std::variant<std::monostate, QStringList, QString>;
+// (possibly empty). A text: the written mockup's path. CleanupDone: the clean-up's result.
+using JobResult = std::variant<std::monostate, QStringList, QString, CleanupDone>;
 
 inline bool is_empty_result(const JobResult& r) { return std::holds_alternative<std::monostate>(r); }
 
@@ -56,8 +61,8 @@ using DoneQueue = SafeQueue<JobResult>;
 
 // The `log` that every job hands on: puts the pair on log_q.
 inline LogFn queue_logger(LogQueue& log_q) {
-    return [&log_q](const QString& message, const QString& tag) {
-        log_q.put(LogLine{message, tag.isEmpty() ? QStringLiteral("normal") : tag});
+    return [&log_q](const QString& message, LogTag tag) {
+        log_q.put(LogLine{message, tag});
     };
 }
 

@@ -15,10 +15,10 @@ inline void run_job(LogQueue& log_q, DoneQueue& done_q, const std::function<JobR
     try {
         result = body(log);
     } catch (const std::exception& e) {
-        log(QStringLiteral("Error: ") + describe(e), QStringLiteral("warn"));
+        log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
     } catch (...) {
         // Nothing may escape a worker thread: that would end the whole program.
-        log(QStringLiteral("Error: unknown failure"), QStringLiteral("warn"));
+        log(QStringLiteral("Error: unknown failure"), LogTag::warn);
     }
     done_q.put(std::move(result));
 }

@@ -146,17 +146,17 @@ MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, cons
     return check;
 }
 
-QList<std::pair<QString, QString>> mockup_check_lines(const MockupCheck& check) {
+QList<std::pair<QString, LogTag>> mockup_check_lines(const MockupCheck& check) {
     if (check.problems.isEmpty())
         return {{QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(check.entries),
-                 QStringLiteral("ok")}};
-    QList<std::pair<QString, QString>> lines;
+                 LogTag::ok}};
+    QList<std::pair<QString, LogTag>> lines;
     const QString prefix = QStringLiteral("⚠ mockup check: ");
     for (const QString& problem : check.problems.first(std::min(check.problems.size(), SHOWN_PROBLEMS)))
-        lines.append({prefix + problem, QStringLiteral("warn")});
+        lines.append({prefix + problem, LogTag::warn});
     if (check.problems.size() > SHOWN_PROBLEMS)
         lines.append({prefix + QStringLiteral("… and %1 more").arg(check.problems.size() - SHOWN_PROBLEMS),
-                      QStringLiteral("warn")});
+                      LogTag::warn});
     return lines;
 }
 

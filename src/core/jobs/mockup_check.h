@@ -3,6 +3,8 @@
 // shares nothing with the text rules that wrote it, to tell whether it plays and whether
 // any real name is left in it.
 
+#include "core/log.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,6 @@ MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, cons
 
 // The closing log lines: the "ok" line when there is no problem, else at most five "warn"
 // lines and one more that counts the rest.
-QList<std::pair<QString, QString>> mockup_check_lines(const MockupCheck& check);
+QList<std::pair<QString, LogTag>> mockup_check_lines(const MockupCheck& check);
 
 }  // namespace quillory

@@ -11,7 +11,7 @@ void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
         const QList<HistoryTrack> tracks = get_history_tracks(read_history_file(request.nml_path), request.n_tracks);
         if (tracks.isEmpty()) {
-            log(QStringLiteral("no tracks found in NML file."), QStringLiteral("warn"));
+            log(QStringLiteral("no tracks found in NML file."), LogTag::warn);
             return {};
         }
         QStringList raw_names, clean_names;
@@ -24,7 +24,7 @@ void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
                             request.post_scramble, log);
         if (!names) return {};
         const qsizetype n = std::min(names->size(), tracks.size());
-        log(QStringLiteral("\n%1 names generated — edit below then hit generate mockup").arg(n), QStringLiteral("ok"));
+        log(QStringLiteral("\n%1 names generated — edit below then hit generate mockup").arg(n), LogTag::ok);
         return names->first(n);
     });
 }

@@ -2,13 +2,16 @@
 // The preview job: fake names for the first tracks of a history file, no file touched.
 
 #include "core/jobs/job_channel.h"
+#include "core/names/name_method.h"
 
 #include <QString>
 
 namespace quillory {
 
 struct PreviewRequest {
-    QString nml_path, method, custom_txt;
+    QString nml_path;
+    NameMethod method = NameMethod::claude;
+    QString custom_txt;
     int n_tracks = 35;
     bool post_cross = false, post_scramble = false;
 };

@@ -22,7 +22,7 @@ const QString NAME_LIST_FILE = QStringLiteral("mockup-fake-names.txt");
 // An AI method never fails as a whole: whatever goes wrong becomes the swap rules.
 QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const LogFn& log) {
     const QString service = claude ? QStringLiteral("Claude") : QStringLiteral("Gemini");
-    log(QStringLiteral("asking %1 for fake names...").arg(service), QStringLiteral("normal"));
+    log(QStringLiteral("asking %1 for fake names...").arg(service), LogTag::normal);
     try {
         QStringList names = names_from_json(claude ? call_claude(raw_names) : call_gemini(raw_names));
         // Only Claude tends to answer "fake - name - real - name"; Gemini names stay whole.
@@ -31,7 +31,7 @@ QStringList ai_names(bool claude, const QStringList& raw_names, const QStringLis
         for (QString& name : names) name = sanitize_track_name(name);
         return fix_unchanged_artists(names, raw_names);
     } catch (const std::exception& e) {
-        log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), QStringLiteral("warn"));
+        log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
         QStringList names;
         for (const QString& name : real_names) names.append(auto_fake_name(name));
         return names;
@@ -90,42 +90,50 @@ QStringList read_name_list(const QString& path) {
     return names;
 }
 
-std::optional<QStringList> _generate_names(const QString& method, const QString& custom_txt,
+std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
                                            bool post_cross, bool post_scramble, const LogFn& log) {
     return _generate_names(method, custom_txt, raw_names, real_names, post_cross, post_scramble, log,
                            resource_path(NAME_LIST_FILE));
 }
 
-std::optional<QStringList> _generate_names(const QString& method, const QString& custom_txt,
+std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
                                            bool post_cross, bool post_scramble, const LogFn& log,
                                            const QString& builtin_list) {
     QStringList names;
-    if (method == QLatin1String("claude") || method == QLatin1String("gemini")) {
-        names = ai_names(method == QLatin1String("claude"), raw_names, real_names, log);
-    } else if (method == QLatin1String("auto")) {
-        // Without the built-in list the swap rules simply have no pool to draw from.
-        const QStringList pool = QFileInfo::exists(builtin_list) ? read_name_list(builtin_list) : QStringList{};
-        QSet<QString> used;
-        for (const QString& name : real_names) names.append(auto_fake_name(name, &pool, &used));
-    } else if (method == QLatin1String("shuffle_mix")) {
-        names = shuffle_mix(raw_names);
-    } else if (method == QLatin1String("word_scramble")) {
-        for (const QString& name : raw_names) names.append(word_scramble_track(name));
-    } else if (method == QLatin1String("txt_default") || method == QLatin1String("txt_custom")) {
-        const QString path = method == QLatin1String("txt_default") ? builtin_list : custom_txt;
-        if (!QFileInfo::exists(path)) {
-            log(QStringLiteral("txt not found: ") + path, QStringLiteral("warn"));
-            return std::nullopt;
+    switch (method) {
+        case NameMethod::claude:
+        case NameMethod::gemini:
+            names = ai_names(method == NameMethod::claude, raw_names, real_names, log);
+            break;
+        case NameMethod::auto_generate: {
+            // Without the built-in list the swap rules simply have no pool to draw from.
+            const QStringList pool = QFileInfo::exists(builtin_list) ? read_name_list(builtin_list) : QStringList{};
+            QSet<QString> used;
+            for (const QString& name : real_names) names.append(auto_fake_name(name, &pool, &used));
+            break;
         }
-        names = read_name_list(path);
+        case NameMethod::shuffle_mix: names = shuffle_mix(raw_names); break;
+        case NameMethod::word_scramble:
+            for (const QString& name : raw_names) names.append(word_scramble_track(name));
+            break;
+        case NameMethod::txt_default:
+        case NameMethod::txt_custom: {
+            const QString path = method == NameMethod::txt_default ? builtin_list : custom_txt;
+            if (!QFileInfo::exists(path)) {
+                log(QStringLiteral("txt not found: ") + path, LogTag::warn);
+                return std::nullopt;
+            }
+            names = read_name_list(path);
+            break;
+        }
     }
 
     if (post_cross || post_scramble) {
-        log(QStringLiteral("\napplying chaos boosters..."), QStringLiteral("section"));
-        if (post_cross) log(QStringLiteral("  🔀 cross-track mix"), QStringLiteral("ok"));
-        if (post_scramble) log(QStringLiteral("  🎲 word scramble"), QStringLiteral("ok"));
+        log(QStringLiteral("\napplying chaos boosters..."), LogTag::section);
+        if (post_cross) log(QStringLiteral("  🔀 cross-track mix"), LogTag::ok);
+        if (post_scramble) log(QStringLiteral("  🎲 word scramble"), LogTag::ok);
         names = apply_chaos(names, post_cross, post_scramble);
     }
     return one_name_per_line(names, raw_names, real_names);

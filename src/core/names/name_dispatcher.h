@@ -2,6 +2,7 @@
 // The one place where a name method runs, plus the name list files it reads.
 
 #include "core/log.h"
+#include "core/names/name_method.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,13 +20,13 @@ QStringList read_name_list(const QString& path);
 
 // Runs a name method, then the chaos boosters. nullopt = the empty result: a name
 // list was not found, and the log says so.
-std::optional<QStringList> _generate_names(const QString& method, const QString& custom_txt,
+std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
                                            bool post_cross, bool post_scramble, const LogFn& log);
 
 // The same with the built-in name list read from `builtin_list` instead of the
-// resource folder, so that tests can run "auto" and "txt_default" on a list of their own.
-std::optional<QStringList> _generate_names(const QString& method, const QString& custom_txt,
+// resource folder, so that tests can run the swap rules and the built-in list on a list of their own.
+std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
                                            bool post_cross, bool post_scramble, const LogFn& log,
                                            const QString& builtin_list);
