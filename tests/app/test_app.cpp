@@ -142,9 +142,10 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
         EXPECT_EQ(w->x(), r.side) << r.name;
         EXPECT_EQ(w->width(), root->width() - 2 * r.side) << r.name;
         EXPECT_EQ(w->y(), bottom + below + r.above) << r.name;
-        if (r.name == QLatin1String("separator")) EXPECT_EQ(w->height(), 1);
-        if (!r.background.isEmpty())
+        if (r.name == QLatin1String("separator")) { EXPECT_EQ(w->height(), 1); }
+        if (!r.background.isEmpty()) {
             EXPECT_EQ(w->palette().color(w->backgroundRole()).name(), r.background.toLower()) << r.name;
+        }
         bottom = w->y() + w->height();
         below = r.below;
     }

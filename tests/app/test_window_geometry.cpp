@@ -74,9 +74,9 @@ protected:
         for (QWidget* region : column.mid(0, column.size() - 1))
             EXPECT_GE(region->height(), natural_height(region)) << size.toStdString() << " " << region->metaObject()->className();
         for (QAbstractButton* choice : root->findChildren<QAbstractButton*>())
-            if (choice->isVisibleTo(root)) EXPECT_GE(choice->height(), choice->sizeHint().height()) << size.toStdString();
+            if (choice->isVisibleTo(root)) { EXPECT_GE(choice->height(), choice->sizeHint().height()) << size.toStdString(); }
         for (RoundedButton* button : root->findChildren<RoundedButton*>())
-            if (button->isVisibleTo(root)) EXPECT_TRUE(whole(button, root)) << size.toStdString();
+            if (button->isVisibleTo(root)) { EXPECT_TRUE(whole(button, root)) << size.toStdString(); }
         // The paned window gives way, down to the least that each of its panes needs.
         EXPECT_LE(app->_pane->geometry().bottom() + 1 + 12, root->height()) << size.toStdString();
         for (QWidget* pane : {static_cast<QWidget*>(app->editor_frame), static_cast<QWidget*>(app->_log_frame)})

@@ -121,9 +121,9 @@ TEST(Cli, PreviewAndGenerateTakeOnlyNmlFiles) {
     CliLibrary s;
     const QByteArray history = read_file(s.nml());
     const QString names = s.file("names.txt", "A\nB\nC\nD\nE\n");
-    for (const QString& name : {"set.xml", "set.nml.txt", "set", "set.nm", "nml"}) {
+    for (const QString& name : QStringList{"set.xml", "set.nml.txt", "set", "set.nm", "nml"}) {
         const QString path = s.file("History/" + name, history);
-        for (const QString& command : {"preview", "generate"}) {
+        for (const QString& command : QStringList{"preview", "generate"}) {
             SCOPED_TRACE((command + " " + name).toStdString());
             const CliRun r = s.cli({command, path, "--method", "auto"});
             EXPECT_EQ(r.exit_code, 2);
@@ -270,7 +270,7 @@ TEST(Cli, SeedMakesNamesAndMockupRepeatable) {
     CliLibrary s(12);
     const QString mockup = s.history_dir() + "/mockup_" + STAMPED;
     const QString sidecar = s.history_dir() + "/mockup_history_2024y05m17d_22h10m03s.fakenames.txt";
-    for (const QString& method : {"auto", "shuffle_mix", "word_scramble", "txt_default"}) {
+    for (const QString& method : QStringList{"auto", "shuffle_mix", "word_scramble", "txt_default"}) {
         for (const QStringList& boosters : {QStringList{}, QStringList{"--cross"}, QStringList{"--scramble"}}) {
             SCOPED_TRACE((method + " " + boosters.join(' ')).toStdString());
             const QStringList common = QStringList{"--method", method, "--tracks", "12"} + boosters;
@@ -286,7 +286,7 @@ TEST(Cli, SeedMakesNamesAndMockupRepeatable) {
             const CliRun same = s.cli(QStringList{"preview", s.nml(), "--seed", "77"} + common);
             EXPECT_EQ(same.out, first.second + "\n");
             const bool draws = !boosters.isEmpty() || method == "shuffle_mix" || method == "word_scramble";
-            if (draws) EXPECT_NE(s.cli(QStringList{"preview", s.nml(), "--seed", "78"} + common).out, same.out);
+            if (draws) { EXPECT_NE(s.cli(QStringList{"preview", s.nml(), "--seed", "78"} + common).out, same.out); }
         }
     }
 

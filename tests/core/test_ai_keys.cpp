@@ -203,8 +203,9 @@ TEST_F(KeyStore, ConfigKeptAsALinkIsSavedThroughTheLink) {
             write_file(c.target, R"({"ANTHROPIC_API_KEY": "sk-1"})");
             ASSERT_TRUE(QFile::setPermissions(c.target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         }
-        if (!c.middle_link.isEmpty())
+        if (!c.middle_link.isEmpty()) {
             ASSERT_EQ(::symlink("quillory.json", QFile::encodeName(c.middle_link).constData()), 0);
+        }
         ASSERT_EQ(::symlink(QFile::encodeName(c.link_text).constData(), QFile::encodeName(config()).constData()), 0);
 
         save_api_key("GEMINI_API_KEY", "g-1");
@@ -213,7 +214,7 @@ TEST_F(KeyStore, ConfigKeptAsALinkIsSavedThroughTheLink) {
         char text[4096] = {};
         EXPECT_EQ(QString::fromUtf8(text, ::readlink(QFile::encodeName(config()).constData(), text, sizeof text - 1)),
                   c.link_text);
-        if (!c.middle_link.isEmpty()) EXPECT_TRUE(QFileInfo(c.middle_link).isSymLink());
+        if (!c.middle_link.isEmpty()) { EXPECT_TRUE(QFileInfo(c.middle_link).isSymLink()); }
         EXPECT_FALSE(QFileInfo(c.target).isSymLink());
         EXPECT_EQ(read_file(c.target), existed ? R"({"ANTHROPIC_API_KEY": "sk-1", "GEMINI_API_KEY": "g-1"})"
                                                : R"({"GEMINI_API_KEY": "g-1"})");

@@ -65,7 +65,7 @@ TEST(BuildPrompt, MakesOneSampleDrawAndKeepsTheDrawnOrder) {
         EXPECT_EQ(rnd::integer(0, 1LL << 40), after_sample) << "build_prompt must draw exactly one sample";
         for (qsizetype i = 0; i < drawn.size(); ++i)
             for (const auto& [row, line] : FIXED_ROWS)
-                if (drawn[i] == row) EXPECT_EQ(examples[i], line) << "seed " << seed << " position " << i;
+                if (drawn[i] == row) { EXPECT_EQ(examples[i], line) << "seed " << seed << " position " << i; }
     }
 }
 

@@ -89,11 +89,11 @@ TEST_F(CleanupTree, RemovesOurLinksInReferencedDirsAndTheMockups) {
     EXPECT_EQ(out.lines[12], line("ok", "\ndone — 5 symlink(s) removed, 2 file(s) deleted."));
     EXPECT_TRUE(is_cleanup_ok(out.result));
 
-    for (const QString& gone : {"A/Fake One.mp3", "A/Dangling.mp3", "A/Bare.flac", "B/Fake Two.mp3", "C/Fake Three.mp3"})
+    for (const QString& gone : QStringList{"A/Fake One.mp3", "A/Dangling.mp3", "A/Bare.flac", "B/Fake Two.mp3", "C/Fake Three.mp3"})
         EXPECT_FALSE(QFileInfo(music(gone)).exists() || is_link(music(gone))) << qPrintable(gone);
-    for (const QString& kept : {"A/Elsewhere.mp3", "A/users own link", "A/relative.mp3", "D/Survivor.mp3"})
+    for (const QString& kept : QStringList{"A/Elsewhere.mp3", "A/users own link", "A/relative.mp3", "D/Survivor.mp3"})
         EXPECT_TRUE(is_link(music(kept))) << qPrintable(kept);
-    for (const QString& kept : {"A/a1.mp3", "A/a2.flac", "A/notes.txt", "B/b1.mp3", "C/c1.mp3", "D/d1.mp3"})
+    for (const QString& kept : QStringList{"A/a1.mp3", "A/a2.flac", "A/notes.txt", "B/b1.mp3", "C/c1.mp3", "D/d1.mp3"})
         EXPECT_TRUE(QFileInfo(music(kept)).isFile()) << qPrintable(kept);
     EXPECT_TRUE(QFileInfo(music("A/Sub")).isDir());
     EXPECT_TRUE(QFileInfo::exists(history("history_2024y01m01d_20h00m00s.nml")));

@@ -209,7 +209,7 @@ TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
 
 TEST_F(Tree, ACutMockupKeepsOnlyTheCollectionEntriesOfItsPlays) {
     // The same file name in two folders, the one listed first never played; a file played twice.
-    for (const QString& f : {"Vol/N/x.mp3", "Vol/M/x.mp3", "Vol/M/b.mp3", "Vol/N/c.mp3"}) write_file(root + "/" + f, "audio");
+    for (const QString& f : QStringList{"Vol/N/x.mp3", "Vol/M/x.mp3", "Vol/M/b.mp3", "Vol/N/c.mp3"}) write_file(root + "/" + f, "audio");
     write_file(history, history_of({{"TRACK", "Vol/:M/:x.mp3"},
                                     {"TRACK", "Vol/:M/:b.mp3"},
                                     {"TRACK", "Vol/:M/:x.mp3"},

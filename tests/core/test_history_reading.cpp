@@ -159,7 +159,7 @@ TEST(PlaylistSection, FromFirstOpeningToLastClosingTag) {
     for (const auto& c : cases) {
         const std::optional<TextSpan> span = playlist_section(c.text);
         ASSERT_EQ(span.has_value(), c.section.has_value()) << c.text.toStdString();
-        if (span) EXPECT_EQ(c.text.mid(span->start, span->size()), *c.section);
+        if (span) { EXPECT_EQ(c.text.mid(span->start, span->size()), *c.section); }
     }
 }
 

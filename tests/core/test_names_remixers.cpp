@@ -259,7 +259,7 @@ TEST(NameOperations, AcceptEveryText) {
             EXPECT_FALSE(clean.contains("--") || clean.contains("  ")) << t.toStdString();
             for (const QString& out : {clean, auto_fake_name(t), auto_fake_name(t, &pool, &used),
                                        word_scramble_track(t)}) {
-                if (valid) EXPECT_TRUE(QStringView(out).isValidUtf16()) << t.toStdString();
+                if (valid) { EXPECT_TRUE(QStringView(out).isValidUtf16()) << t.toStdString(); }
             }
         }
         const QStringList valid_texts = texts.mid(0, texts.size() - 1);  // all but the lone surrogate

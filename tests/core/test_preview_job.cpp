@@ -98,7 +98,7 @@ TEST_F(Preview, EndsWithTheEmptyResultAndSaysWhy) {
     write_file(bad_history, jobtest::history_text({"Vol/:a.mp3"}) + "\xff");
     const QString missing = tmp.filePath("missing.nml");
 
-    EXPECT_EQ(preview({no_tracks, NameMethod::auto_generate}).lines, (std::vector<std::string>{line("warn", "no tracks found in NML file.")}));
+    EXPECT_EQ(preview({no_tracks, NameMethod::auto_generate, {}}).lines, (std::vector<std::string>{line("warn", "no tracks found in NML file.")}));
     EXPECT_EQ(preview({history(3), NameMethod::txt_custom, tmp.filePath("nope.txt")}).lines,
               (std::vector<std::string>{line("warn", "txt not found: " + tmp.filePath("nope.txt"))}));
 

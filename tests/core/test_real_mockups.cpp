@@ -158,7 +158,7 @@ void check_mockup_of(const QString& source_path, bool cut) {
         ASSERT_TRUE(link.isSymLink()) << fake.key.toStdString();
         EXPECT_EQ(link.symLinkTarget(), path_of(root, real.key)) << i;
         EXPECT_EQ(link.dir().path(), QFileInfo(path_of(root, real.key)).dir().path());
-        if (real.key.endsWith(".stem.mp4")) EXPECT_TRUE(fake.key.endsWith(".stem.mp4")) << fake.key.toStdString();
+        if (real.key.endsWith(".stem.mp4")) { EXPECT_TRUE(fake.key.endsWith(".stem.mp4")) << fake.key.toStdString(); }
         links.insert(link.filePath());
         ASSERT_TRUE(by_key.contains(real.key));
     }
@@ -182,7 +182,7 @@ void check_mockup_of(const QString& source_path, bool cut) {
     EXPECT_EQ(mockup.collection_attribute, mockup.collection_entries);
     // The collection entry of a renamed file carries the fake name's tags.
     for (const Located& c : mockup.collection)
-        if (c.file.startsWith("Nobody ")) EXPECT_TRUE(c.file.startsWith(c.artist + " - " + c.title + ".")) << c.file.toStdString() << " / " << c.artist.toStdString() << " - " << c.title.toStdString();
+        if (c.file.startsWith("Nobody ")) { EXPECT_TRUE(c.file.startsWith(c.artist + " - " + c.title + ".")) << c.file.toStdString() << " / " << c.artist.toStdString() << " - " << c.title.toStdString(); }
 
     // The clean-up takes every link made and changes nothing else.
     const jobtest::JobOutput cleaned =

@@ -71,7 +71,7 @@ TEST(Seed, SameSeedSameNamesThroughTheDispatcher) {
                 EXPECT_EQ(names(method, cross, scramble, 1234), first);
                 // The swap rules and the built-in list draw nothing by themselves.
                 const bool draws = cross || scramble || method == NameMethod::shuffle_mix || method == NameMethod::word_scramble;
-                if (draws) EXPECT_NE(names(method, cross, scramble, 1235), first);
+                if (draws) { EXPECT_NE(names(method, cross, scramble, 1235), first); }
             }
         }
     }
