@@ -5,15 +5,13 @@
 #include "history_builder.h"
 #include "app/app.h"
 #include "test_support.h"
+#include "qstring_printer.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace command_fixture {
 

@@ -6,6 +6,7 @@
 #include "app/palette.h"
 #include "app/traktor_folder.h"
 #include "test_support.h"
+#include "qstring_printer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,9 +21,6 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <gtest/gtest.h>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quillory;
 using namespace quillory::ui;

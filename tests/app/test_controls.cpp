@@ -4,6 +4,7 @@
 #include "app/controls/track_count_control.h"
 #include "app/fonts.h"
 #include "app/widget_style.h"
+#include "qstring_printer.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -12,9 +13,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quillory::ui;
 

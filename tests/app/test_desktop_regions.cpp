@@ -5,6 +5,7 @@
 #include "app/desktop_regions.h"
 #include "app/palette.h"
 #include "test_support.h"
+#include "qstring_printer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,9 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quillory::ui;
 using testsupport::ScopedEnv;

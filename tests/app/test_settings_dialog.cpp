@@ -5,6 +5,7 @@
 #include "app/settings_dialog.h"
 #include "core/ai/api_keys.h"
 #include "test_support.h"
+#include "qstring_printer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,9 +16,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace quillory::ui;
 using testsupport::ScopedEnv;

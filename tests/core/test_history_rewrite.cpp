@@ -6,6 +6,7 @@
 #include "core/history/playlist_rewrite.h"
 #include "core/history/time_rewrite.h"
 #include "test_support.h"
+#include "qstring_printer.h"
 
 #include <QDir>
 #include <QXmlStreamReader>
@@ -13,8 +14,6 @@
 #include <random>
 
 using namespace quillory;
-
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

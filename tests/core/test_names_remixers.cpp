@@ -4,6 +4,7 @@
 #include "core/names/remixers.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
+#include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@
 #include <functional>
 
 using namespace quillory;
-
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,13 +1,11 @@
 // Track name clean-up: track numbers, separators, edition remarks, featuring
 // credits, file-name characters and white space.
 #include "core/names/sanitize.h"
+#include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 
 using quillory::sanitize_track_name;
-
-// Readable failure messages.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,12 +1,11 @@
 // Swap-rule fake names and the title-casing they end with.
 #include "core/names/swap_names.h"
 #include "core/text/title_case.h"
+#include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 
 using quillory::auto_fake_name;
-
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the test programs.
 
+#include "qstring_printer.h"
+
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
