@@ -2,6 +2,7 @@
 // estimate and the mockup's end time use.
 #include "core/failure.h"
 #include "core/history/history_timing.h"
+#include "core/history/time_rewrite.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>
