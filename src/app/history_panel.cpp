@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QUrl>
+#include <tuple>
 #include <algorithm>
 
 namespace quillory::ui {

@@ -10,7 +10,6 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QVBoxLayout>
 #include <QWidget>

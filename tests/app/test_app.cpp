@@ -264,7 +264,11 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     app->_set_nml(good);
     const QString end_label = part<QLabel>(root, "end_estimate_label")->text();
 
+    QSignalSpy logged(history_panel(root), &HistoryPanel::log);
     app->_set_nml(dir.path() + "/notes.txt");
+    ASSERT_EQ(logged.size(), 1);  // the panel speaks, the window writes it into the output
+    EXPECT_EQ(logged[0][0].toString(), "not an .nml file.");
+    EXPECT_EQ(logged[0][1].value<LogTag>(), LogTag::warn);
     EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), end_label);  // a refused file changes nothing
     EXPECT_EQ(last_log_line(log_text(root)), "not an .nml file.");
     const QTextBlock warn = log_text(root)->document()->lastBlock().previous();
@@ -365,7 +369,9 @@ TEST_F(Window, BrowseStartsInTheHistoryFolderAndLoadsTheChoice) {
 
     app->history_folder = dir.path() + "/History";
     answer = write_history("set.nml", history_text(evening_set()));
-    app->_browse_nml();
+    QSignalSpy clicked(history_panel(root), &HistoryPanel::browse_clicked);
+    QTest::mouseClick(button(root, "browse_btn"), Qt::LeftButton);  // the panel asks the window
+    EXPECT_EQ(clicked.size(), 1);
     EXPECT_EQ(start, dir.path() + "/History");
     EXPECT_EQ(history_panel(root)->nml_path.get(), answer);
     dialog_seam() = saved;

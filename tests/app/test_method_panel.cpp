@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quillory;
@@ -106,6 +107,32 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
     EXPECT_EQ(fill_of(button(root, "preview_btn")), BG3.toLower());
     EXPECT_EQ(fill_of(button(root, "gen_btn")), ACCENT.toLower());
     EXPECT_EQ(fill_of(button(root, "clean_btn")), BG3.toLower());
+}
+
+TEST_F(Panel, CommandButtonsSpeakThroughSignals) {
+    MethodPanel* panel = method_panel(root);
+    QSignalSpy preview(panel, &MethodPanel::preview_clicked);
+    QSignalSpy generate(panel, &MethodPanel::generate_clicked);
+    QSignalSpy cleanup(panel, &MethodPanel::cleanup_clicked);
+    const std::pair<const char*, QSignalSpy*> buttons[] = {
+        {"preview_btn", &preview}, {"gen_btn", &generate}, {"clean_btn", &cleanup}};
+    for (const auto& [name, spy] : buttons) {
+        QTest::mouseClick(button(root, name), Qt::LeftButton);
+        EXPECT_EQ(preview.size() + generate.size() + cleanup.size(), spy->size()) << name;  // only its own
+        EXPECT_EQ(spy->size(), 1) << name;
+        preview.clear();
+        generate.clear();
+        cleanup.clear();
+    }
+    // The window runs the commands: without a loaded file they are refused in the output.
+    EXPECT_EQ(log_lines().first(), "no nml file selected.");
+
+    // While a job runs, the window tells the panel, which greys its buttons.
+    app->_set_running(true);
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
+    EXPECT_TRUE(generate.isEmpty());
+    app->_set_running(false);
+    EXPECT_TRUE(button(root, "gen_btn")->is_enabled());
 }
 
 TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
