@@ -1,14 +1,17 @@
 #include "app/app.h"
 
 #include "app/desktop_regions.h"
+#include "app/method_panel.h"
+#include "app/mockup_row.h"
+#include "app/name_editor.h"
+#include "app/output_pane.h"
 #include "app/palette.h"
 #include "app/traktor_folder.h"
 #include "app/widget_style.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
+#include <QDir>
 #include <QScreen>
 #include <algorithm>
 
@@ -40,40 +43,50 @@ void App::_build_main_ui() {
     root->resize(600, window_height(root->screen()->geometry().height()));
     root->setMinimumSize(MIN_WINDOW);
 
-    _regions = new QVBoxLayout(root);
-    _regions->setContentsMargins(0, 0, 0, 0);
-    _regions->setSpacing(0);
+    _regions = region_column(root);
 
     _build_header();
     _build_desktop_regions();
-    _build_drop_zone();
-    _build_path_label();
-    _build_timing_row();
-    _add_separator(12, 2, 2);
-    _build_method_list();
-    _add_separator(12, 1, 1);
-    _build_method_label();
-    _add_separator(12, 1, 6);
-    _build_chaos_boosters();
-    _add_separator(12, 6, 4);
-    _build_command_buttons();
-    _build_sablewick_row();
+    _history = new HistoryPanel(root);
+    add_region(_regions, _history, 0, 0, 0);
+    add_separator(_regions, root, 12, 2, 2);
+    _methods = new MethodPanel(root);
+    add_region(_regions, _methods, 0, 0, 0);
+    _sablewick_row = new MockupRow(root);
+    add_region(_regions, _sablewick_row, 0, 0, 4);
     _build_paned_window();
-    _build_name_editor();
+    _wire_panels();
     _show_lexicon_banner();
     _show_header_icon();
 
     _poll_queue();
 }
 
-void App::_add_region(QWidget* region, int side, int above, int below, int stretch) {
-    // Regions keep their natural height; only the paned window (the one that stretches) gives way.
-    if (stretch == 0) {
-        QSizePolicy policy = region->sizePolicy();
-        policy.setVerticalPolicy(QSizePolicy::Fixed);
-        region->setSizePolicy(policy);
-    }
-    add_with_gaps(_regions, region, {side, above, side, below}, stretch);
+void App::_build_paned_window() {
+    _pane = new QSplitter(Qt::Vertical, root);
+    _pane->setObjectName(QStringLiteral("paned_window"));
+    set_background(_pane, BG3);
+    _pane->setHandleWidth(6);
+    _pane->setFrameShape(QFrame::NoFrame);
+    _pane->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; margin: 1px; }").arg(BG3));
+    _output = new OutputPane(_pane);
+    // The name editor pane goes in above this one.
+    _pane->addWidget(_output);
+    _pane->setStretchFactor(_pane->indexOf(_output), 1);
+    add_region(_regions, _pane, 12, 0, 12, 1);
+    // Built with the window, placed in the paned window by the first list of names.
+    _editor = new NameEditor(root, _pane);
+}
+
+void App::_wire_panels() {
+    connect(_history, &HistoryPanel::log, this, &App::_log);
+    connect(_history, &HistoryPanel::browse_clicked, this, &App::_browse_nml);
+    connect(_methods, &MethodPanel::preview_clicked, this, &App::_run_preview);
+    connect(_methods, &MethodPanel::generate_clicked, this, &App::_run_generate);
+    connect(_methods, &MethodPanel::cleanup_clicked, this, &App::_run_cleanup);
+    connect(this, &App::running_changed, _methods, &MethodPanel::set_running);
+    connect(this, &App::names_ready, _editor, &NameEditor::_fill_editor);
+    connect(this, &App::mockup_written, _sablewick_row, &MockupRow::_fill_sablewick_row);
 }
 
 // Never smaller than MIN_WINDOW, nor than the content needs at the current width: a row
@@ -86,30 +99,26 @@ void App::_fit_minimum_size() {
     root->setMinimumSize(need.expandedTo(MIN_WINDOW));
 }
 
-void App::_add_separator(int side, int above, int below) {
-    auto* line = new QFrame(root);
-    line->setFixedHeight(1);
-    set_background(line, BG3);
-    _add_region(line, side, above, below);
-}
-
 RoundedButton* App::_btn(QWidget* parent, const QString& text, std::function<void()> command, bool accent,
                          std::optional<int> width, int padx) {
-    RoundedButtonStyle style;
-    if (accent) {
-        style.bg = ACCENT;
-        style.fg = BG;
-        style.hover_bg = ORANGE;
-    }
-    style.char_width = width;
-    style.padx = padx;
-    return new RoundedButton(parent, text, std::move(command), style);
+    return make_button(parent, text, std::move(command), accent, width, padx);
 }
+
+void App::_on_drop(const QMimeData& data) { _history->_on_drop(data); }
+
+void App::_browse_nml() { _history->_browse_nml(history_folder.value_or(QDir::homePath())); }
+
+void App::_set_nml(const QString& path) { _history->_set_nml(path); }
+
+void App::_update_end_estimate() { _history->_update_end_estimate(); }
+
+void App::_log(const QString& message, LogTag tag) { _output->_log(message, tag); }
+
+void App::_clear_log() { _output->_clear_log(); }
 
 void App::_set_running(bool state) {
     running = state;
-    for (RoundedButton* b : {gen_btn, clean_btn, preview_btn})
-        if (b) b->config(state ? QStringLiteral("disabled") : QStringLiteral("normal"));
+    emit running_changed(state);
 }
 
 void App::_poll_queue() {
@@ -117,10 +126,9 @@ void App::_poll_queue() {
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
         if (const auto* names = std::get_if<QStringList>(&*result)) {
-            if (_show_names) _show_names(*names);
+            emit names_ready(*names);
         } else if (const auto* mockup = std::get_if<QString>(&*result)) {
-            if (!mockup->isEmpty() && !nml_path.get().isEmpty() && _update_sablewick_button)
-                _update_sablewick_button(nml_path.get());
+            if (!mockup->isEmpty() && !_history->nml_path.get().isEmpty()) emit mockup_written(_history->nml_path.get());
         }
     }
     _poll_timer.start(80);
@@ -144,19 +152,6 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == root && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
         _fit_minimum_size();
-    if (watched == drop_label || watched == _drop_frame) {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* e = static_cast<QDragMoveEvent*>(event);
-            if (e->mimeData()->hasUrls() || e->mimeData()->hasText()) e->acceptProposedAction();
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto* e = static_cast<QDropEvent*>(event);
-            e->acceptProposedAction();
-            _on_drop(*e->mimeData());
-            return true;
-        }
-    }
     return QObject::eventFilter(watched, event);
 }
 

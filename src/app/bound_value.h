@@ -1,6 +1,8 @@
 #pragma once
-// A value shared between App and its widgets. Every write, also of an unchanged
+// A value shared between a panel and its widgets. Every write, also of an unchanged
 // value, notifies the observers; an observer goes away with its context object.
+// Written by hand because Qt's properties need a QObject per value and skip the
+// notification when the value does not change, which the panels rely on.
 
 #include <QObject>
 #include <QString>

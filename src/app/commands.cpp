@@ -3,6 +3,8 @@
 #include "app/app.h"
 
 #include "app/dialogs.h"
+#include "app/method_panel.h"
+#include "app/name_editor.h"
 #include "app/whole_number.h"
 #include "core/failure.h"
 #include "core/history/time_rewrite.h"
@@ -17,8 +19,6 @@ namespace quillory::ui {
 
 namespace {
 
-
-// The date fields as typed, with the time of the source's own history stamp.
 // Minutes as typed, in seconds; anything that is no whole number of seconds counts as 0.
 qint64 nudge_seconds(const QString& minutes) {
     constexpr qint64 limit = std::numeric_limits<qint64>::max() / 60;
@@ -29,11 +29,11 @@ qint64 nudge_seconds(const QString& minutes) {
 }  // namespace
 
 bool App::_inputs_refused() {
-    if (!QFileInfo(nml_path.get()).isFile()) {
+    if (!QFileInfo(_history->nml_path.get()).isFile()) {
         _log(QStringLiteral("no nml file selected."), LogTag::warn);
         return true;
     }
-    if (method.get() == NameMethod::txt_custom && custom_txt.get().isEmpty()) {
+    if (_methods->method.get() == NameMethod::txt_custom && _methods->custom_txt.get().isEmpty()) {
         _log(QStringLiteral("no custom txt file selected."), LogTag::warn);
         return true;
     }
@@ -44,13 +44,13 @@ void App::_run_preview() {
     if (running || _inputs_refused()) return;
     _clear_log();
     _set_running(true);
-    _start_job(PreviewRequest{nml_path.get(), method.get(), custom_txt.get(), _track_count_ctrl->get(),
-                              post_cross.get(), post_scramble.get()});
+    _start_job(PreviewRequest{_history->nml_path.get(), _methods->method.get(), _methods->custom_txt.get(),
+                              _history->requested_tracks(), _methods->post_cross.get(), _methods->post_scramble.get()});
 }
 
 void App::_run_generate() {
     if (running || _inputs_refused()) return;
-    const QString source = nml_path.get();
+    const QString source = _history->nml_path.get();
     const QFileInfo source_info(source);
 
     if (!history_folder_files(source_info.absolutePath()).mockups.isEmpty()) {
@@ -69,15 +69,16 @@ void App::_run_generate() {
     _set_running(true);
     GenerateRequest request;
     request.nml_path = source;
-    request.method = method.get();
-    request.custom_txt = custom_txt.get();
-    request.n_tracks = _track_count_ctrl->get();
-    request.post_cross = post_cross.get();
-    request.post_scramble = post_scramble.get();
-    request.editor_names = _get_editor_names();
-    request.fake_prefix = fake_prefix(fake_year.get(), fake_month.get(), fake_day.get(), source_info.fileName());
-    request.start_nudge_secs = nudge_seconds(start_nudge_m.get());
-    request.end_nudge_secs = nudge_seconds(end_nudge_m.get());
+    request.method = _methods->method.get();
+    request.custom_txt = _methods->custom_txt.get();
+    request.n_tracks = _history->requested_tracks();
+    request.post_cross = _methods->post_cross.get();
+    request.post_scramble = _methods->post_scramble.get();
+    request.editor_names = _editor->_get_editor_names();
+    request.fake_prefix = fake_prefix(_history->fake_year.get(), _history->fake_month.get(), _history->fake_day.get(),
+                                      source_info.fileName());
+    request.start_nudge_secs = nudge_seconds(_history->start_nudge_m.get());
+    request.end_nudge_secs = nudge_seconds(_history->end_nudge_m.get());
     _start_job(std::move(request));
 }
 
@@ -95,7 +96,7 @@ bool App::_clean_before_generating(const QString& source) {
 void App::_run_cleanup() {
     if (running) return;
     std::optional<QString> folder = history_folder;
-    if (const QFileInfo loaded(nml_path.get()); loaded.isFile()) folder = loaded.absolutePath();
+    if (const QFileInfo loaded(_history->nml_path.get()); loaded.isFile()) folder = loaded.absolutePath();
     if (!folder) {
         _log(QStringLiteral("could not locate Traktor History folder.\nopen an NML file first to set the directory."),
              LogTag::warn);

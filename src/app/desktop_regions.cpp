@@ -103,9 +103,9 @@ std::function<QString()>& icon_folder() {
 // Both are settled once while the window is built. The Lexicon probe, started first thing,
 // runs while the rest is built; its answer fills the banner at the end (_show_lexicon_banner).
 void App::_build_desktop_regions() {
-    if (font_tip_needed(QFontDatabase::families())) _add_region(make_font_tip(root), 12, 6, 0);
+    if (font_tip_needed(QFontDatabase::families())) add_region(_regions, make_font_tip(root), 12, 6, 0);
     _lexicon_banner = make_lexicon_banner(root);
-    _add_region(_lexicon_banner, 12, 10, 2);
+    add_region(_regions, _lexicon_banner, 12, 10, 2);
 }
 
 void App::_show_lexicon_banner() {

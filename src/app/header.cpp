@@ -48,7 +48,7 @@ void App::_build_header() {
     add_with_gaps(row, group, {12, 0, 12, 0});
     row->addStretch(1);
     add_with_gaps(row, _btn(header, QStringLiteral("⚙️  API keys"), [this] { _show_api_settings(); }), {12, 0, 12, 0});
-    _add_region(header, 0, 0, 0);
+    add_region(_regions, header, 0, 0, 0);
 }
 
 void App::_show_header_icon() {

@@ -1,5 +1,6 @@
 #pragma once
-// Lanczos-3 resampling for QImage: Qt's own scaling offers only bilinear smoothing.
+// Lanczos-3 resampling for QImage, written by hand because Qt's own scaling offers only
+// bilinear smoothing, which blurs the small header icon.
 
 #include <QImage>
 

@@ -1,6 +1,4 @@
-// The method panel: the name methods with the custom list row, the chaos boosters and
-// the row of command buttons.
-#include "app/app.h"
+#include "app/method_panel.h"
 
 #include "app/dialogs.h"
 #include "app/fonts.h"
@@ -11,6 +9,8 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 
 namespace quillory::ui {
@@ -60,8 +60,20 @@ QWidget* region_frame(QWidget* parent) {
 
 }  // namespace
 
-void App::_build_method_list() {
-    QWidget* list = region_frame(root);
+MethodPanel::MethodPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("method_panel"));
+    QVBoxLayout* column = region_column(this);
+    build_method_list(column);
+    add_separator(column, this, 12, 1, 1);
+    add_region(column, plain_label(this, QStringLiteral("fake name method"), 12, TEXT), 16, 0, 2);
+    add_separator(column, this, 12, 1, 6);
+    build_chaos_boosters(column);
+    add_separator(column, this, 12, 6, 4);
+    build_command_buttons(column);
+}
+
+void MethodPanel::build_method_list(QVBoxLayout* regions) {
+    QWidget* list = region_frame(this);
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -80,6 +92,7 @@ void App::_build_method_list() {
     }
 
     custom_row = new QWidget(list);
+    custom_row->setObjectName(QStringLiteral("custom_row"));
     auto* row = new QHBoxLayout(custom_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -95,28 +108,24 @@ void App::_build_method_list() {
         if (field->text() != custom_txt.get()) field->setText(custom_txt.get());
     });
     add_with_gaps(row, field, {22, 0, 4, 0});
-    row->addWidget(_btn(custom_row, QStringLiteral("Browse…"), [this] { _browse_txt(); }));
+    row->addWidget(make_button(custom_row, QStringLiteral("Browse…"), [this] { _browse_txt(); }));
     row->addStretch(1);
     add_with_gaps(column, custom_row, {0, 2, 0, 0});
     custom_row->hide();
 
-    _add_region(list, 16, 2, 5);
+    add_region(regions, list, 16, 2, 5);
 }
 
-void App::_on_method_change() { custom_row->setVisible(method.get() == NameMethod::txt_custom); }
+void MethodPanel::_on_method_change() { custom_row->setVisible(method.get() == NameMethod::txt_custom); }
 
-void App::_browse_txt() {
-    const QString path = dialog_seam().open_file(root, QStringLiteral("Select fake names txt"), QString(),
+void MethodPanel::_browse_txt() {
+    const QString path = dialog_seam().open_file(window(), QStringLiteral("Select fake names txt"), QString(),
                                                  QStringLiteral("Text files (*.txt);;All files (*)"));
     if (!path.isEmpty()) custom_txt.set(path);
 }
 
-void App::_build_method_label() {
-    _add_region(plain_label(root, QStringLiteral("fake name method"), 12, TEXT), 16, 0, 2);
-}
-
-void App::_build_chaos_boosters() {
-    QWidget* header = region_frame(root);
+void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
+    QWidget* header = region_frame(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -124,9 +133,9 @@ void App::_build_chaos_boosters() {
     add_with_gaps(row, plain_label(header, QStringLiteral("stack on top of any method above"), 10,
                                    QStringLiteral("#555555")), {8, 0, 0, 0});
     row->addStretch(1);
-    _add_region(header, 16, 0, 4);
+    add_region(regions, header, 16, 0, 4);
 
-    QWidget* checks = region_frame(root);
+    QWidget* checks = region_frame(this);
     auto* column = new QVBoxLayout(checks);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -142,21 +151,31 @@ void App::_build_chaos_boosters() {
         variable->observe(check, [check, variable] { check->setChecked(variable->get()); });
         column->addWidget(check, 0, Qt::AlignLeft);
     }
-    _add_region(checks, 16, 0, 2);
+    add_region(regions, checks, 16, 0, 2);
 }
 
-void App::_build_command_buttons() {
-    QWidget* buttons = region_frame(root);
+void MethodPanel::build_command_buttons(QVBoxLayout* regions) {
+    QWidget* buttons = region_frame(this);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch(1);
-    preview_btn = _btn(buttons, QStringLiteral("preview & edit names"), [this] { _run_preview(); }, false, 20, 8);
-    gen_btn = _btn(buttons, QStringLiteral("generate mockup"), [this] { _run_generate(); }, true, 20, 8);
-    clean_btn = _btn(buttons, QStringLiteral("cleanup symlinks"), [this] { _run_cleanup(); }, false, 20, 8);
+    preview_btn = make_button(buttons, QStringLiteral("preview & edit names"), [this] { emit preview_clicked(); },
+                              false, 20, 8);
+    gen_btn = make_button(buttons, QStringLiteral("generate mockup"), [this] { emit generate_clicked(); }, true, 20, 8);
+    clean_btn = make_button(buttons, QStringLiteral("cleanup symlinks"), [this] { emit cleanup_clicked(); }, false,
+                            20, 8);
+    preview_btn->setObjectName(QStringLiteral("preview_btn"));
+    gen_btn->setObjectName(QStringLiteral("gen_btn"));
+    clean_btn->setObjectName(QStringLiteral("clean_btn"));
     for (RoundedButton* button : {preview_btn, gen_btn, clean_btn}) add_with_gaps(row, button, {6, 0, 6, 0});
     row->addStretch(1);
-    _add_region(buttons, 0, 0, 4);
+    add_region(regions, buttons, 0, 0, 4);
+}
+
+void MethodPanel::set_running(bool running) {
+    for (RoundedButton* b : {gen_btn, clean_btn, preview_btn})
+        b->config(running ? QStringLiteral("disabled") : QStringLiteral("normal"));
 }
 
 }  // namespace quillory::ui

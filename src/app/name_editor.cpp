@@ -1,5 +1,4 @@
-// The name editor pane: a preview's names, edited line by line before generating.
-#include "app/app.h"
+#include "app/name_editor.h"
 
 #include "app/edge_scroll_bar.h"
 #include "app/fonts.h"
@@ -7,38 +6,38 @@
 #include "app/widget_style.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 
 namespace quillory::ui {
 
-void App::_build_name_editor() {
-    // Built with the window, placed in the paned window by the first list of names.
-    editor_frame = new QFrame(root);
-    editor_frame->hide();
-    set_background(editor_frame, BG2);
-    auto* column = new QVBoxLayout(editor_frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
+    : QFrame(root_window), root(root_window), pane(paned_window) {
+    setObjectName(QStringLiteral("name_editor"));
+    hide();
+    set_background(this, BG2);
+    QVBoxLayout* column = region_column(this);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 6, 8, 2);
     header->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("edit names before generating  (one per line)"), editor_frame);
+    auto* title = new QLabel(QStringLiteral("edit names before generating  (one per line)"), this);
     title->setFont(ui_font(10));
     set_foreground(title, DIM);
     header->addWidget(title);
     header->addStretch(1);
-    auto* clear = new QPushButton(QStringLiteral("clear"), editor_frame);
+    auto* clear = new QPushButton(QStringLiteral("clear"), this);
     clear->setFont(ui_font(9));
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
     clear->setStyleSheet(QStringLiteral("QPushButton { color: #555; background: %1; border: none; padding: 0 2px; }")
                              .arg(BG2));
-    connect(clear, &QPushButton::clicked, this, [this] { _clear_editor(); });
+    connect(clear, &QPushButton::clicked, this, &NameEditor::_clear_editor);
     add_with_gaps(header, clear, {4, 0, 0, 0});
     column->addLayout(header);
 
-    editor_text = new QPlainTextEdit(editor_frame);
+    editor_text = new QPlainTextEdit(this);
+    editor_text->setObjectName(QStringLiteral("editor_text"));
     editor_text->setFont(mono_font(11));
     editor_text->setFrameShape(QFrame::NoFrame);
     editor_text->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -55,28 +54,26 @@ void App::_build_name_editor() {
 
     // The scroll bar stands at the pane's right edge, outside the editor's gaps.
     add_text_with_edge_bar(column, editor_text, {8, 0, 8, 8});
-
-    _show_names = [this](const QStringList& names) { _fill_editor(names); };
 }
 
-void App::_fill_editor(const QStringList& names) {
+void NameEditor::_fill_editor(const QStringList& names) {
     editor_text->setPlainText(names.join(QLatin1Char('\n')));
-    if (editor_frame->parentWidget() == _pane) return;  // the user's division stays
-    _pane->insertWidget(0, editor_frame);
-    _pane->setStretchFactor(0, 1);
-    editor_frame->show();
-    _pane->refresh();  // the sash before the output pane counts before the sizes are set
-    _pane->setSizes({200, 120});
+    if (parentWidget() == pane) return;  // the user's division stays
+    pane->insertWidget(0, this);
+    pane->setStretchFactor(0, 1);
+    show();
+    pane->refresh();  // the sash before the output pane counts before the sizes are set
+    pane->setSizes({200, 120});
 }
 
-void App::_clear_editor() {
+void NameEditor::_clear_editor() {
     editor_text->clear();
-    if (editor_frame->parentWidget() != _pane) return;
-    editor_frame->hide();
-    editor_frame->setParent(root);  // out of the paned window; the output pane fills it again
+    if (parentWidget() != pane) return;
+    hide();
+    setParent(root);  // out of the paned window; the output pane fills it again
 }
 
-std::optional<QStringList> App::_get_editor_names() const {
+std::optional<QStringList> NameEditor::_get_editor_names() const {
     // The raw text keeps no-break spaces, which the plain text would turn into spaces.
     QString text = editor_text->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));

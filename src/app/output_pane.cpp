@@ -1,11 +1,11 @@
-// The paned window at the bottom with the output pane, and the log lines written into it.
-#include "app/app.h"
+#include "app/output_pane.h"
 
 #include "app/edge_scroll_bar.h"
 #include "app/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
 
+#include <QLabel>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -31,25 +31,18 @@ QTextCharFormat tag_format(LogTag tag) {
 
 }  // namespace
 
-void App::_build_paned_window() {
-    _pane = new QSplitter(Qt::Vertical, root);
-    set_background(_pane, BG3);
-    _pane->setHandleWidth(6);
-    _pane->setFrameShape(QFrame::NoFrame);
-    _pane->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; margin: 1px; }").arg(BG3));
+OutputPane::OutputPane(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("output_pane"));
+    set_background(this, BG2);
+    QVBoxLayout* column = region_column(this);
 
-    _log_frame = new QFrame(_pane);
-    set_background(_log_frame, BG2);
-    auto* column = new QVBoxLayout(_log_frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    auto* heading = new QLabel(QStringLiteral("output"), _log_frame);
+    auto* heading = new QLabel(QStringLiteral("output"), this);
     heading->setFont(ui_font(10));
     set_foreground(heading, DIM);
     add_with_gaps(column, heading, {8, 4, 8, 0});
 
-    log_text = new QPlainTextEdit(_log_frame);
+    log_text = new QPlainTextEdit(this);
+    log_text->setObjectName(QStringLiteral("log_text"));
     log_text->setFont(mono_font(11));
     log_text->setFrameShape(QFrame::NoFrame);
     log_text->setReadOnly(true);
@@ -66,20 +59,15 @@ void App::_build_paned_window() {
     log_text->setPalette(pal);
     // The bar stands at the pane's right edge, in line with the name editor's.
     add_text_with_edge_bar(column, log_text, {8, 2, 8, 8});
-
-    // The name editor pane goes in above this one.
-    _pane->addWidget(_log_frame);
-    _pane->setStretchFactor(_pane->indexOf(_log_frame), 1);
-    _add_region(_pane, 12, 0, 12, 1);
 }
 
-void App::_log(const QString& message, LogTag tag) {
+void OutputPane::_log(const QString& message, LogTag tag) {
     QTextCursor end(log_text->document());
     end.movePosition(QTextCursor::End);
     end.insertText(message + QLatin1Char('\n'), tag_format(tag));
     log_text->verticalScrollBar()->setValue(log_text->verticalScrollBar()->maximum());
 }
 
-void App::_clear_log() { log_text->clear(); }
+void OutputPane::_clear_log() { log_text->clear(); }
 
 }  // namespace quillory::ui

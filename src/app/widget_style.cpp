@@ -1,6 +1,9 @@
 #include "app/widget_style.h"
 
+#include "app/palette.h"
+
 #include <QColor>
+#include <QFrame>
 #include <QPalette>
 
 namespace quillory::ui {
@@ -26,6 +29,29 @@ void add_with_gaps(QBoxLayout* layout, QWidget* widget, const QMargins& gaps, in
     box->setSpacing(0);
     box->addWidget(widget);
     layout->addLayout(box, stretch);
+}
+
+void add_region(QBoxLayout* column, QWidget* region, int side, int above, int below, int stretch) {
+    if (stretch == 0) {
+        QSizePolicy policy = region->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Fixed);
+        region->setSizePolicy(policy);
+    }
+    add_with_gaps(column, region, {side, above, side, below}, stretch);
+}
+
+void add_separator(QBoxLayout* column, QWidget* parent, int side, int above, int below) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    set_background(line, BG3);
+    add_region(column, line, side, above, below);
+}
+
+QVBoxLayout* region_column(QWidget* owner) {
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
 }
 
 }  // namespace quillory::ui

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "test_support.h"
 #include "qstring_printer.h"
+#include "window_parts.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -46,7 +47,7 @@ protected:
     }
 
     QStringList log_lines() const {
-        return app->log_text->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return window_parts::log_text(root)->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
     template <class Request>
     const Request* last_started() const {

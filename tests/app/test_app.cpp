@@ -6,6 +6,7 @@
 #include "app/palette.h"
 #include "app/traktor_folder.h"
 #include "test_support.h"
+#include "window_parts.h"
 #include "qstring_printer.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -26,6 +28,7 @@ using namespace quillory;
 using namespace quillory::ui;
 using testsupport::ScopedEnv;
 using testsupport::write_file;
+using namespace window_parts;
 
 namespace {
 
@@ -96,16 +99,16 @@ TEST_F(Window, FrameRegionsAndStartState) {
     EXPECT_EQ(window_height(900), 840);
     EXPECT_EQ(window_height(1440), 920);
     EXPECT_EQ(root->palette().color(QPalette::Window).name(), BG.toLower());
-    EXPECT_EQ(app->method.get(), NameMethod::claude);
-    EXPECT_EQ(app->track_count.get(), 35);
-    EXPECT_EQ(app->start_nudge_m.get(), "0");
+    EXPECT_EQ(method_panel(root)->method.get(), NameMethod::claude);
+    EXPECT_EQ(history_panel(root)->track_count.get(), 35);
+    EXPECT_EQ(history_panel(root)->start_nudge_m.get(), "0");
     EXPECT_FALSE(app->history_folder.has_value());
-    EXPECT_EQ(app->drop_label->text(), "drop .nml file here");
-    EXPECT_TRUE(app->_current_start_lbl->text().isEmpty());
-    EXPECT_TRUE(app->_end_est_lbl->text().isEmpty());
-    EXPECT_EQ(app->_pane->orientation(), Qt::Vertical);
-    EXPECT_EQ(app->_pane->indexOf(app->_log_frame), 0);
-    EXPECT_TRUE(app->log_text->isReadOnly());
+    EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
+    EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().isEmpty());
+    EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
+    EXPECT_EQ(paned_window(root)->orientation(), Qt::Vertical);
+    EXPECT_EQ(paned_window(root)->indexOf(output_pane(root)), 0);
+    EXPECT_TRUE(log_text(root)->isReadOnly());
 }
 
 TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
@@ -128,32 +131,34 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
     root->show();
     QApplication::processEvents();
 
-    QLayout* column = root->layout();
-    ASSERT_EQ(column->count(), regions.size());
-    QList<QWidget*> shown;
+    const QList<QWidget*> shown = window_parts::regions(root);
+    ASSERT_EQ(shown.size(), regions.size());
     int bottom = 0, below = 0;
     for (int i = 0; i < regions.size(); ++i) {
         const Region& r = regions[i];
-        QWidget* w = column->itemAt(i)->layout()->itemAt(0)->widget();
+        QWidget* w = shown[i];
         ASSERT_TRUE(w) << r.name;
-        shown << w;
-        EXPECT_EQ(w->x(), r.side) << r.name;
+        const QPoint at = w->mapTo(root, QPoint(0, 0));
+        EXPECT_EQ(at.x(), r.side) << r.name;
         EXPECT_EQ(w->width(), root->width() - 2 * r.side) << r.name;
-        EXPECT_EQ(w->y(), bottom + below + r.above) << r.name;
+        EXPECT_EQ(at.y(), bottom + below + r.above) << r.name;
         if (r.name == QLatin1String("separator")) { EXPECT_EQ(w->height(), 1); }
         if (!r.background.isEmpty()) {
             EXPECT_EQ(w->palette().color(w->backgroundRole()).name(), r.background.toLower()) << r.name;
         }
-        bottom = w->y() + w->height();
+        bottom = at.y() + w->height();
         below = r.below;
     }
     EXPECT_EQ(bottom + below, root->height());  // the paned window takes the rest
     const qsizetype tip = regions.size() - 16;
-    EXPECT_EQ(shown[2 + tip], app->drop_label->parentWidget());
-    EXPECT_EQ(shown[4 + tip], app->_prefix_frame);
-    EXPECT_EQ(shown[13 + tip], app->preview_btn->parentWidget());
-    EXPECT_EQ(shown[14 + tip], app->_sablewick_row);
-    EXPECT_EQ(shown[15 + tip], app->_pane);
+    EXPECT_EQ(shown[2 + tip], part<QLabel>(root, "drop_label")->parentWidget());
+    EXPECT_EQ(shown[4 + tip], part(root, "timing_row"));
+    EXPECT_EQ(shown[13 + tip], button(root, "preview_btn")->parentWidget());
+    EXPECT_EQ(shown[14 + tip], mockup_row(root));
+    EXPECT_EQ(shown[15 + tip], paned_window(root));
+    // The panels hold their regions in this order.
+    for (int i = 2; i <= 4; ++i) EXPECT_TRUE(history_panel(root)->isAncestorOf(shown[i + tip])) << i;
+    for (int i = 6; i <= 13; ++i) EXPECT_TRUE(method_panel(root)->isAncestorOf(shown[i + tip])) << i;
 
     // Inside the header: 8 pixels above and below, the icon and the button 12 from the sides.
     QWidget* header = shown[0];
@@ -169,27 +174,27 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
 }
 
 TEST_F(Window, LoadingFillsDateFieldsNudgesAndCounts) {
-    app->fake_year.set("1999");
-    app->start_nudge_m.set("7");
-    app->end_nudge_m.set("-3");
+    history_panel(root)->fake_year.set("1999");
+    history_panel(root)->start_nudge_m.set("7");
+    history_panel(root)->end_nudge_m.set("-3");
     const QString stamped = write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
     app->_set_nml(stamped);
 
-    EXPECT_EQ(app->nml_path.get(), stamped);
-    EXPECT_EQ(app->drop_label->text(), "📄  history_2024y05m17d_22h10m03s.nml");
-    EXPECT_EQ(app->drop_label->palette().color(QPalette::WindowText).name(), TEXT.toLower());
-    EXPECT_EQ(last_log_line(app->log_text), "loaded: history_2024y05m17d_22h10m03s.nml");
-    EXPECT_EQ(app->fake_year.get(), "2024");
-    EXPECT_EQ(app->fake_month.get(), "05");
-    EXPECT_EQ(app->fake_day.get(), "17");
-    EXPECT_EQ(app->start_nudge_m.get(), "0");
-    EXPECT_EQ(app->end_nudge_m.get(), "0");
-    EXPECT_EQ(app->_actual_count, 20);
-    EXPECT_EQ(app->_track_count_ctrl->_current_lbl->text(), "20");
+    EXPECT_EQ(history_panel(root)->nml_path.get(), stamped);
+    EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "📄  history_2024y05m17d_22h10m03s.nml");
+    EXPECT_EQ(part<QLabel>(root, "drop_label")->palette().color(QPalette::WindowText).name(), TEXT.toLower());
+    EXPECT_EQ(last_log_line(log_text(root)), "loaded: history_2024y05m17d_22h10m03s.nml");
+    EXPECT_EQ(history_panel(root)->fake_year.get(), "2024");
+    EXPECT_EQ(history_panel(root)->fake_month.get(), "05");
+    EXPECT_EQ(history_panel(root)->fake_day.get(), "17");
+    EXPECT_EQ(history_panel(root)->start_nudge_m.get(), "0");
+    EXPECT_EQ(history_panel(root)->end_nudge_m.get(), "0");
+    EXPECT_EQ(history_panel(root)->loaded().count, 20);
+    EXPECT_EQ(track_count_ctrl(root)->_current_lbl->text(), "20");
     // The date fields show their values.
     QStringList shown;
     QLineEdit* year_field = nullptr;
-    for (QLineEdit* e : app->_prefix_frame->findChildren<QLineEdit*>()) {
+    for (QLineEdit* e : part(root, "timing_row")->findChildren<QLineEdit*>()) {
         shown << e->text();
         if (e->text() == "2024") year_field = e;
     }
@@ -197,22 +202,22 @@ TEST_F(Window, LoadingFillsDateFieldsNudgesAndCounts) {
     // Typing goes into the bound value; any text is accepted.
     ASSERT_TRUE(year_field);
     QTest::keyClicks(year_field, "x");
-    EXPECT_EQ(app->fake_year.get(), "2024x");
-    app->fake_year.set("2024");
+    EXPECT_EQ(history_panel(root)->fake_year.get(), "2024x");
+    history_panel(root)->fake_year.set("2024");
 
     // A name without a stamp keeps the date fields and the nudges.
-    app->fake_day.set("09");
-    app->start_nudge_m.set("4");
+    history_panel(root)->fake_day.set("09");
+    history_panel(root)->start_nudge_m.set("4");
     app->_set_nml(write_history("set.nml", history_text(evening_set())));
-    EXPECT_EQ(app->fake_year.get(), "2024");
-    EXPECT_EQ(app->fake_day.get(), "09");
-    EXPECT_EQ(app->start_nudge_m.get(), "4");
+    EXPECT_EQ(history_panel(root)->fake_year.get(), "2024");
+    EXPECT_EQ(history_panel(root)->fake_day.get(), "09");
+    EXPECT_EQ(history_panel(root)->start_nudge_m.get(), "4");
 }
 
 TEST_F(Window, StartLabelAndEndEstimate) {
     app->_set_nml(write_history("set.nml", history_text(evening_set())));
     // Right after loading, the estimate already counts this file's entries.
-    EXPECT_EQ(app->_end_est_lbl->text(), "↘02:34  4h34m");
+    EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘02:34  4h34m");
     struct Case {
         int count;
         QString start_nudge, end_nudge, end_label, start_label;
@@ -226,57 +231,61 @@ TEST_F(Window, StartLabelAndEndEstimate) {
         {20, "abc", "0", "↘01:35  3h35m", "↗22:00"},  // no whole number: both labels keep their texts
     };
     for (const Case& c : cases) {
-        app->track_count.set(c.count);
-        app->end_nudge_m.set(c.end_nudge);
-        app->start_nudge_m.set(c.start_nudge);
-        EXPECT_EQ(app->_end_est_lbl->text(), c.end_label) << c.count << c.start_nudge.toStdString();
-        EXPECT_EQ(app->_current_start_lbl->text(), c.start_label) << c.count << c.start_nudge.toStdString();
+        history_panel(root)->track_count.set(c.count);
+        history_panel(root)->end_nudge_m.set(c.end_nudge);
+        history_panel(root)->start_nudge_m.set(c.start_nudge);
+        EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), c.end_label) << c.count << c.start_nudge.toStdString();
+        EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), c.start_label) << c.count << c.start_nudge.toStdString();
     }
 
     // Steps of the controls refresh the estimate as well.
-    app->start_nudge_m.set("0");
-    app->_track_count_ctrl->_tc_inc();
-    EXPECT_EQ(app->track_count.get(), 21);
-    EXPECT_EQ(app->_end_est_lbl->text(), "↘01:38  3h38m");
+    history_panel(root)->start_nudge_m.set("0");
+    track_count_ctrl(root)->_tc_inc();
+    EXPECT_EQ(history_panel(root)->track_count.get(), 21);
+    EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘01:38  3h38m");
 
     // Early in the day the start wraps back to the previous evening.
     app->_set_nml(write_history("early.nml", history_text({{300, "200"}, {600, "240"}})));
-    app->start_nudge_m.set("-10");
-    EXPECT_EQ(app->_current_start_lbl->text(), "↗23:55");
+    history_panel(root)->start_nudge_m.set("-10");
+    EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), "↗23:55");
 }
 
 TEST_F(Window, WithoutDurationsTheEstimateStaysEmpty) {
     app->_set_nml(write_history("set.nml", history_text({{79200, ""}, {80000, ""}})));
-    EXPECT_EQ(app->_current_start_lbl->text(), "↗22:00");
-    app->start_nudge_m.set("-5");
-    app->track_count.set(50);
-    EXPECT_EQ(app->_current_start_lbl->text(), "↗22:00");
-    EXPECT_TRUE(app->_end_est_lbl->text().isEmpty());
+    EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), "↗22:00");
+    history_panel(root)->start_nudge_m.set("-5");
+    history_panel(root)->track_count.set(50);
+    EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), "↗22:00");
+    EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
 }
 
 TEST_F(Window, RefusedAndUnreadableFiles) {
     const QString good = write_history("set.nml", history_text(evening_set()));
     app->_set_nml(good);
-    const QString end_label = app->_end_est_lbl->text();
+    const QString end_label = part<QLabel>(root, "end_estimate_label")->text();
 
+    QSignalSpy logged(history_panel(root), &HistoryPanel::log);
     app->_set_nml(dir.path() + "/notes.txt");
-    EXPECT_EQ(app->_end_est_lbl->text(), end_label);  // a refused file changes nothing
-    EXPECT_EQ(last_log_line(app->log_text), "not an .nml file.");
-    const QTextBlock warn = app->log_text->document()->lastBlock().previous();
+    ASSERT_EQ(logged.size(), 1);  // the panel speaks, the window writes it into the output
+    EXPECT_EQ(logged[0][0].toString(), "not an .nml file.");
+    EXPECT_EQ(logged[0][1].value<LogTag>(), LogTag::warn);
+    EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), end_label);  // a refused file changes nothing
+    EXPECT_EQ(last_log_line(log_text(root)), "not an .nml file.");
+    const QTextBlock warn = log_text(root)->document()->lastBlock().previous();
     EXPECT_EQ(warn.begin().fragment().charFormat().foreground().color().name(), WARN.toLower());
-    EXPECT_EQ(app->nml_path.get(), good);
-    EXPECT_EQ(app->drop_label->text(), "📄  set.nml");
+    EXPECT_EQ(history_panel(root)->nml_path.get(), good);
+    EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "📄  set.nml");
 
     const QString upper = write_history("Set.NML", history_text(evening_set()));
     app->_set_nml(upper);
-    EXPECT_EQ(app->nml_path.get(), upper);
+    EXPECT_EQ(history_panel(root)->nml_path.get(), upper);
 
     // Not UTF-8: still the loaded file, but nothing read from it.
     const QString bad = write_history("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"));
     app->_set_nml(bad);
-    EXPECT_EQ(app->nml_path.get(), bad);
-    EXPECT_EQ(last_log_line(app->log_text), "loaded: bad.nml");
-    EXPECT_EQ(app->_nml_start_secs, 79200);
+    EXPECT_EQ(history_panel(root)->nml_path.get(), bad);
+    EXPECT_EQ(last_log_line(log_text(root)), "loaded: bad.nml");
+    EXPECT_EQ(history_panel(root)->loaded().start_secs, 79200);
 }
 
 TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
@@ -296,19 +305,19 @@ TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app->_set_nml(good);
-        ASSERT_FALSE(app->_end_est_lbl->text().isEmpty());
+        ASSERT_FALSE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
         app->_set_nml(write_history(c.name, c.bytes));
-        EXPECT_EQ(app->_avg_duration, 0);
-        EXPECT_EQ(app->_current_start_lbl->text(), c.start_label);
-        EXPECT_TRUE(app->_end_est_lbl->text().isEmpty());
-        EXPECT_EQ(app->_track_count_ctrl->_current_lbl->text(), c.now);
+        EXPECT_EQ(history_panel(root)->loaded().timing.average, 0);
+        EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), c.start_label);
+        EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
+        EXPECT_EQ(track_count_ctrl(root)->_current_lbl->text(), c.now);
         // Nudges and counts change nothing until a file with durations comes.
-        app->start_nudge_m.set("3");
-        app->track_count.set(50);
-        EXPECT_TRUE(app->_end_est_lbl->text().isEmpty());
-        EXPECT_EQ(app->_current_start_lbl->text(), c.start_label);
-        app->start_nudge_m.set("0");
-        app->track_count.set(35);
+        history_panel(root)->start_nudge_m.set("3");
+        history_panel(root)->track_count.set(50);
+        EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
+        EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), c.start_label);
+        history_panel(root)->start_nudge_m.set("0");
+        history_panel(root)->track_count.set(35);
     }
 }
 
@@ -320,24 +329,24 @@ TEST_F(Window, DropsLoadThePlainPath) {
         "{" + spaced + "}", " '" + spaced + "' \n", "\"" + spaced + "\"", QString(spaced).replace(" ", "\\ "),
     };
     for (const QString& text : texts) {
-        app->nml_path.set("");
+        history_panel(root)->nml_path.set("");
         QMimeData data;
         data.setText(text);
         app->_on_drop(data);
-        EXPECT_EQ(app->nml_path.get(), spaced) << text.toStdString();
+        EXPECT_EQ(history_panel(root)->nml_path.get(), spaced) << text.toStdString();
     }
-    app->nml_path.set("");
+    history_panel(root)->nml_path.set("");
     app->_on_drop(urls);
-    EXPECT_EQ(app->nml_path.get(), spaced);
+    EXPECT_EQ(history_panel(root)->nml_path.get(), spaced);
 
     // Through the toolkit's own drop event on the drop label.
-    app->nml_path.set("");
+    history_panel(root)->nml_path.set("");
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(app->drop_label, &enter);
+    QCoreApplication::sendEvent(part<QLabel>(root, "drop_label"), &enter);
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(app->drop_label, &drop);
-    EXPECT_EQ(app->nml_path.get(), spaced);
+    QCoreApplication::sendEvent(part<QLabel>(root, "drop_label"), &drop);
+    EXPECT_EQ(history_panel(root)->nml_path.get(), spaced);
 
     EXPECT_EQ(clean_input_path("  \"'/a/b\\ c.nml'\"  "), "/a/b c.nml");
     EXPECT_EQ(dropped_text_path("{/a/b c.nml} {/d/e f.nml}"), "/a/b c.nml} {/d/e f.nml");
@@ -356,13 +365,15 @@ TEST_F(Window, BrowseStartsInTheHistoryFolderAndLoadsTheChoice) {
     EXPECT_EQ(title, "Select NML history file");
     EXPECT_EQ(start, QDir::homePath());
     EXPECT_TRUE(filters.startsWith("NML files (*.nml)"));
-    EXPECT_TRUE(app->nml_path.get().isEmpty());
+    EXPECT_TRUE(history_panel(root)->nml_path.get().isEmpty());
 
     app->history_folder = dir.path() + "/History";
     answer = write_history("set.nml", history_text(evening_set()));
-    app->_browse_nml();
+    QSignalSpy clicked(history_panel(root), &HistoryPanel::browse_clicked);
+    QTest::mouseClick(button(root, "browse_btn"), Qt::LeftButton);  // the panel asks the window
+    EXPECT_EQ(clicked.size(), 1);
     EXPECT_EQ(start, dir.path() + "/History");
-    EXPECT_EQ(app->nml_path.get(), answer);
+    EXPECT_EQ(history_panel(root)->nml_path.get(), answer);
     dialog_seam() = saved;
 }
 
@@ -378,15 +389,13 @@ TEST(TraktorFolder, LastVersionAsTextThatHasHistory) {
 }
 
 TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
-    app->preview_btn = app->_btn(root, "preview & edit names", {}, false, 20, 8);
-    app->gen_btn = app->_btn(root, "generate mockup", {}, true, 20, 8);
-    app->clean_btn = app->_btn(root, "cleanup symlinks", {}, false, 20, 8);
-    QStringList names_seen, mockups_seen;
-    app->_show_names = [&](const QStringList& names) { names_seen << names.join(','); };
-    app->_update_sablewick_button = [&](const QString& path) { mockups_seen << path; };
+    const QList<RoundedButton*> commands{button(root, "preview_btn"), button(root, "gen_btn"), button(root, "clean_btn")};
+    QSignalSpy names_seen(app, &App::names_ready);
+    QSignalSpy mockups_seen(app, &App::mockup_written);
+    QSignalSpy running_seen(app, &App::running_changed);
 
     app->_set_running(true);
-    for (RoundedButton* b : {app->preview_btn, app->gen_btn, app->clean_btn}) EXPECT_FALSE(b->is_enabled());
+    for (RoundedButton* b : commands) EXPECT_FALSE(b->is_enabled());
     auto log = queue_logger(app->log_q);
     log("\n── section", LogTag::section);
     log("fine", LogTag::ok);
@@ -398,45 +407,51 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     app->_poll_queue();
 
     EXPECT_FALSE(app->running);
-    for (RoundedButton* b : {app->preview_btn, app->gen_btn, app->clean_btn}) EXPECT_TRUE(b->is_enabled());
+    for (RoundedButton* b : commands) EXPECT_TRUE(b->is_enabled());
+    ASSERT_EQ(running_seen.size(), 2);
+    EXPECT_EQ(running_seen[0][0].toBool(), true);
+    EXPECT_EQ(running_seen[1][0].toBool(), false);
     EXPECT_TRUE(names_seen.isEmpty());  // one result per poll: the names wait for the next
-    EXPECT_EQ(app->log_text->toPlainText(), "\n── section\nfine\ncareful\n/a/path\nplain\n");
+    EXPECT_EQ(log_text(root)->toPlainText(), "\n── section\nfine\ncareful\n/a/path\nplain\n");
     const std::pair<QString, QString> expected[] = {
         {"── section", TEXT}, {"fine", GREEN}, {"careful", WARN}, {"/a/path", ACCENT}, {"plain", TEXT}};
-    QTextBlock block = app->log_text->document()->begin().next();
+    QTextBlock block = log_text(root)->document()->begin().next();
     for (const auto& [text, colour] : expected) {
         EXPECT_EQ(block.text(), text);
         EXPECT_EQ(block.begin().fragment().charFormat().foreground().color().name(), colour.toLower()) << text.toStdString();
         block = block.next();
     }
-    EXPECT_TRUE(app->log_text->document()->begin().next().begin().fragment().charFormat().font().bold());
+    EXPECT_TRUE(log_text(root)->document()->begin().next().begin().fragment().charFormat().font().bold());
 
     app->_poll_queue();
-    EXPECT_EQ(names_seen, QStringList{"A - B,C - D"});
+    ASSERT_EQ(names_seen.size(), 1);
+    EXPECT_EQ(names_seen[0][0].toStringList(), (QStringList{"A - B", "C - D"}));
+    EXPECT_EQ(editor_text(root)->toPlainText(), "A - B\nC - D");  // the name editor takes them
 
     // A mockup path refreshes the open-mockup row only with a loaded file.
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
-    app->nml_path.set("/x/set.nml");
+    app->_set_nml("/x/set.nml");
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
-    EXPECT_EQ(mockups_seen, QStringList{"/x/set.nml"});
+    ASSERT_EQ(mockups_seen.size(), 1);
+    EXPECT_EQ(mockups_seen[0][0].toString(), "/x/set.nml");
 
     // The end of the output stays in view.
     root->show();
     for (int i = 0; i < 200; ++i) app->_log(QString::number(i));
-    EXPECT_GT(app->log_text->verticalScrollBar()->maximum(), 0);
-    EXPECT_EQ(app->log_text->verticalScrollBar()->value(), app->log_text->verticalScrollBar()->maximum());
+    EXPECT_GT(log_text(root)->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(log_text(root)->verticalScrollBar()->value(), log_text(root)->verticalScrollBar()->maximum());
 
     app->_clear_log();
-    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
 
     // The poll keeps running by itself on the event loop.
     app->log_q.put({"from a worker", LogTag::ok});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return last_log_line(app->log_text) == "from a worker"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return last_log_line(log_text(root)) == "from a worker"; }, 5000));
 }
 
 TEST_F(Window, OutputWrapsEveryLineIntoView) {
@@ -446,14 +461,14 @@ TEST_F(Window, OutputWrapsEveryLineIntoView) {
     app->_log(words);
     app->_log(one_token, LogTag::path);
     QApplication::processEvents();
-    const QTextBlock first = app->log_text->document()->firstBlock();
+    const QTextBlock first = log_text(root)->document()->firstBlock();
     EXPECT_GT(first.layout()->lineCount(), 1);
     for (int i = 0; i < first.layout()->lineCount(); ++i)  // broken between words only
         EXPECT_TRUE(words.mid(first.layout()->lineAt(i).textStart()).startsWith("word")) << i;
     // A word longer than a line breaks inside it rather than running out of sight.
     EXPECT_GT(first.next().layout()->lineCount(), 2);
-    EXPECT_EQ(app->log_text->horizontalScrollBar()->maximum(), 0);
-    EXPECT_FALSE(app->log_text->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(log_text(root)->horizontalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(log_text(root)->horizontalScrollBar()->isVisible());
 }
 
 TEST(WindowClose, ClosingDestroysTheWindow) {
@@ -470,7 +485,7 @@ TEST_F(Window, RealTraktorHistory) {
     const QString fixtures = testsupport::shared_fixture_dir("traktor");
     if (fixtures.isEmpty()) GTEST_SKIP() << "no shared Traktor fixtures";
     app->_set_nml(fixtures + "/history-4-entries.nml");
-    EXPECT_EQ(app->_track_count_ctrl->_current_lbl->text(), "4");
-    EXPECT_EQ(app->_nml_start_secs, 46387);
-    EXPECT_TRUE(app->_current_start_lbl->text().startsWith("↗12:53"));
+    EXPECT_EQ(track_count_ctrl(root)->_current_lbl->text(), "4");
+    EXPECT_EQ(history_panel(root)->loaded().start_secs, 46387);
+    EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().startsWith("↗12:53"));
 }

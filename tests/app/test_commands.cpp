@@ -14,6 +14,7 @@
 using namespace quillory;
 using namespace quillory::ui;
 using command_fixture::Desk;
+using namespace window_parts;
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(Commands, PreviousMockupCancelNoYes) {
     const QString other_sidecar = write_in_history_dir("set.fakenames.txt");
     app->_set_nml(history);
     app->_log("earlier line");
-    const QString before = app->log_text->toPlainText();
+    const QString before = log_text(root)->toPlainText();
 
     answer = Answer::Cancel;
     app->_run_generate();
@@ -73,14 +74,14 @@ TEST_F(Commands, PreviousMockupCancelNoYes) {
     EXPECT_TRUE(asked[0].with_cancel);
     EXPECT_TRUE(started.empty());
     EXPECT_FALSE(app->running);
-    EXPECT_EQ(app->log_text->toPlainText(), before);
+    EXPECT_EQ(log_text(root)->toPlainText(), before);
     EXPECT_TRUE(is_link(link) && QFile::exists(mockup) && QFile::exists(sidecar));
 
     answer = Answer::No;
     app->_run_generate();
     EXPECT_EQ(started.size(), 1u);
     EXPECT_TRUE(app->running);
-    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
     EXPECT_TRUE(is_link(link) && QFile::exists(mockup) && QFile::exists(sidecar));
     finish_job();
 
@@ -89,7 +90,7 @@ TEST_F(Commands, PreviousMockupCancelNoYes) {
     app->_run_generate();
     EXPECT_EQ(started.size(), 2u);
     EXPECT_TRUE(app->running);
-    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());  // the pre-clean-up's lines go too
+    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());  // the pre-clean-up's lines go too
     EXPECT_FALSE(QFileInfo::exists(link) || is_link(link));
     EXPECT_FALSE(QFile::exists(mockup) || QFile::exists(sidecar) || QFile::exists(other_sidecar));
     EXPECT_EQ(testsupport::read_file(music("A - One.mp3")), "audio of A - One.mp3");
@@ -116,11 +117,11 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     };
     for (const Case& c : cases) {
         app->_set_nml(write_history(c.source, {"A - One.mp3"}));
-        app->fake_year.set(c.year);
-        app->fake_month.set(c.month);
-        app->fake_day.set(c.day);
-        app->start_nudge_m.set(c.start_nudge);
-        app->end_nudge_m.set(c.end_nudge);
+        history_panel(root)->fake_year.set(c.year);
+        history_panel(root)->fake_month.set(c.month);
+        history_panel(root)->fake_day.set(c.day);
+        history_panel(root)->start_nudge_m.set(c.start_nudge);
+        history_panel(root)->end_nudge_m.set(c.end_nudge);
         app->_run_generate();
         const auto* request = last_started<GenerateRequest>();
         ASSERT_TRUE(request) << c.source.toStdString();
@@ -131,22 +132,22 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     }
 
     // The rest of the values, and the edited names until "clear".
-    app->method.set(NameMethod::shuffle_mix);
-    app->post_scramble.set(true);
-    app->_track_count_ctrl->_entry->setText("7");  // typed, not yet confirmed
+    method_panel(root)->method.set(NameMethod::shuffle_mix);
+    method_panel(root)->post_scramble.set(true);
+    track_count_ctrl(root)->_entry->setText("7");  // typed, not yet confirmed
     app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
     app->_poll_queue();
     app->_run_generate();
     const auto* request = last_started<GenerateRequest>();
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->nml_path, app->nml_path.get());
+    EXPECT_EQ(request->nml_path, history_panel(root)->nml_path.get());
     EXPECT_EQ(request->method, NameMethod::shuffle_mix);
     EXPECT_EQ(request->n_tracks, 7);
     EXPECT_FALSE(request->post_cross);
     EXPECT_TRUE(request->post_scramble);
     EXPECT_EQ(request->editor_names, (QStringList{"Fake - One", "Fake - Two"}));
     finish_job();
-    app->_clear_editor();
+    name_editor(root)->_clear_editor();
     app->_run_generate();
     EXPECT_FALSE(last_started<GenerateRequest>()->editor_names.has_value());
 }
@@ -159,7 +160,7 @@ TEST_F(Commands, GenerateRefusals) {
     QFile::remove(gone);
     app->_run_generate();
     app->_set_nml(write_history("set.nml", {"A - One.mp3"}));
-    app->method.set(NameMethod::txt_custom);
+    method_panel(root)->method.set(NameMethod::txt_custom);
     app->_run_generate();
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected.", "loaded: " + STAMPED,
                                         "no nml file selected.", "loaded: set.nml", "no custom txt file selected."}));
@@ -181,7 +182,7 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
 
     EXPECT_TRUE(started.empty());
     EXPECT_FALSE(app->running);
-    EXPECT_TRUE(app->gen_btn->is_enabled());
+    EXPECT_TRUE(button(root, "gen_btn")->is_enabled());
     EXPECT_TRUE(QFile::exists(mockup));
     const QStringList lines = log_lines();
     ASSERT_GE(lines.size(), 4);
@@ -240,7 +241,7 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
     const auto* request = last_started<CleanupRequest>();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->history_folder, history_dir());
-    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
     EXPECT_TRUE(app->running);
     finish_job();
 
@@ -262,12 +263,12 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     const QString newer = write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
     write_in_history_dir("mockup_history_2023y12m31d_23h59m59s.nml");
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
-    EXPECT_TRUE(app->_sablewick_row->findChildren<RoundedButton*>().isEmpty());
+    EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());
     for (int round = 0; round < 2; ++round) {
         app->done_q.put(JobResult{newer});
         app->_poll_queue();
     }
-    const QList<RoundedButton*> buttons = app->_sablewick_row->findChildren<RoundedButton*>();
+    const QList<RoundedButton*> buttons = mockup_row(root)->findChildren<RoundedButton*>();
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->size(), QSize(252, 34));
     EXPECT_EQ(QColor(buttons[0]->grab().toImage().pixel(4, 17)).name(), ACCENT.toLower());
@@ -277,12 +278,12 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     // A clean-up leaves the row; a generation in a folder without mockups empties it.
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
-    EXPECT_EQ(app->_sablewick_row->findChildren<RoundedButton*>().size(), 1);
+    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);
     QTemporaryDir elsewhere;
     testsupport::write_file(elsewhere.filePath("set.nml"), generate_fixture::history_nml({"A - One.mp3"}).toUtf8());
     app->_set_nml(elsewhere.filePath("set.nml"));
     app->done_q.put(JobResult{elsewhere.filePath("mockup_set.nml")});
     app->_poll_queue();
-    EXPECT_TRUE(app->_sablewick_row->findChildren<RoundedButton*>().isEmpty());
+    EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());
     desktop_seam() = saved_desktop;
 }

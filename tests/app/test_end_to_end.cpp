@@ -5,6 +5,7 @@
 #include "app/dialogs.h"
 #include "core/jobs/generate_job.h"
 #include "test_support.h"
+#include "window_parts.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@ using namespace quillory;
 using namespace quillory::ui;
 using testsupport::read_file;
 using testsupport::write_file;
+using namespace window_parts;
 
 namespace {
 
@@ -69,24 +71,24 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     app->_set_nml(source);
     for (QRadioButton* r : root->findChildren<QRadioButton*>())
         if (r->text() == "auto-generate  (swap rules)") r->click();
-    ASSERT_EQ(app->method.get(), NameMethod::auto_generate);
-    app->_track_count_ctrl->_entry->setText("3");
+    ASSERT_EQ(method_panel(root)->method.get(), NameMethod::auto_generate);
+    track_count_ctrl(root)->_entry->setText("3");
 
     // Preview: names in the editor, nothing on disk yet.
     app->_run_preview();
     ASSERT_TRUE(wait_until_idle(app));
-    QStringList names = app->_get_editor_names().value_or(QStringList{});
-    ASSERT_EQ(names.size(), 3) << app->log_text->toPlainText().toStdString();
+    QStringList names = name_editor(root)->_get_editor_names().value_or(QStringList{});
+    ASSERT_EQ(names.size(), 3) << log_text(root)->toPlainText().toStdString();
     EXPECT_TRUE(symlinks_in(music).isEmpty());
 
     // Edit one name, then generate from the editor.
     names[1] = "Edited Artist - Edited Title";
-    app->editor_text->setPlainText(names.join('\n'));
+    editor_text(root)->setPlainText(names.join('\n'));
     app->_run_generate();
     ASSERT_TRUE(wait_until_idle(app));
     EXPECT_TRUE(questions.isEmpty());  // no earlier mockup
     const QStringList mockups = QDir(history_dir).entryList({"mockup_*.nml"}, QDir::Files);
-    ASSERT_EQ(mockups.size(), 1) << app->log_text->toPlainText().toStdString();
+    ASSERT_EQ(mockups.size(), 1) << log_text(root)->toPlainText().toStdString();
     const QString mockup = history_dir + "/" + mockups[0];
     const QString sidecar = sidecar_path_for(mockup);
     EXPECT_EQ(QString::fromUtf8(read_file(sidecar)).split('\n', Qt::SkipEmptyParts), names);
@@ -102,7 +104,7 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     EXPECT_EQ(targets.size(), 3);
 
     // The open-mockup button launches on the written mockup.
-    const QList<RoundedButton*> buttons = app->_sablewick_row->findChildren<RoundedButton*>();
+    const QList<RoundedButton*> buttons = mockup_row(root)->findChildren<RoundedButton*>();
     ASSERT_EQ(buttons.size(), 1);
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{mockup});
@@ -111,12 +113,12 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     app->_run_cleanup();
     ASSERT_TRUE(wait_until_idle(app));
     EXPECT_EQ(questions, QStringList{"deep scan cleanup"});
-    EXPECT_TRUE(symlinks_in(music).isEmpty()) << app->log_text->toPlainText().toStdString();
+    EXPECT_TRUE(symlinks_in(music).isEmpty()) << log_text(root)->toPlainText().toStdString();
     EXPECT_FALSE(QFile::exists(mockup));
     EXPECT_FALSE(QFile::exists(sidecar));
     for (const QString& file : AUDIO) EXPECT_EQ(read_file(music + "/" + file), "audio of " + file.toUtf8());
     EXPECT_EQ(read_file(source), source_bytes);
-    EXPECT_EQ(app->_sablewick_row->findChildren<RoundedButton*>().size(), 1);
+    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);
 
     delete root;
     dialog_seam() = saved_dialogs;
@@ -132,7 +134,7 @@ TEST(EndToEnd, JobOutlivesItsWindow) {
     QWidget* root = new QWidget;
     App* app = new App(root);
     app->_set_nml(source);
-    app->method.set(NameMethod::shuffle_mix);
+    method_panel(root)->method.set(NameMethod::shuffle_mix);
     const std::shared_ptr<JobChannel> channel = app->_channel;
     app->_run_preview();
     delete root;  // the window closes while the job runs

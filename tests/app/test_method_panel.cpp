@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace quillory;
 using namespace quillory::ui;
 using command_fixture::Desk;
+using namespace window_parts;
 
 namespace {
 
@@ -66,13 +68,13 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
 
     for (const auto& [value, label] : methods) {
         radio(app, label)->click();
-        EXPECT_EQ(name_method_text(app->method.get()), value);
+        EXPECT_EQ(name_method_text(method_panel(root)->method.get()), value);
         for (QRadioButton* r : root->findChildren<QRadioButton*>()) EXPECT_EQ(r->isChecked(), shown(r) == label);
     }
     // Clicking the chosen one again keeps it chosen.
     radio(app, "Gemini API")->click();
     radio(app, "Gemini API")->click();
-    EXPECT_EQ(app->method.get(), NameMethod::gemini);
+    EXPECT_EQ(method_panel(root)->method.get(), NameMethod::gemini);
     EXPECT_TRUE(radio(app, "Gemini API")->isChecked());
 
     const QList<QCheckBox*> checks = root->findChildren<QCheckBox*>();
@@ -81,9 +83,9 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
     EXPECT_EQ(shown(checks[1]), "🎲  word scramble  — remix words within each track");
     EXPECT_FALSE(checks[0]->isChecked() || checks[1]->isChecked());
     checks[1]->click();
-    EXPECT_FALSE(app->post_cross.get());
-    EXPECT_TRUE(app->post_scramble.get());
-    app->post_cross.set(true);
+    EXPECT_FALSE(method_panel(root)->post_cross.get());
+    EXPECT_TRUE(method_panel(root)->post_scramble.get());
+    method_panel(root)->post_cross.set(true);
     EXPECT_TRUE(checks[0]->isChecked());
 
     // The label stands below the method list, the buttons below the boosters.
@@ -95,32 +97,58 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
     const auto y = [&](QWidget* w) { return w->mapTo(root, QPoint(0, 0)).y(); };
     EXPECT_GT(y(method_label), y(radio(app, "custom .txt file…")));
     EXPECT_LT(y(method_label), y(checks[0]));
-    EXPECT_GT(y(app->preview_btn), y(checks[1]));
-    EXPECT_LT(y(app->preview_btn), y(app->_pane));
+    EXPECT_GT(y(button(root, "preview_btn")), y(checks[1]));
+    EXPECT_LT(y(button(root, "preview_btn")), y(paned_window(root)));
 
     // Left to right, 176 x 34 each; only "generate mockup" in the accent palette.
-    EXPECT_LT(app->preview_btn->x(), app->gen_btn->x());
-    EXPECT_LT(app->gen_btn->x(), app->clean_btn->x());
-    for (RoundedButton* b : {app->preview_btn, app->gen_btn, app->clean_btn}) EXPECT_EQ(b->size(), QSize(176, 34));
-    EXPECT_EQ(fill_of(app->preview_btn), BG3.toLower());
-    EXPECT_EQ(fill_of(app->gen_btn), ACCENT.toLower());
-    EXPECT_EQ(fill_of(app->clean_btn), BG3.toLower());
+    EXPECT_LT(button(root, "preview_btn")->x(), button(root, "gen_btn")->x());
+    EXPECT_LT(button(root, "gen_btn")->x(), button(root, "clean_btn")->x());
+    for (RoundedButton* b : {button(root, "preview_btn"), button(root, "gen_btn"), button(root, "clean_btn")}) EXPECT_EQ(b->size(), QSize(176, 34));
+    EXPECT_EQ(fill_of(button(root, "preview_btn")), BG3.toLower());
+    EXPECT_EQ(fill_of(button(root, "gen_btn")), ACCENT.toLower());
+    EXPECT_EQ(fill_of(button(root, "clean_btn")), BG3.toLower());
+}
+
+TEST_F(Panel, CommandButtonsSpeakThroughSignals) {
+    MethodPanel* panel = method_panel(root);
+    QSignalSpy preview(panel, &MethodPanel::preview_clicked);
+    QSignalSpy generate(panel, &MethodPanel::generate_clicked);
+    QSignalSpy cleanup(panel, &MethodPanel::cleanup_clicked);
+    const std::pair<const char*, QSignalSpy*> buttons[] = {
+        {"preview_btn", &preview}, {"gen_btn", &generate}, {"clean_btn", &cleanup}};
+    for (const auto& [name, spy] : buttons) {
+        QTest::mouseClick(button(root, name), Qt::LeftButton);
+        EXPECT_EQ(preview.size() + generate.size() + cleanup.size(), spy->size()) << name;  // only its own
+        EXPECT_EQ(spy->size(), 1) << name;
+        preview.clear();
+        generate.clear();
+        cleanup.clear();
+    }
+    // The window runs the commands: without a loaded file they are refused in the output.
+    EXPECT_EQ(log_lines().first(), "no nml file selected.");
+
+    // While a job runs, the window tells the panel, which greys its buttons.
+    app->_set_running(true);
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
+    EXPECT_TRUE(generate.isEmpty());
+    app->_set_running(false);
+    EXPECT_TRUE(button(root, "gen_btn")->is_enabled());
 }
 
 TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
-    EXPECT_FALSE(app->custom_row->isVisibleTo(root));
+    EXPECT_FALSE(part(root, "custom_row")->isVisibleTo(root));
     radio(app, "custom .txt file…")->click();
-    EXPECT_TRUE(app->custom_row->isVisibleTo(root));
-    QLineEdit* field = app->custom_row->findChild<QLineEdit*>();
+    EXPECT_TRUE(part(root, "custom_row")->isVisibleTo(root));
+    QLineEdit* field = part(root, "custom_row")->findChild<QLineEdit*>();
     ASSERT_TRUE(field);
     QTest::keyClicks(field, "/lists/names.txt");
-    EXPECT_EQ(app->custom_txt.get(), "/lists/names.txt");
+    EXPECT_EQ(method_panel(root)->custom_txt.get(), "/lists/names.txt");
 
     radio(app, "auto-generate  (swap rules)")->click();
-    EXPECT_FALSE(app->custom_row->isVisibleTo(root));
-    EXPECT_EQ(app->custom_txt.get(), "/lists/names.txt");
+    EXPECT_FALSE(part(root, "custom_row")->isVisibleTo(root));
+    EXPECT_EQ(method_panel(root)->custom_txt.get(), "/lists/names.txt");
     radio(app, "custom .txt file…")->click();
-    EXPECT_TRUE(app->custom_row->isVisibleTo(root));
+    EXPECT_TRUE(part(root, "custom_row")->isVisibleTo(root));
     EXPECT_EQ(field->text(), "/lists/names.txt");
 
     // "Browse…" stores a chosen file; cancelling keeps the path.
@@ -131,70 +159,70 @@ TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
         filters = f;
         return answer;
     };
-    app->_browse_txt();
+    method_panel(root)->_browse_txt();
     EXPECT_EQ(title, "Select fake names txt");
     EXPECT_TRUE(filters.startsWith("Text files (*.txt)"));
-    EXPECT_EQ(app->custom_txt.get(), "/lists/names.txt");
+    EXPECT_EQ(method_panel(root)->custom_txt.get(), "/lists/names.txt");
     answer = "/other/list.txt";
-    app->_browse_txt();
+    method_panel(root)->_browse_txt();
     EXPECT_EQ(field->text(), "/other/list.txt");
     dialog_seam() = saved;
 }
 
 TEST_F(Panel, EditorPaneEntersAt200Over120AndKeepsTheUsersDivision) {
-    EXPECT_EQ(app->_pane->indexOf(app->editor_frame), -1);
+    EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), -1);
     root->show();
     // Give the paned window exactly the height of the two panes and the sash (6 pixels
     // with 1 of space on each side).
     QApplication::processEvents();
     const int wanted = 320 + 8;
-    root->resize(root->width(), root->height() - (app->_pane->height() - wanted));
+    root->resize(root->width(), root->height() - (paned_window(root)->height() - wanted));
     QApplication::processEvents();
-    ASSERT_EQ(app->_pane->height(), wanted);
+    ASSERT_EQ(paned_window(root)->height(), wanted);
 
     QStringList twelve;
     for (int i = 1; i <= 12; ++i) twelve << QString("Artist %1 - Title %1").arg(i);
     deliver(twelve);
-    EXPECT_EQ(app->editor_text->toPlainText(), twelve.join('\n'));
-    EXPECT_EQ(app->_pane->indexOf(app->editor_frame), 0);
-    EXPECT_EQ(app->_pane->indexOf(app->_log_frame), 1);
-    EXPECT_EQ(app->_pane->sizes(), (QList<int>{200, 120}));
+    EXPECT_EQ(editor_text(root)->toPlainText(), twelve.join('\n'));
+    EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), 0);
+    EXPECT_EQ(paned_window(root)->indexOf(output_pane(root)), 1);
+    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{200, 120}));
 
-    app->_pane->setSizes({150, 170});  // the user drags the sash
+    paned_window(root)->setSizes({150, 170});  // the user drags the sash
     deliver({"Fake - One", "Fake - Two"});
-    EXPECT_EQ(app->editor_text->toPlainText(), "Fake - One\nFake - Two");
-    EXPECT_EQ(app->_pane->sizes(), (QList<int>{150, 170}));
+    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{150, 170}));
 
     // "clear" empties the editor and takes its pane out; the next list brings it back.
-    QPushButton* clear = app->editor_frame->findChild<QPushButton*>();
+    QPushButton* clear = name_editor(root)->findChild<QPushButton*>();
     ASSERT_TRUE(clear);
     EXPECT_EQ(clear->text(), "clear");
     clear->click();
-    EXPECT_TRUE(app->editor_text->toPlainText().isEmpty());
-    EXPECT_EQ(app->_pane->indexOf(app->editor_frame), -1);
-    EXPECT_EQ(app->_pane->count(), 1);
-    EXPECT_FALSE(app->_get_editor_names().has_value());
+    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), -1);
+    EXPECT_EQ(paned_window(root)->count(), 1);
+    EXPECT_FALSE(name_editor(root)->_get_editor_names().has_value());
     deliver({"Fake - Three"});
-    EXPECT_EQ(app->_pane->sizes(), (QList<int>{200, 120}));
+    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{200, 120}));
 }
 
 TEST_F(Panel, LongNamesScrollSidewaysWithoutASidewaysBar) {
     root->show();
     deliver({"Short - Name", "A Very Long Artist " + QString(40, 'x') + " - An Even Longer Title " + QString(60, 'y')});
     QApplication::processEvents();
-    QScrollBar* sideways = app->editor_text->horizontalScrollBar();
+    QScrollBar* sideways = editor_text(root)->horizontalScrollBar();
     EXPECT_GT(sideways->maximum(), 0);  // not wrapped
     EXPECT_FALSE(sideways->isVisible());
     EXPECT_EQ(sideways->value(), 0);
-    app->editor_text->moveCursor(QTextCursor::End);
+    editor_text(root)->moveCursor(QTextCursor::End);
     EXPECT_GT(sideways->value(), 0);  // the view follows the cursor
 }
 
 TEST_F(Panel, EmptyListStillShowsThePane) {
     deliver({});
-    EXPECT_EQ(app->_pane->indexOf(app->editor_frame), 0);
-    EXPECT_TRUE(app->editor_frame->isVisibleTo(root));
-    EXPECT_TRUE(app->editor_text->toPlainText().isEmpty());
+    EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), 0);
+    EXPECT_TRUE(name_editor(root)->isVisibleTo(root));
+    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
 }
 
 TEST_F(Panel, EditedNames) {
@@ -209,20 +237,20 @@ TEST_F(Panel, EditedNames) {
         {"\u3000Gamma\u00a0- Three\u2003\n", QStringList{"Gamma\u00a0- Three"}},  // Unicode white space at the ends
     };
     for (const Case& c : cases) {
-        app->editor_text->setPlainText(c.text);
-        EXPECT_EQ(app->_get_editor_names(), c.names) << c.text.toStdString();
+        editor_text(root)->setPlainText(c.text);
+        EXPECT_EQ(name_editor(root)->_get_editor_names(), c.names) << c.text.toStdString();
     }
 }
 
 TEST_F(Panel, SelectAllKeyInTheEditor) {
     deliver({"One - A", "Two - B", "Three - C"});
-    app->editor_text->moveCursor(QTextCursor::Start);
+    editor_text(root)->moveCursor(QTextCursor::Start);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
-    QCoreApplication::sendEvent(app->editor_text, &press);
+    QCoreApplication::sendEvent(editor_text(root), &press);
     EXPECT_TRUE(press.isAccepted());  // taken by the editor, not passed on
-    EXPECT_EQ(app->editor_text->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
+    EXPECT_EQ(editor_text(root)->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
               "One - A\nTwo - B\nThree - C");
-    EXPECT_EQ(app->editor_text->toPlainText(), "One - A\nTwo - B\nThree - C");
+    EXPECT_EQ(editor_text(root)->toPlainText(), "One - A\nTwo - B\nThree - C");
 }
 
 TEST_F(Panel, PreviewRefusalsKeepEarlierOutput) {
@@ -244,20 +272,20 @@ TEST_F(Panel, PreviewRefusalsKeepEarlierOutput) {
     EXPECT_EQ(log_lines().first(), "earlier line");
     EXPECT_TRUE(started.empty());
     EXPECT_FALSE(app->running);
-    EXPECT_TRUE(app->preview_btn->is_enabled());
+    EXPECT_TRUE(button(root, "preview_btn")->is_enabled());
 }
 
 TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     const QString history = write_history("set.nml", {"A - B.mp3", "C - D.mp3"});
     app->_set_nml(history);
     radio(app, "custom .txt file…")->click();
-    app->custom_txt.set("/lists/names.txt");
-    app->post_cross.set(true);
+    method_panel(root)->custom_txt.set("/lists/names.txt");
+    method_panel(root)->post_cross.set(true);
     // A count typed but not confirmed still counts.
-    app->_track_count_ctrl->_entry->setText("12");
+    track_count_ctrl(root)->_entry->setText("12");
     deliver({"Kept - Name"});
 
-    QTest::mouseClick(app->preview_btn, Qt::LeftButton);
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     ASSERT_EQ(started.size(), 1u);
     const auto* request = last_started<PreviewRequest>();
     ASSERT_TRUE(request);
@@ -268,21 +296,21 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     EXPECT_TRUE(request->post_cross);
     EXPECT_FALSE(request->post_scramble);
 
-    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
     EXPECT_TRUE(app->running);
-    for (RoundedButton* b : {app->preview_btn, app->gen_btn, app->clean_btn}) EXPECT_FALSE(b->is_enabled());
-    EXPECT_EQ(app->editor_text->toPlainText(), "Kept - Name");  // until the job's list arrives
+    for (RoundedButton* b : {button(root, "preview_btn"), button(root, "gen_btn"), button(root, "clean_btn")}) EXPECT_FALSE(b->is_enabled());
+    EXPECT_EQ(editor_text(root)->toPlainText(), "Kept - Name");  // until the job's list arrives
 
     // One job at a time: every command is refused quietly while it runs.
     app->_run_preview();
     app->_run_generate();
     app->_run_cleanup();
     EXPECT_EQ(started.size(), 1u);
-    EXPECT_TRUE(app->log_text->toPlainText().isEmpty());
+    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
 
     // A failed preview ends the running state and leaves the editor as it was.
     app->done_q.put(JobResult{});
     app->_poll_queue();
     EXPECT_FALSE(app->running);
-    EXPECT_EQ(app->editor_text->toPlainText(), "Kept - Name");
+    EXPECT_EQ(editor_text(root)->toPlainText(), "Kept - Name");
 }

@@ -12,16 +12,9 @@
 using namespace quillory;
 using namespace quillory::ui;
 using command_fixture::Desk;
+using namespace window_parts;
 
 namespace {
-
-// Each region of the window's column, top to bottom (the widget inside its gaps).
-QList<QWidget*> regions(QWidget* root) {
-    QList<QWidget*> list;
-    QLayout* column = root->layout();
-    for (int i = 0; i < column->count(); ++i) list << column->itemAt(i)->layout()->itemAt(0)->widget();
-    return list;
-}
 
 // The height a widget asks for at its present width.
 int natural_height(const QWidget* w) { return w->hasHeightForWidth() ? w->heightForWidth(w->width()) : w->sizeHint().height(); }
@@ -59,9 +52,9 @@ protected:
         const QString source = write_history("history_2024y05m17d_22h10m03s.nml", {"a.mp3", "b.mp3"});
         write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
         app->_set_nml(source);
-        app->method.set(NameMethod::txt_custom);
-        app->_on_method_change();
-        app->_update_sablewick_button(source);
+        method_panel(root)->method.set(NameMethod::txt_custom);
+        method_panel(root)->_on_method_change();
+        mockup_row(root)->_fill_sablewick_row(source);
         app->done_q.put(JobResult{QStringList{"Fake - One", "Fake - Two"}});
         app->_poll_queue();
         settle(root);
@@ -78,8 +71,8 @@ protected:
         for (RoundedButton* button : root->findChildren<RoundedButton*>())
             if (button->isVisibleTo(root)) { EXPECT_TRUE(whole(button, root)) << size.toStdString(); }
         // The paned window gives way, down to the least that each of its panes needs.
-        EXPECT_LE(app->_pane->geometry().bottom() + 1 + 12, root->height()) << size.toStdString();
-        for (QWidget* pane : {static_cast<QWidget*>(app->editor_frame), static_cast<QWidget*>(app->_log_frame)})
+        EXPECT_LE(paned_window(root)->geometry().bottom() + 1 + 12, root->height()) << size.toStdString();
+        for (QWidget* pane : {static_cast<QWidget*>(name_editor(root)), static_cast<QWidget*>(output_pane(root))})
             EXPECT_GE(pane->height(), pane->minimumSizeHint().height()) << size.toStdString();
     }
 };
@@ -94,9 +87,9 @@ TEST_F(Geometry, EveryAllowedSizeKeepsRegionsWholeAndThePanedWindowGivesWay) {
     EXPECT_GE(bare.height(), 600);
 
     show_every_optional_row();
-    ASSERT_TRUE(app->custom_row->isVisibleTo(root));
-    ASSERT_EQ(app->_pane->indexOf(app->editor_frame), 0);
-    ASSERT_TRUE(app->_sablewick_row->findChild<RoundedButton*>());
+    ASSERT_TRUE(part(root, "custom_row")->isVisibleTo(root));
+    ASSERT_EQ(paned_window(root)->indexOf(name_editor(root)), 0);
+    ASSERT_TRUE(mockup_row(root)->findChild<RoundedButton*>());
     const QSize least = root->minimumSize();
     // Three command buttons of 176 pixels, each with 6 pixels on both sides.
     EXPECT_GE(least.width(), 3 * (176 + 12));
@@ -115,12 +108,12 @@ TEST_F(Geometry, EveryAllowedSizeKeepsRegionsWholeAndThePanedWindowGivesWay) {
     // its own least.
     root->resize(least);
     settle(root);
-    EXPECT_EQ(app->_pane->height(), app->_pane->minimumSizeHint().height());
+    EXPECT_EQ(paned_window(root)->height(), paned_window(root)->minimumSizeHint().height());
 
     // Hiding the rows again lowers the floor; the window may shrink back.
-    app->_clear_editor();
-    app->method.set(NameMethod::auto_generate);
-    app->_on_method_change();
+    name_editor(root)->_clear_editor();
+    method_panel(root)->method.set(NameMethod::auto_generate);
+    method_panel(root)->_on_method_change();
     settle(root);
     EXPECT_LT(root->minimumHeight(), least.height());
     root->resize(root->minimumSize());
@@ -133,12 +126,12 @@ TEST_F(Geometry, BothScrollBarsStandInLineAtTheRightEdge) {
     app->done_q.put(JobResult{QStringList{"Fake - One"}});
     app->_poll_queue();
     QApplication::processEvents();
-    QScrollBar* output = shown_bar(app->_log_frame);
-    QScrollBar* editor = shown_bar(app->editor_frame);
+    QScrollBar* output = shown_bar(output_pane(root));
+    QScrollBar* editor = shown_bar(name_editor(root));
     ASSERT_TRUE(output && editor);
-    const QRect out_box(output->mapTo(app->_pane, QPoint(0, 0)), output->size());
-    const QRect ed_box(editor->mapTo(app->_pane, QPoint(0, 0)), editor->size());
-    EXPECT_EQ(out_box.right(), app->_pane->width() - 1);
+    const QRect out_box(output->mapTo(paned_window(root), QPoint(0, 0)), output->size());
+    const QRect ed_box(editor->mapTo(paned_window(root), QPoint(0, 0)), editor->size());
+    EXPECT_EQ(out_box.right(), paned_window(root)->width() - 1);
     EXPECT_EQ(ed_box.left(), out_box.left());
     EXPECT_EQ(ed_box.width(), out_box.width());
 
@@ -147,5 +140,5 @@ TEST_F(Geometry, BothScrollBarsStandInLineAtTheRightEdge) {
     EXPECT_GT(output->maximum(), 0);
     EXPECT_EQ(output->value(), output->maximum());
     output->setValue(0);
-    EXPECT_EQ(app->log_text->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(log_text(root)->verticalScrollBar()->value(), 0);
 }

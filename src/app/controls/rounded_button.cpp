@@ -42,14 +42,9 @@ void RoundedButton::config(const QString& state) {
 }
 
 QString RoundedButton::_mix(const QString& c1, const QString& c2, double t) {
-    QString out = QStringLiteral("#");
-    for (int i = 1; i < 7; i += 2) {
-        const int a = c1.mid(i, 2).toInt(nullptr, 16);
-        const int b = c2.mid(i, 2).toInt(nullptr, 16);
-        const int v = int(std::trunc(a + (b - a) * t));
-        out += QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0'));
-    }
-    return out;
+    const QColor a(c1), b(c2);
+    const auto channel = [t](int from, int to) { return int(std::trunc(from + (to - from) * t)); };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue())).name();
 }
 
 QString RoundedButton::state_fill() const {
@@ -69,14 +64,8 @@ void RoundedButton::paintEvent(QPaintEvent*) {
     const QColor fill(_fill_now);
     p.setPen(QPen(fill, 1));
     p.setBrush(fill);
-    const qreal w = _bw, h = _bh, r = _radius, d = 2 * r;
-    // Angles in 1/16 degree, counter-clockwise from 3 o'clock.
-    p.drawPie(QRectF(0, 0, d, d), 90 * 16, 90 * 16);
-    p.drawPie(QRectF(w - d, 0, d, d), 0, 90 * 16);
-    p.drawPie(QRectF(0, h - d, d, d), 180 * 16, 90 * 16);
-    p.drawPie(QRectF(w - d, h - d, d, d), 270 * 16, 90 * 16);
-    p.drawRect(QRectF(r, 0, w - d, h));
-    p.drawRect(QRectF(0, r, w, h - d));
+    const qreal w = _bw, h = _bh;
+    p.drawRoundedRect(QRectF(0, 0, w, h), _radius, _radius);
 
     p.setPen(QColor(_text_now));
     p.setFont(_font);
@@ -134,5 +123,18 @@ void RoundedButton::mouseReleaseEvent(QMouseEvent* event) {
 void RoundedButton::enterEvent(QEnterEvent*) { _on_enter(); }
 
 void RoundedButton::leaveEvent(QEvent*) { _on_leave(); }
+
+RoundedButton* make_button(QWidget* parent, const QString& text, std::function<void()> command, bool accent,
+                           std::optional<int> width, int padx) {
+    RoundedButtonStyle style;
+    if (accent) {
+        style.bg = ACCENT;
+        style.fg = BG;
+        style.hover_bg = ORANGE;
+    }
+    style.char_width = width;
+    style.padx = padx;
+    return new RoundedButton(parent, text, std::move(command), style);
+}
 
 }  // namespace quillory::ui

@@ -76,4 +76,10 @@ private:
     bool _held_inside = false;
 };
 
+// The window's buttons: the plain palette (fill BG3, text TEXT, hover HOVER_PLAIN) or, with
+// accent, the accent palette (fill ACCENT, text BG, hover ORANGE); width is the character
+// width. Returned unplaced.
+RoundedButton* make_button(QWidget* parent, const QString& text, std::function<void()> command, bool accent = false,
+                           std::optional<int> width = std::nullopt, int padx = 18);
+
 }  // namespace quillory::ui

@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/history/history_reading.h"
+#include "core/history/history_timing.h"
 
 #include <cmath>
 
@@ -76,20 +77,10 @@ QString shift_start_times(const QString& text, qint64 start_nudge, qint64 end_nu
 QString mockup_end_time(const QString& shifted_text, const QString& fake_prefix, int requested, int actual,
                         qint64 shutdown_offset, const LogFn& log) {
     try {
-        const std::optional<TextSpan> section = playlist_section(shifted_text);
-        if (!section) return fake_prefix;
-        const QStringView playlist = QStringView(shifted_text).mid(section->start, section->size());
-        const QList<qint64> starts = start_times(playlist);
-        const QList<double> lengths = durations(playlist);
-        if (starts.isEmpty() || lengths.isEmpty()) return fake_prefix;
-        const qint64 average = average_duration(lengths);
-        const qint64 last_start = starts.last();
+        const std::optional<HistoryTiming> timing = history_timing(shifted_text);
+        if (!timing) return fake_prefix;
         const qint64 extra = std::max<qint64>(qint64(requested) - actual, 0);
-        // The last added entry ends (extra + 1) average durations after the last start;
-        // remainders keep the product within range.
-        const qint64 end = extra > 0
-            ? wrap_day(wrap_day(last_start) + (extra + 1) % DAY * wrap_day(average) % DAY + wrap_day(shutdown_offset))
-            : wrap_day(whole_seconds(double(last_start) + lengths.last() + double(shutdown_offset)));
+        const qint64 end = end_time(*timing, extra, shutdown_offset);
         QString out;
         qsizetype cursor = 0;
         for (const HistoryStamp& stamp : history_stamps(fake_prefix, Qt::CaseSensitive)) {

@@ -1,0 +1,51 @@
+#pragma once
+// The method panel: the name methods with the custom list row, the chaos boosters and the
+// row of command buttons.
+
+#include "app/bound_value.h"
+#include "app/controls/rounded_button.h"
+#include "core/names/name_method.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace quillory::ui {
+
+// Object name "method_panel". Named children: "custom_row", and the command buttons
+// "preview_btn", "gen_btn" and "clean_btn".
+class MethodPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit MethodPanel(QWidget* parent);
+
+    // The choices, read by the commands.
+    Bound<NameMethod> method{NameMethod::claude};
+    BoundText custom_txt;
+    BoundBool post_cross{false};
+    BoundBool post_scramble{false};
+
+public slots:
+    // The custom list row is shown only for the custom list.
+    void _on_method_change();
+    // Lets the user pick the custom list.
+    void _browse_txt();
+    // Disables the three command buttons while a job runs.
+    void set_running(bool running);
+
+signals:
+    void preview_clicked();
+    void generate_clicked();
+    void cleanup_clicked();
+
+private:
+    void build_method_list(QVBoxLayout* column);
+    void build_chaos_boosters(QVBoxLayout* column);
+    void build_command_buttons(QVBoxLayout* column);
+
+    QWidget* custom_row = nullptr;
+    RoundedButton* preview_btn = nullptr;
+    RoundedButton* gen_btn = nullptr;
+    RoundedButton* clean_btn = nullptr;
+};
+
+}  // namespace quillory::ui

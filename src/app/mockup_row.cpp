@@ -1,0 +1,37 @@
+#include "app/mockup_row.h"
+
+#include "app/controls/rounded_button.h"
+#include "app/desktop.h"
+#include "app/palette.h"
+#include "app/widget_style.h"
+#include "core/jobs/history_folder.h"
+#include "core/text/text.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <algorithm>
+
+namespace quillory::ui {
+
+MockupRow::MockupRow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("sablewick_row"));
+    set_background(this, BG);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->setAlignment(Qt::AlignHCenter);
+}
+
+void MockupRow::_fill_sablewick_row(const QString& nml_path) {
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    const QStringList mockups = history_folder_files(QFileInfo(nml_path).absolutePath()).mockups;
+    if (mockups.isEmpty()) return;
+    // The latest stamp sorts last: full paths compared code point by code point.
+    const QString newest = *std::max_element(mockups.begin(), mockups.end(), [](const QString& a, const QString& b) {
+        return text::code_points(a) < text::code_points(b);
+    });
+    layout()->addWidget(make_button(this, QStringLiteral("▶  open mockup in Sablewick"),
+                                    [newest] { open_in_sablewick(newest); }, true));
+}
+
+}  // namespace quillory::ui

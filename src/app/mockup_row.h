@@ -1,0 +1,19 @@
+#pragma once
+// The open-mockup row: one button that opens the newest mockup of the loaded file's folder.
+
+#include <QWidget>
+
+namespace quillory::ui {
+
+// Object name "sablewick_row"; empty until a mockup is written.
+class MockupRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit MockupRow(QWidget* parent);
+
+public slots:
+    // Rebuilt from the folder of nml_path: a button for its newest mockup, or nothing.
+    void _fill_sablewick_row(const QString& nml_path);
+};
+
+}  // namespace quillory::ui

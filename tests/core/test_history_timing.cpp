@@ -1,0 +1,90 @@
+// The timing facts of a history and the end time they give, which both the window's end
+// estimate and the mockup's end time use.
+#include "core/failure.h"
+#include "core/history/history_timing.h"
+#include "core/history/time_rewrite.h"
+#include "qstring_printer.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillory;
+
+namespace {
+
+struct Play {
+    qint64 start;
+    QString duration;  // empty: no DURATION attribute
+};
+
+// A history whose playlist section holds the plays; before it, outside the section, a
+// start time and a duration that must not count.
+QString history(const QList<Play>& plays) {
+    QString text = QStringLiteral("<NML><COLLECTION><ENTRY STARTTIME=\"1\" DURATION=\"9999\"></ENTRY></COLLECTION>"
+                                  "<PLAYLISTS><NODE><PLAYLIST ENTRIES=\"%1\">")
+                       .arg(plays.size());
+    for (const Play& p : plays) {
+        const QString duration = p.duration.isEmpty() ? QString() : QStringLiteral(" DURATION=\"%1\"").arg(p.duration);
+        text += QStringLiteral("<ENTRY><EXTENDEDDATA%1 STARTTIME=\"%2\"></EXTENDEDDATA></ENTRY>").arg(duration).arg(p.start);
+    }
+    return text + QStringLiteral("</PLAYLIST></NODE></PLAYLISTS></NML>");
+}
+
+}  // namespace
+
+TEST(HistoryTiming, FactsOfThePlaylistSection) {
+    struct Case {
+        const char* name;
+        QString text;
+        std::optional<HistoryTiming> facts;
+    };
+    const Case cases[] = {
+        {"three plays", history({{79200, "237"}, {85000, "247.5"}, {5400, "300.5"}}),
+         HistoryTiming{5400, 300.5, 785.0 / 3, 261}},
+        {"one play", history({{100, "59.9"}}), HistoryTiming{100, 59.9, 59.9, 59}},
+        // Durations and start times are counted apart: the last of each, wherever it stands.
+        {"a play without duration last", history({{100, "200"}, {400, ""}}), HistoryTiming{400, 200, 200, 200}},
+        {"no durations", history({{100, ""}, {400, ""}}), std::nullopt},
+        {"no plays", history({}), std::nullopt},
+        {"no playlist section", QStringLiteral("<NML><ENTRY STARTTIME=\"5\" DURATION=\"6\"></ENTRY></NML>"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<HistoryTiming> facts = history_timing(c.text);
+        ASSERT_EQ(facts.has_value(), c.facts.has_value());
+        if (!facts) continue;
+        EXPECT_EQ(facts->last_start, c.facts->last_start);
+        EXPECT_DOUBLE_EQ(facts->last_duration, c.facts->last_duration);
+        EXPECT_DOUBLE_EQ(facts->average, c.facts->average);
+        EXPECT_EQ(facts->average_whole, c.facts->average_whole);
+    }
+    EXPECT_THROW(history_timing(history({{100, "1.2.3"}, {200, "5"}})), Failure);
+}
+
+TEST(HistoryTiming, EndTime) {
+    // Last start 5400 (01:30), last duration 300.5, average 240.
+    const HistoryTiming evening{5400, 300.5, 240.7, 240};
+    struct Case {
+        HistoryTiming timing;
+        qint64 extra, shift, end;
+    };
+    const Case cases[] = {
+        {evening, 0, 0, 5700},                        // the last track at its own length, truncated
+        {evening, 15, 0, 5400 + 16 * 240},            // (extra + 1) average durations
+        {evening, 1, 0, 5400 + 2 * 240},
+        {evening, 0, 600 - 300, 6000},                // the nudges or the shutdown offset move the end
+        {evening, 0, -6000, wrap_day(5700 - 6000)},   // back over midnight
+        {{86000, 500, 300, 300}, 0, 0, 100},          // past midnight: a time of the next day
+        {{86000, 500, 300, 300}, 2, 86400 * 3, 500},  // whole days of shift change nothing
+        // Large counts and averages stay a time of day: each factor is taken modulo a day first.
+        {{0, 0, 1e9, 1000000000}, 86400LL * 1000000, 0, wrap_day(1000000000)},
+        {{-1, 0, 1, 1}, 0, 0, 86399},                 // wrapping is never negative
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(end_time(c.timing, c.extra, c.shift), c.end)
+            << c.timing.last_start << " extra " << c.extra << " shift " << c.shift;
+
+    // The last duration is truncated only when it is used.
+    const HistoryTiming huge{0, 1e300, 100, 100};
+    EXPECT_EQ(end_time(huge, 1, 0), 200);
+    EXPECT_THROW(end_time(huge, 0, 0), Failure);
+}
