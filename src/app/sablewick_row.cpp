@@ -29,9 +29,7 @@ void App::_fill_sablewick_row(const QString& path) {
     const QStringList mockups = history_folder_files(QFileInfo(path).absolutePath()).mockups;
     if (mockups.isEmpty()) return;
     // The latest stamp sorts last: full paths compared code point by code point.
-    const QString newest = *std::max_element(mockups.begin(), mockups.end(), [](const QString& a, const QString& b) {
-        return text::code_points(a) < text::code_points(b);
-    });
+    const QString newest = *std::max_element(mockups.begin(), mockups.end(), text::code_point_less);
     _sablewick_row->layout()->addWidget(
         _btn(_sablewick_row, QStringLiteral("▶  open mockup in Sablewick"), [newest] { open_in_sablewick(newest); }, true));
 }

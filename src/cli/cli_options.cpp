@@ -1,6 +1,6 @@
 #include "cli/cli_options.h"
 
-#include "core/names/random_source.h"
+#include "core/support/random_source.h"
 
 #include <QRegularExpression>
 

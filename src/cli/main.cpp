@@ -10,7 +10,7 @@
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
-#include "core/names/random_source.h"
+#include "core/support/random_source.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
