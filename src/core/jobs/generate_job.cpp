@@ -196,6 +196,8 @@ std::optional<Source> read_source(const GenerateRequest& request, const LogFn& l
     return source;
 }
 
+// "mockup_" and the source's name, with the fake prefix (the fake date and the mockup's end
+// time) when one is asked for.
 MockupFile mockup_file(const GenerateRequest& request, const Source& source, const LogFn& log) {
     std::optional<QString> prefix = request.fake_prefix;
     if (prefix) prefix = mockup_end_time(source.text, *prefix, request.n_tracks, source.actual(), source.shutdown_offset, log);
