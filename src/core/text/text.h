@@ -1,6 +1,7 @@
 #pragma once
-// Code-point helpers. Every length, position and cut that Quillory defines counts
-// Unicode code points, never UTF-16 units: an emoji is one character.
+// Code-point helpers, and the few text rules that several modules share (words, lines,
+// order). Every length, position and cut that Quillory defines counts Unicode code points,
+// never UTF-16 units: an emoji is one character.
 
 #include <QString>
 #include <QStringList>
