@@ -1,8 +1,8 @@
 // Clean-up and swap rules over 100,000 display names of the kind found in history files.
-#include "core/names/random_source.h"
 #include "core/names/remixers.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
+#include "core/support/random_source.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // The name functions over any lines: clean-up, swap rules, remixers on a fixed seed, and the
 // file name that reaches the disk with its promises: never empty, never "." or "..", no "/",
 // NUL or line break.
-#include "core/names/random_source.h"
 #include "core/names/remixers.h"
 #include "core/names/safe_file_name.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
+#include "core/support/random_source.h"
 
 #include <QSet>
 #include <cstdint>

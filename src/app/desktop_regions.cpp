@@ -7,7 +7,7 @@
 #include "app/lanczos.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
-#include "core/ai/resource_folder.h"
+#include "core/support/resource_folder.h"
 
 #include <QFontDatabase>
 #include <QFrame>

@@ -27,9 +27,7 @@ void MockupRow::_fill_sablewick_row(const QString& nml_path) {
     const QStringList mockups = history_folder_files(QFileInfo(nml_path).absolutePath()).mockups;
     if (mockups.isEmpty()) return;
     // The latest stamp sorts last: full paths compared code point by code point.
-    const QString newest = *std::max_element(mockups.begin(), mockups.end(), [](const QString& a, const QString& b) {
-        return text::code_points(a) < text::code_points(b);
-    });
+    const QString newest = *std::max_element(mockups.begin(), mockups.end(), text::code_point_less);
     layout()->addWidget(make_button(this, QStringLiteral("▶  open mockup in Sablewick"),
                                     [newest] { open_in_sablewick(newest); }, true));
 }

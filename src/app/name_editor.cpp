@@ -4,6 +4,7 @@
 #include "app/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
+#include "core/text/text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,12 +80,7 @@ std::optional<QStringList> NameEditor::_get_editor_names() const {
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
     text = text.trimmed();
     if (text.isEmpty()) return std::nullopt;
-    QStringList names;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString name = line.trimmed();
-        if (!name.isEmpty()) names.append(name);
-    }
-    return names;
+    return quillory::text::non_blank_lines(text);
 }
 
 }  // namespace quillory::ui

@@ -19,9 +19,7 @@ std::optional<QString> find_traktor_history_folder() {
     }
     if (found.isEmpty()) return std::nullopt;
     // Compared character by character as code points, not as version numbers.
-    return *std::max_element(found.begin(), found.end(), [](const QString& a, const QString& b) {
-        return text::code_points(a) < text::code_points(b);
-    });
+    return *std::max_element(found.begin(), found.end(), text::code_point_less);
 }
 
 }  // namespace quillory::ui

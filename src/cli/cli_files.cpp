@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/history_folder.h"
+#include "core/text/text.h"
 #include "core/text/utf8_file.h"
 
 #include <QFile>
@@ -42,11 +43,7 @@ QStringList cleanup_report(const QString& folder) {
 std::optional<QStringList> read_edited_names(const QString& path) {
     QString text = read_text_lf(path);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    QStringList names;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString name = line.trimmed();
-        if (!name.isEmpty()) names.append(name);
-    }
+    const QStringList names = quillory::text::non_blank_lines(text);
     if (names.isEmpty()) return std::nullopt;
     return names;
 }

@@ -1,7 +1,8 @@
 #include "cli/cli_options.h"
 
-#include "core/names/random_source.h"
+#include "core/support/random_source.h"
 
+#include <QCommandLineParser>
 #include <QRegularExpression>
 
 namespace quillory::cli {
@@ -35,6 +36,56 @@ exit status: 0 with a result, 1 when the job failed (see the log), 2 for a usage
 
 namespace {
 
+enum class Scope { every_command, name_jobs, generate, cleanup };
+
+struct OptionSpec {
+    const char* name;
+    const char* value;  // nullptr for a flag
+    Scope scope;
+};
+
+const OptionSpec OPTIONS[] = {
+    {"log-json", nullptr, Scope::every_command},
+    {"method", "M", Scope::name_jobs},
+    {"names-file", "F", Scope::name_jobs},
+    {"tracks", "N", Scope::name_jobs},
+    {"cross", nullptr, Scope::name_jobs},
+    {"scramble", nullptr, Scope::name_jobs},
+    {"seed", "N", Scope::name_jobs},
+    {"edited-names", "F", Scope::generate},
+    {"date", "Y-M-D", Scope::generate},
+    {"start-nudge", "MIN", Scope::generate},
+    {"end-nudge", "MIN", Scope::generate},
+    {"clean-first", nullptr, Scope::generate},
+    {"yes", nullptr, Scope::cleanup},
+};
+
+const OptionSpec* find_option(const QString& name) {
+    for (const OptionSpec& spec : OPTIONS)
+        if (name == QLatin1String(spec.name)) return &spec;
+    return nullptr;
+}
+
+bool applies(Scope scope, Command command) {
+    switch (scope) {
+    case Scope::every_command: return true;
+    case Scope::name_jobs: return command != Command::Cleanup;
+    case Scope::generate: return command == Command::Generate;
+    case Scope::cleanup: return command == Command::Cleanup;
+    }
+    return false;
+}
+
+// The option as the user wrote it, without its value: the parser names options without
+// their dashes, and messages repeat what was typed.
+QString as_written(const QStringList& args, const QString& name) {
+    for (const QString& arg : args) {
+        const QString option = arg.section(QLatin1Char('='), 0, 0);
+        if (option == QStringLiteral("--") + name || option == QStringLiteral("-") + name) return option;
+    }
+    return QStringLiteral("--") + name;
+}
+
 NameMethod method(const QString& value) {
     if (const auto m = parse_name_method(value)) return *m;
     throw UsageError{QStringLiteral("unknown method \"") + value + QLatin1Char('"')};
@@ -60,6 +111,45 @@ FakeDate fake_date(const QString& value) {
     return FakeDate{m.captured(1), m.captured(2), m.captured(3)};
 }
 
+// Qt's parser with the options of the command; one that belongs to another command stays
+// unknown to it, so that it takes no value away from the arguments after it.
+void parse_options(QCommandLineParser& parser, Command command, const QStringList& args) {
+    // "-name" is read like "--name", so that a single dash never splits into letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionSpec& spec : OPTIONS)
+        if (applies(spec.scope, command))
+            parser.addOption(QCommandLineOption(QLatin1String(spec.name), QString(),
+                                                spec.value ? QLatin1String(spec.value) : QString()));
+    const bool parsed = parser.parse(QStringList{QStringLiteral("quillory-cli")} + args.mid(1));
+
+    // Qt's own messages differ from ours, so its complaints are told again in our words.
+    const QString& command_word = args.first();
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().first();
+        const QString option = as_written(args, name);
+        if (find_option(name)) throw UsageError{option + QStringLiteral(" does not apply to ") + command_word};
+        throw UsageError{QStringLiteral("unknown option ") + option};
+    }
+    const QStringList found = parser.optionNames();
+    for (const QString& name : found) {
+        // Only the last argument can miss its value: any other one is taken as the value.
+        if (find_option(name)->value && parser.values(name).size() < found.count(name))
+            throw UsageError{as_written(args, name) + QStringLiteral(" needs a value")};
+    }
+    if (!parsed) {
+        // What is left is a flag given a value ("--cross=yes").
+        for (const QString& arg : args.mid(1)) {
+            const QString option = arg.section(QLatin1Char('='), 0, 0);
+            if (!option.startsWith(QLatin1Char('-')) || option.size() == arg.size()) continue;
+            const QString name = option.mid(option.startsWith(QLatin1String("--")) ? 2 : 1);
+            const OptionSpec* spec = find_option(name);
+            if (spec && !spec->value && found.contains(name))
+                throw UsageError{option + QStringLiteral(" takes no value")};
+        }
+        throw UsageError{parser.errorText()};
+    }
+}
+
 }  // namespace
 
 CliOptions parse_cli(const QStringList& args) {
@@ -69,55 +159,42 @@ CliOptions parse_cli(const QStringList& args) {
     if (command == QLatin1String("preview")) o.command = Command::Preview;
     else if (command == QLatin1String("generate")) o.command = Command::Generate;
     else if (command == QLatin1String("cleanup")) o.command = Command::Cleanup;
-    else if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help"))
-        return o;
-    else throw UsageError{QStringLiteral("unknown command \"") + command + QLatin1Char('"')};
+    else if (command == QLatin1String("--version")) o.command = Command::Version;
+    else if (command != QLatin1String("--help") && command != QLatin1String("-h") && command != QLatin1String("help"))
+        throw UsageError{QStringLiteral("unknown command \"") + command + QLatin1Char('"')};
+
+    if (o.command == Command::Help || o.command == Command::Version) return o;  // whatever follows is passed over
+
+    QCommandLineParser parser;
+    parse_options(parser, o.command, args);
+    // A later value overrides an earlier one, but every value given must be well formed.
+    const auto last = [&parser](const char* name) {
+        const QStringList values = parser.values(QLatin1String(name));
+        return values.isEmpty() ? QString() : values.last();
+    };
+    const auto each = [&](const char* name, const auto& take) {
+        for (const QString& value : parser.values(QLatin1String(name))) take(as_written(args, QLatin1String(name)), value);
+    };
 
     const bool names_job = o.command != Command::Cleanup;
-    const bool generate = o.command == Command::Generate;
-    QStringList positional;
-    QString method_text = name_method_text(o.method);
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        QString arg = args.at(i);
-        if (!arg.startsWith(QLatin1String("--"))) {
-            positional.append(arg);
-            continue;
-        }
-        std::optional<QString> inline_value;
-        if (const qsizetype eq = arg.indexOf(QLatin1Char('=')); eq > 0) {
-            inline_value = arg.mid(eq + 1);
-            arg.truncate(eq);
-        }
-        // A value may begin with "-" (a negative nudge), so the next argument is always taken.
-        const auto value = [&]() -> QString {
-            if (inline_value) return *inline_value;
-            if (i + 1 >= args.size()) throw UsageError{arg + QStringLiteral(" needs a value")};
-            return args.at(++i);
-        };
-        const auto flag = [&]() {
-            if (inline_value) throw UsageError{arg + QStringLiteral(" takes no value")};
-            return true;
-        };
-        const auto allowed = [&](bool ok) {
-            if (!ok) throw UsageError{arg + QStringLiteral(" does not apply to ") + command};
-        };
-
-        if (arg == QLatin1String("--log-json")) o.log_json = flag();
-        else if (arg == QLatin1String("--method")) { allowed(names_job); method_text = value(); }
-        else if (arg == QLatin1String("--names-file")) { allowed(names_job); o.names_file = value(); }
-        else if (arg == QLatin1String("--tracks")) { allowed(names_job); o.tracks = whole_number(arg, value()); }
-        else if (arg == QLatin1String("--cross")) { allowed(names_job); o.cross = flag(); }
-        else if (arg == QLatin1String("--scramble")) { allowed(names_job); o.scramble = flag(); }
-        else if (arg == QLatin1String("--seed")) { allowed(names_job); o.seed = seed(arg, value()); }
-        else if (arg == QLatin1String("--edited-names")) { allowed(generate); o.edited_names_file = value(); }
-        else if (arg == QLatin1String("--date")) { allowed(generate); o.date = fake_date(value()); }
-        else if (arg == QLatin1String("--start-nudge")) { allowed(generate); o.start_nudge_secs = 60LL * whole_number(arg, value()); }
-        else if (arg == QLatin1String("--end-nudge")) { allowed(generate); o.end_nudge_secs = 60LL * whole_number(arg, value()); }
-        else if (arg == QLatin1String("--clean-first")) { allowed(generate); o.clean_first = flag(); }
-        else if (arg == QLatin1String("--yes")) { allowed(!names_job); o.yes = flag(); }
-        else throw UsageError{QStringLiteral("unknown option ") + arg};
+    o.log_json = parser.isSet(QStringLiteral("log-json"));
+    if (names_job) {
+        o.names_file = last("names-file");
+        each("tracks", [&](const QString& option, const QString& value) { o.tracks = whole_number(option, value); });
+        o.cross = parser.isSet(QStringLiteral("cross"));
+        o.scramble = parser.isSet(QStringLiteral("scramble"));
+        each("seed", [&](const QString& option, const QString& value) { o.seed = seed(option, value); });
     }
+    if (o.command == Command::Generate) {
+        o.edited_names_file = last("edited-names");
+        each("date", [&](const QString&, const QString& value) { o.date = fake_date(value); });
+        each("start-nudge", [&](const QString& option, const QString& value) { o.start_nudge_secs = 60LL * whole_number(option, value); });
+        each("end-nudge", [&](const QString& option, const QString& value) { o.end_nudge_secs = 60LL * whole_number(option, value); });
+        o.clean_first = parser.isSet(QStringLiteral("clean-first"));
+    }
+    o.yes = o.command == Command::Cleanup && parser.isSet(QStringLiteral("yes"));
 
+    const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)
         throw UsageError{(names_job ? QStringLiteral("give one history file") : QStringLiteral("give one folder"))
                          + (positional.isEmpty() ? QString() : QStringLiteral(", not: ") + positional.join(QLatin1Char(' ')))};
@@ -125,7 +202,8 @@ CliOptions parse_cli(const QStringList& args) {
     if (names_job) {
         // The window refuses such a file too; a mockup of it could never be found by the clean-up.
         if (!o.path.endsWith(QLatin1String(".nml"), Qt::CaseInsensitive)) throw UsageError{QStringLiteral("not an .nml file.")};
-        o.method = method(method_text);
+        const QStringList methods = parser.values(QStringLiteral("method"));
+        o.method = methods.isEmpty() ? o.method : method(methods.last());
         if (o.method == NameMethod::txt_custom && o.names_file.isEmpty())
             throw UsageError{QStringLiteral("no custom txt file selected.")};
         if (o.tracks < 1) throw UsageError{QStringLiteral("--tracks must be at least 1")};

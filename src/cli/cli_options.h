@@ -10,7 +10,7 @@
 
 namespace quillory::cli {
 
-enum class Command { Preview, Generate, Cleanup, Help };
+enum class Command { Preview, Generate, Cleanup, Help, Version };
 
 struct FakeDate {
     QString year, month, day;  // digits, as typed
@@ -46,8 +46,9 @@ struct UsageError {
 
 extern const char* const USAGE;
 
-// Arguments without the program name. A QUILLORY_SEED that is no seed is a usage error of
-// preview and generate as well. Throws UsageError.
+// Arguments without the program name: the command (or --help, --version), then its options
+// and its one path, read by QCommandLineParser. A QUILLORY_SEED that is no seed is a usage
+// error of preview and generate as well. Throws UsageError.
 CliOptions parse_cli(const QStringList& args);
 
 }  // namespace quillory::cli

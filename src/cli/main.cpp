@@ -10,7 +10,7 @@
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
-#include "core/names/random_source.h"
+#include "core/support/random_source.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stdout);
         return EXIT_RESULT;
     }
+    if (options.command == Command::Version) {
+        std::fputs("quillory-cli " QUILLORY_VERSION "\n", stdout);
+        return EXIT_RESULT;
+    }
 
     if (options.seed) rnd::reseed(*options.seed);
     use_shipped_certificates(QCoreApplication::applicationDirPath());
@@ -107,7 +111,8 @@ int main(int argc, char** argv) {
     case Command::Preview: return preview(options, log);
     case Command::Generate: return generate(options, log);
     case Command::Cleanup: return cleanup(options, log);
-    case Command::Help: break;
+    case Command::Help:
+    case Command::Version: break;
     }
     return EXIT_RESULT;
 }

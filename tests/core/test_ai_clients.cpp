@@ -2,11 +2,11 @@
 // and server certificates made by the openssl command for this run only.
 #include "core/ai/ai_clients.h"
 #include "core/ai/ai_prompt.h"
-#include "core/ai/resource_folder.h"
 #include "core/failure.h"
 #include "core/jobs/preview_job.h"
 #include "core/names/name_dispatcher.h"
-#include "core/names/random_source.h"
+#include "core/support/random_source.h"
+#include "core/support/resource_folder.h"
 #include "history_builder.h"
 #include "job_test_util.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // The prompt, the reading of AI answers and the two answer repairs.
 #include "core/ai/ai_prompt.h"
 #include "core/failure.h"
-#include "core/names/random_source.h"
+#include "core/support/random_source.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

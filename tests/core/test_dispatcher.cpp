@@ -1,9 +1,10 @@
 #include "core/names/name_dispatcher.h"
 
 #include "core/failure.h"
-#include "core/names/random_source.h"
 #include "core/names/remixers.h"
 #include "core/names/swap_names.h"
+#include "core/support/random_source.h"
+#include "core/support/resource_folder.h"
 
 #include "job_test_util.h"
 #include "test_support.h"

@@ -4,9 +4,9 @@
 
 #include "history_builder.h"
 #include "core/history/history_reading.h"
-#include "core/names/random_source.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
+#include "core/support/random_source.h"
 #include "core/text/text.h"
 #include "test_support.h"
 

@@ -1,9 +1,9 @@
 // Name remixers: properties and the fixed order of draws, checked by replaying
 // the draws on a reseeded source, plus a robustness table for every name operation.
-#include "core/names/random_source.h"
 #include "core/names/remixers.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
+#include "core/support/random_source.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // A seed makes the names repeatable: the seed the user writes, and every local name method
 // with and without the chaos boosters run from the same seed twice.
 #include "core/names/name_dispatcher.h"
-#include "core/names/random_source.h"
 #include "core/names/sanitize.h"
+#include "core/support/random_source.h"
 
 #include "job_test_util.h"
 #include "test_support.h"

@@ -3,8 +3,8 @@
 #include "core/ai/ai_prompt.h"
 #include "core/ai/api_keys.h"
 #include "core/ai/json_line.h"
-#include "core/ai/resource_folder.h"
 #include "core/failure.h"
+#include "core/support/resource_folder.h"
 
 #include <QEventLoop>
 #include <QFileInfo>

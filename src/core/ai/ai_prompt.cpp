@@ -1,12 +1,12 @@
 #include "core/ai/ai_prompt.h"
 
 #include "core/failure.h"
-#include "core/names/random_source.h"
+#include "core/support/random_source.h"
+#include "core/text/artist_title.h"
 #include "core/text/text.h"
 
 #include <QPair>
 #include <QRegularExpression>
-#include <optional>
 
 namespace quillory {
 
@@ -43,31 +43,11 @@ const QList<Example>& all_examples() {
     return pool;
 }
 
-const QString SEPARATOR = QStringLiteral(" - ");
 const QStringList SUFFIXES = {QStringLiteral("son"), QStringLiteral("ski"), QStringLiteral("ini"), QStringLiteral("ov"),
                               QStringLiteral("az"),  QStringLiteral("ey"),  QStringLiteral("o")};
 const QString VOWELS = QStringLiteral("aeiou");
 // Consonant partners side by side: b<->p, d<->t, g<->k, f<->v, s<->z, m<->n, r<->l.
 const QString CONSONANT_PAIRS = QStringLiteral("bpdtgkfvszmnrl");
-
-// Words separated by runs of Unicode white space.
-QStringList words(const QString& s) {
-    QStringList out;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i < s.size();) {
-        qsizetype next = 0;
-        const bool space = QChar::isSpace(text::code_point_at(s, i, &next));
-        if (space && start >= 0) {
-            out << s.mid(start, i - start);
-            start = -1;
-        } else if (!space && start < 0) {
-            start = i;
-        }
-        i = next;
-    }
-    if (start >= 0) out << s.mid(start);
-    return out;
-}
 
 // Upper case in the usual sense of strings: some cased character, none of them lower or title case.
 bool is_upper_text(const QString& s) {
@@ -115,13 +95,6 @@ QChar consonant_partner(QChar c) {
     const qsizetype at = CONSONANT_PAIRS.indexOf(c.toLower());
     const QChar partner = CONSONANT_PAIRS.at(at ^ 1);
     return c.isUpper() ? partner.toUpper() : partner;
-}
-
-// Artist and title at the first separator; nullopt when there is none.
-std::optional<QPair<QString, QString>> split_first(const QString& name) {
-    const qsizetype at = name.indexOf(SEPARATOR);
-    if (at < 0) return std::nullopt;
-    return QPair<QString, QString>{name.left(at), name.mid(at + SEPARATOR.size())};
 }
 
 }  // namespace
@@ -183,14 +156,14 @@ QStringList names_from_json(const nlohmann::ordered_json& value) {
 }
 
 QString split_keep_second(const QString& name) {
-    const QStringList pieces = name.split(SEPARATOR);
+    const QStringList pieces = name.split(text::ARTIST_TITLE_SEPARATOR);
     if (pieces.size() < 4) return name;
-    return pieces.mid(pieces.size() / 2).join(SEPARATOR);
+    return pieces.mid(pieces.size() / 2).join(text::ARTIST_TITLE_SEPARATOR);
 }
 
 bool too_sim(const QString& fake_artist, const QString& real_artist) {
     if (fake_artist.trimmed().toLower() == real_artist.trimmed().toLower()) return true;
-    const QStringList fw = words(fake_artist), rw = words(real_artist);
+    const QStringList fw = text::words(fake_artist), rw = text::words(real_artist);
     const QString f = fw.isEmpty() ? QString() : fw.first().toLower();
     const QString r = rw.isEmpty() ? QString() : rw.first().toLower();
     return f == r && text::length(f) > 3;
@@ -199,7 +172,7 @@ bool too_sim(const QString& fake_artist, const QString& real_artist) {
 QString smart_fix(const QString& artist) {
     const QString a = artist.trimmed();
     if (is_upper_text(a) && text::length(a) <= 5) return shift_up(a);
-    QStringList w = words(a);
+    QStringList w = text::words(a);
     if (w.isEmpty()) return a;
     QString& first = w.first();
     if (const qsizetype at = first_vowel(first); at >= 0) {
@@ -223,10 +196,10 @@ QStringList fix_unchanged_artists(const QStringList& fake_names, const QStringLi
     QStringList out;
     out.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
-        const auto fake = split_first(fake_names.at(i));
-        const auto real = split_first(real_names.at(i));
-        if (fake && real && too_sim(fake->first, real->first))
-            out << smart_fix(fake->first) + SEPARATOR + fake->second;
+        const auto fake = text::split_artist_title(fake_names.at(i));
+        const auto real = text::split_artist_title(real_names.at(i));
+        if (fake && real && too_sim(fake->artist, real->artist))
+            out << smart_fix(fake->artist) + text::ARTIST_TITLE_SEPARATOR + fake->title;
         else
             out << fake_names.at(i);
     }

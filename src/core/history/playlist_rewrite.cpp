@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/history/history_reading.h"
 #include "core/history/time_rewrite.h"
+#include "core/text/artist_title.h"
 
 #include <QHash>
 #include <algorithm>
@@ -389,9 +390,9 @@ QString set_collection_tags(const QString& content, const QHash<QString, QString
     for (const CollectionEntry& entry : collection_entries(content)) {
         const auto it = fake_names.constFind(entry.key);
         if (it == fake_names.cend()) continue;
-        const qsizetype sep = it->indexOf(QLatin1String(" - "));
-        const QString artist = sep < 0 ? QString() : it->left(sep);
-        const QString title = sep < 0 ? *it : it->mid(sep + 3);
+        const auto parts = text::split_artist_title(*it);
+        const QString artist = parts ? parts->artist : QString();
+        const QString title = parts ? parts->title : *it;
         const std::optional<TextSpan>& t = entry.title;
         const std::optional<TextSpan>& a = entry.artist;
         // A missing attribute is added beside the other one (Traktor writes TITLE, then

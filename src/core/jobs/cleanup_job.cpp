@@ -4,6 +4,7 @@
 #include "core/history/history_reading.h"
 #include "core/jobs/history_folder.h"
 #include "core/jobs/job_guard.h"
+#include "core/text/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,16 +31,6 @@ QString folder_of(const QString& path) {
 
 QString base_name(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-// Order of code points, not of UTF-16 units: surrogates go above the rest of the BMP.
-bool code_point_less(const QString& a, const QString& b) {
-    const auto rank = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= 0xE000 ? u - 0x800 : u >= 0xD800 ? u + 0x2000 : u;
-    };
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [&](QChar x, QChar y) { return rank(x) < rank(y); });
 }
 
 bool is_space_at(QStringView text, qsizetype i) { return i >= 0 && i < text.size() && text[i].isSpace(); }
@@ -173,7 +164,7 @@ CleanupScan scan_for_cleanup(const QString& history_folder) {
         }
     }
     scan.dirs = music.dirs;
-    std::sort(scan.dirs.begin(), scan.dirs.end(), code_point_less);
+    std::sort(scan.dirs.begin(), scan.dirs.end(), text::code_point_less);
     for (const QString& dir : scan.dirs) {
         try {
             symlinks_in(dir, scan.symlinks);

@@ -141,6 +141,200 @@ RealNames real_names(const QString& text, const QList<CollectionEntry>& collecti
     return real;
 }
 
+// The source history as the steps read it.
+struct Source {
+    QString folder, file_name;
+    QString text;  // start times nudged
+    qint64 shutdown_offset = 0;
+    QList<HistoryTrack> tracks;
+    // Selected track i is history track i modulo the actual count, so its clean name
+    // is clean_names[i % actual].
+    QStringList clean_names;
+    QList<CollectionEntry> collection;  // read once, for the keys it lists and the real names
+    int actual() const { return static_cast<int>(tracks.size()); }
+};
+
+// The mockup's file and the fake prefix it carries.
+struct MockupFile {
+    QString path;
+    std::optional<QString> prefix;
+};
+
+// What placing the links leaves for the rewrite and the report.
+struct Links {
+    QList<TrackRename> renames;  // the history's own plays
+    QHash<QString, QString> tag_names;  // key -> fake name of its first play
+    QStringList extra_keys, extra_types;  // the plays past the history's end
+    QSet<QString> played_keys;
+    // Plain keys of the plays whose file the collection lists: the mockup must list them too.
+    QSet<QString> listed_keys;
+    int missing = 0, not_made = 0;
+};
+
+// The history read and its start times nudged; nullopt (after a warning) when it has no tracks.
+std::optional<Source> read_source(const GenerateRequest& request, const LogFn& log) {
+    const QFileInfo info(request.nml_path);
+    Source source;
+    source.folder = info.absolutePath();
+    source.file_name = info.fileName();
+
+    if (QFileInfo::exists(sidecar_path_for(source.folder + QStringLiteral("/mockup_") + source.file_name)))
+        log(QStringLiteral("⚠  Found leftover symlinks from a previous run — run Cleanup first if needed."),
+            LogTag::warn);
+
+    const QString source_text = read_history_file(request.nml_path);
+    source.shutdown_offset = shutdown_offset(source_text, source.file_name);
+    source.text = shift_start_times(source_text, request.start_nudge_secs, request.end_nudge_secs, log);
+    source.tracks = get_history_tracks(source.text, ALL_TRACKS);
+    if (source.tracks.isEmpty()) {
+        log(QStringLiteral("no tracks found in NML file."), LogTag::warn);
+        return std::nullopt;
+    }
+    source.clean_names.reserve(source.tracks.size());
+    for (const HistoryTrack& t : source.tracks) source.clean_names.append(sanitize_track_name(t.name));
+    source.collection = collection_entries(source.text);
+    return source;
+}
+
+// "mockup_" and the source's name, with the fake prefix (the fake date and the mockup's end
+// time) when one is asked for.
+MockupFile mockup_file(const GenerateRequest& request, const Source& source, const LogFn& log) {
+    std::optional<QString> prefix = request.fake_prefix;
+    if (prefix) prefix = mockup_end_time(source.text, *prefix, request.n_tracks, source.actual(), source.shutdown_offset, log);
+    const QString base = mockup_base_name(source.file_name, prefix);
+    // The prefix comes from free-text date fields: it must not lead the mockup into another
+    // folder. Checked before any link exists.
+    if (base.contains(QLatin1Char('/')))
+        throw Failure(QStringLiteral("the fake date gives no valid file name: ") + base);
+    return {source.folder + QStringLiteral("/mockup_") + base, prefix};
+}
+
+// The editor's names as they are; a mockup longer than they are cycles them, one longer
+// than the history fills up to one name per history track first.
+QStringList names_from_editor(const QStringList& editor_names, const Source& source, int n_tracks) {
+    NameList list(editor_names);
+    if (n_tracks > source.actual()) return fill_and_cycle(list, source.clean_names, n_tracks);
+    if (n_tracks > list.size()) return cycled(list.names(), list.size(), n_tracks);
+    return list.names();
+}
+
+// The method's names for the first tracks, fill-up names for the rest of the history.
+std::optional<QStringList> names_from_method(const GenerateRequest& request, const Source& source, const LogFn& log) {
+    const int actual = source.actual();
+    const int ai_count = std::min(actual, AI_CAP);
+    const int asked = std::min(ai_count, request.n_tracks);
+    QStringList raw_names;
+    raw_names.reserve(asked);
+    for (int i = 0; i < asked; ++i) raw_names.append(source.tracks.at(i).name);
+    const std::optional<QStringList> generated =
+        _generate_names(request.method, request.custom_txt, raw_names, source.clean_names.first(asked),
+                        request.post_cross, request.post_scramble, log);
+    if (!generated) return std::nullopt;
+    NameList list(*generated);
+    for (int j = ai_count; j < actual; ++j) list.add_fill_up(source.clean_names.at(j));
+    return request.n_tracks > actual ? fill_and_cycle(list, source.clean_names, request.n_tracks) : list.names();
+}
+
+// One safe file name per track of the mockup (fewer when the names run out); nullopt when
+// the method gave the empty result.
+std::optional<QStringList> choose_names(const GenerateRequest& request, const Source& source, const LogFn& log) {
+    const int actual = source.actual();
+    const int n_tracks = request.n_tracks;
+    if (n_tracks > actual)
+        log(QStringLiteral("found %1 tracks — cycling to fill %2.").arg(actual).arg(n_tracks), LogTag::ok);
+    else
+        log(QStringLiteral("found %1 tracks.").arg(actual), LogTag::ok);
+
+    QStringList names;
+    if (request.editor_names && !request.editor_names->isEmpty()) {
+        log(QStringLiteral("using edited names from preview."), LogTag::ok);
+        names = names_from_editor(*request.editor_names, source, n_tracks);
+    } else {
+        std::optional<QStringList> generated = names_from_method(request, source, log);
+        if (!generated) return std::nullopt;
+        names = std::move(*generated);
+    }
+    names.resize(std::min<qsizetype>(names.size(), n_tracks));
+    for (QString& name : names) name = safe_file_name(name);
+    return names;
+}
+
+// A link named names[i] beside the audio file of every selected track, one log line each.
+Links place_links(const Source& source, const QStringList& names, const LogFn& log) {
+    const int n = static_cast<int>(names.size());
+    const int actual = source.actual();
+    log(QStringLiteral("\nCreating %1 symlinks...").arg(n), LogTag::section);
+
+    QSet<QString> collection_keys;
+    for (const CollectionEntry& entry : source.collection) collection_keys.insert(entry.key);
+    Links links;
+    for (int i = 0; i < n; ++i) {
+        const HistoryTrack& track = source.tracks.at(i % actual);
+        const std::optional<QString> real_path = music_file_path(track.key);
+        const QString file_name = real_path ? QFileInfo(*real_path).fileName() : xml_unescape(track.filename);
+        const QString fake_file_name = names.at(i) + link_extension(file_name);
+        // A key that names no file inside its volume is reported like a missing file.
+        LinkResult link{LinkOutcome::Missing, {}};
+        if (real_path) {
+            const QString music_dir = QFileInfo(*real_path).path();
+            link = place_link(music_dir + QLatin1Char('/') + fake_file_name, music_dir, *real_path);
+        }
+
+        QString line = text::cut_pad(source.clean_names.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
+        if (link.outcome == LinkOutcome::Created) {
+            log(QStringLiteral("  ✓ ") + line, LogTag::ok);
+        } else {
+            ++(link.outcome == LinkOutcome::Missing ? links.missing : links.not_made);
+            if (!link.reason.isEmpty()) line += QStringLiteral("  (") + link.reason + QLatin1Char(')');
+            log(QStringLiteral("  ⚠ ") + line, LogTag::warn);
+        }
+
+        const QString key = new_key(track.key, fake_file_name);
+        if (i < actual) {
+            links.renames.append(TrackRename{track.filename, track.key, fake_file_name, key});
+            if (!links.tag_names.contains(track.key)) {
+                links.tag_names.insert(track.key, names.at(i));
+                if (collection_keys.contains(track.key)) links.listed_keys.insert(xml_unescape(key));
+            }
+            links.played_keys.insert(track.key);
+        } else {
+            links.extra_keys.append(key);
+            links.extra_types.append(track.type);
+        }
+    }
+    return links;
+}
+
+// The mockup's text: the source with the fake names in its collection and playlist, and as
+// many playlist entries as the mockup has tracks.
+QString rewrite(const Source& source, const Links& links, int n) {
+    // A cut mockup must not show the files it no longer plays, not even in its collection.
+    QString text = keep_collection_entries(source.text, links.played_keys);
+    text = set_collection_tags(text, links.tag_names);
+    text = rename_tracks(text, links.renames);
+    return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
+}
+
+// The mockup and its sidecar of fake names, one per line.
+void write_mockup(const MockupFile& mockup, const QString& text, const QStringList& names, const LogFn& log) {
+    if (mockup.prefix) log(QStringLiteral("\nUsing fake prefix: ") + *mockup.prefix, LogTag::ok);
+    write_utf8_file(mockup.path, text);
+    write_utf8_file(sidecar_path_for(mockup.path), names.join(QLatin1Char('\n')));
+}
+
+// The closing lines: the count, what could not be linked, the mockup read back and checked,
+// and its path.
+void report(const QString& mockup_path, const Source& source, qsizetype n, const Links& links, const LogFn& log) {
+    log(QStringLiteral("\n✓ Done — %1 tracks").arg(n), LogTag::ok);
+    if (links.missing > 0)
+        log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(links.missing), LogTag::warn);
+    if (links.not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(links.not_made), LogTag::warn);
+    const RealNames real = real_names(source.text, source.collection, source.tracks);
+    for (const auto& [message, tag] : mockup_check_lines(check_mockup(mockup_path, real, links.listed_keys)))
+        log(message, tag);
+    log(QStringLiteral("-> ") + mockup_path, LogTag::path);
+}
+
 }  // namespace
 
 QString sidecar_path_for(const QString& mockup_path) {
@@ -153,139 +347,15 @@ QString sidecar_path_for(const QString& mockup_path) {
 
 void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
-        const QFileInfo source(request.nml_path);
-        const QString folder = source.absolutePath();
-        const QString source_base = source.fileName();
-
-        if (QFileInfo::exists(sidecar_path_for(folder + QStringLiteral("/mockup_") + source_base)))
-            log(QStringLiteral("⚠  Found leftover symlinks from a previous run — run Cleanup first if needed."),
-                LogTag::warn);
-
-        const QString source_text = read_history_file(request.nml_path);
-        const qint64 offset = shutdown_offset(source_text, source_base);
-        QString text = shift_start_times(source_text, request.start_nudge_secs, request.end_nudge_secs, log);
-
-        const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
-        if (tracks.isEmpty()) {
-            log(QStringLiteral("no tracks found in NML file."), LogTag::warn);
-            return {};
-        }
-        const int actual = static_cast<int>(tracks.size());
-        const int n_tracks = request.n_tracks;
-
-        std::optional<QString> prefix = request.fake_prefix;
-        if (prefix) prefix = mockup_end_time(text, *prefix, n_tracks, actual, offset, log);
-        const QString base = mockup_base_name(source_base, prefix);
-        // The prefix comes from free-text date fields: it must not lead the mockup into another
-        // folder. Checked before any link exists.
-        if (base.contains(QLatin1Char('/')))
-            throw Failure(QStringLiteral("the fake date gives no valid file name: ") + base);
-
-        if (n_tracks > actual)
-            log(QStringLiteral("found %1 tracks — cycling to fill %2.").arg(actual).arg(n_tracks), LogTag::ok);
-        else
-            log(QStringLiteral("found %1 tracks.").arg(actual), LogTag::ok);
-
-        // Selected track i is history track i modulo the actual count, so its clean name
-        // is history_clean[i % actual].
-        QStringList history_clean;
-        history_clean.reserve(actual);
-        for (const HistoryTrack& t : tracks) history_clean.append(sanitize_track_name(t.name));
-
-        QStringList names;
-        if (request.editor_names && !request.editor_names->isEmpty()) {
-            log(QStringLiteral("using edited names from preview."), LogTag::ok);
-            NameList list(*request.editor_names);
-            if (n_tracks > actual)
-                names = fill_and_cycle(list, history_clean, n_tracks);
-            else if (n_tracks > list.size())
-                names = cycled(list.names(), list.size(), n_tracks);
-            else
-                names = list.names();
-        } else {
-            const int ai_count = std::min(actual, AI_CAP);
-            const int asked = std::min(ai_count, n_tracks);
-            QStringList raw_names;
-            raw_names.reserve(asked);
-            for (int i = 0; i < asked; ++i) raw_names.append(tracks.at(i).name);
-            const std::optional<QStringList> generated =
-                _generate_names(request.method, request.custom_txt, raw_names, history_clean.first(asked),
-                                request.post_cross, request.post_scramble, log);
-            if (!generated) return {};
-            NameList list(*generated);
-            for (int j = ai_count; j < actual; ++j) list.add_fill_up(history_clean.at(j));
-            names = n_tracks > actual ? fill_and_cycle(list, history_clean, n_tracks) : list.names();
-        }
-
-        const int n = static_cast<int>(std::min<qsizetype>(names.size(), n_tracks));
-        names.resize(n);
-        for (QString& name : names) name = safe_file_name(name);
-        log(QStringLiteral("\nCreating %1 symlinks...").arg(n), LogTag::section);
-
-        QList<TrackRename> renames;
-        QHash<QString, QString> tag_names;  // key -> fake name of its first play
-        QStringList extra_keys, extra_types;
-        QSet<QString> played_keys;
-        // Plain keys of the plays whose file the collection lists: the mockup must list them too.
-        const QList<CollectionEntry> collection = collection_entries(text);
-        QSet<QString> collection_keys;
-        for (const CollectionEntry& entry : collection) collection_keys.insert(entry.key);
-        QSet<QString> listed_keys;
-        int missing = 0, not_made = 0;
-        for (int i = 0; i < n; ++i) {
-            const HistoryTrack& track = tracks.at(i % actual);
-            const std::optional<QString> real_path = music_file_path(track.key);
-            const QString file_name = real_path ? QFileInfo(*real_path).fileName() : xml_unescape(track.filename);
-            const QString fake_file_name = names.at(i) + link_extension(file_name);
-            // A key that names no file inside its volume is reported like a missing file.
-            LinkResult link{LinkOutcome::Missing, {}};
-            if (real_path) {
-                const QString music_dir = QFileInfo(*real_path).path();
-                link = place_link(music_dir + QLatin1Char('/') + fake_file_name, music_dir, *real_path);
-            }
-
-            QString line = text::cut_pad(history_clean.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
-            if (link.outcome == LinkOutcome::Created) {
-                log(QStringLiteral("  ✓ ") + line, LogTag::ok);
-            } else {
-                ++(link.outcome == LinkOutcome::Missing ? missing : not_made);
-                if (!link.reason.isEmpty()) line += QStringLiteral("  (") + link.reason + QLatin1Char(')');
-                log(QStringLiteral("  ⚠ ") + line, LogTag::warn);
-            }
-
-            const QString key = new_key(track.key, fake_file_name);
-            if (i < actual) {
-                renames.append(TrackRename{track.filename, track.key, fake_file_name, key});
-                if (!tag_names.contains(track.key)) {
-                    tag_names.insert(track.key, names.at(i));
-                    if (collection_keys.contains(track.key)) listed_keys.insert(xml_unescape(key));
-                }
-                played_keys.insert(track.key);
-            } else {
-                extra_keys.append(key);
-                extra_types.append(track.type);
-            }
-        }
-        const RealNames real = real_names(text, collection, tracks);
-        // A cut mockup must not show the files it no longer plays, not even in its collection.
-        text = keep_collection_entries(text, played_keys);
-        text = set_collection_tags(text, tag_names);
-        text = rename_tracks(text, renames);
-        text = _set_playlist_entries(text, n, extra_keys, extra_types);
-
-        if (prefix) log(QStringLiteral("\nUsing fake prefix: ") + *prefix, LogTag::ok);
-
-        const QString mockup_path = folder + QStringLiteral("/mockup_") + base;
-        write_utf8_file(mockup_path, text);
-        write_utf8_file(sidecar_path_for(mockup_path), names.join(QLatin1Char('\n')));
-
-        log(QStringLiteral("\n✓ Done — %1 tracks").arg(n), LogTag::ok);
-        if (missing > 0)
-            log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(missing), LogTag::warn);
-        if (not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(not_made), LogTag::warn);
-        for (const auto& [message, tag] : mockup_check_lines(check_mockup(mockup_path, real, listed_keys))) log(message, tag);
-        log(QStringLiteral("-> ") + mockup_path, LogTag::path);
-        return JobResult{std::in_place_type<QString>, mockup_path};
+        const std::optional<Source> source = read_source(request, log);
+        if (!source) return {};
+        const MockupFile mockup = mockup_file(request, *source, log);
+        const std::optional<QStringList> names = choose_names(request, *source, log);
+        if (!names) return {};
+        const Links links = place_links(*source, *names, log);
+        write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size())), *names, log);
+        report(mockup.path, *source, names->size(), links, log);
+        return JobResult{std::in_place_type<QString>, mockup.path};
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
+#include "core/text/artist_title.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,7 +74,7 @@ public:
             const std::pair pair{attrs.value(QLatin1String("TITLE")).toString(), attrs.value(QLatin1String("ARTIST")).toString()};
             if (real_.title_artist.contains(pair))
                 check_.problems.append(QStringLiteral("real title and artist left: ") + pair.second +
-                                       QStringLiteral(" - ") + pair.first);
+                                       text::ARTIST_TITLE_SEPARATOR + pair.first);
         } else if (in_collection_ && name == u"LOCATION") {
             located_keys_.insert(attrs.value(QLatin1String("VOLUME")).toString() +
                                  attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString());

@@ -2,14 +2,14 @@
 
 #include "core/ai/ai_clients.h"
 #include "core/ai/ai_prompt.h"
-#include "core/ai/resource_folder.h"
 #include "core/failure.h"
 #include "core/names/remixers.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
+#include "core/support/resource_folder.h"
+#include "core/text/text.h"
 #include "core/text/utf8_file.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
@@ -44,10 +44,7 @@ QString one_line(const QString& name) {
     QString out;
     out.reserve(name.size());
     for (const QChar c : name) {
-        const QChar::Category category = c.category();
-        const bool breaks = category == QChar::Other_Control || category == QChar::Separator_Line ||
-                            category == QChar::Separator_Paragraph;
-        const QChar put = breaks ? QChar(QLatin1Char(' ')) : c;
+        const QChar put = text::breaks_line(c) ? QChar(QLatin1Char(' ')) : c;
         if (put == QLatin1Char(' ') && out.endsWith(QLatin1Char(' '))) continue;
         out.append(put);
     }
@@ -76,18 +73,8 @@ QStringList one_name_per_line(const QStringList& names, const QStringList& raw_n
 
 }  // namespace
 
-QString resource_path(const QString& filename) {
-    return QDir(resource_folder()).filePath(filename);
-}
-
 QStringList read_name_list(const QString& path) {
-    const QString text = read_text_lf(path);
-    QStringList names;
-    for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        const QStringView name = line.trimmed();
-        if (!name.isEmpty()) names.append(name.toString());
-    }
-    return names;
+    return text::non_blank_lines(read_text_lf(path));
 }
 
 std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,

@@ -10,10 +10,6 @@
 
 namespace quillory {
 
-// Path of a file shipped with the program: Contents/Resources of the app bundle when
-// running packaged on macOS, otherwise the folder that holds the program itself.
-QString resource_path(const QString& filename);
-
 // Fake names of a name list file: lines trimmed, blank ones skipped, nothing else
 // touched (a byte-order mark stays in the first name). Throws Failure.
 QStringList read_name_list(const QString& path);

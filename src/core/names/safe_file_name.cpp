@@ -1,5 +1,7 @@
 #include "core/names/safe_file_name.h"
 
+#include "core/text/text.h"
+
 namespace quillory {
 
 namespace {
@@ -7,14 +9,18 @@ namespace {
 // A control character in a link name is a trap in any listing or script, a NUL cuts the
 // name short on its way to the file system, and a line break would split the sidecar's
 // one-name-per-line list.
-bool unsafe(QChar c) {
-    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    const QChar::Category category = c.category();
-    return forbidden.contains(c) || category == QChar::Other_Control || category == QChar::Separator_Line ||
-           category == QChar::Separator_Paragraph;
-}
+bool unsafe(QChar c) { return forbidden_in_file_names(c) || text::breaks_line(c); }
 
 }  // namespace
+
+bool forbidden_in_file_names(QChar c) {
+    switch (c.unicode()) {
+    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString safe_file_name(const QString& fake_name) {
     QString name = fake_name;

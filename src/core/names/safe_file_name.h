@@ -9,6 +9,9 @@
 
 namespace quillory {
 
+// The nine characters that common file systems refuse in file names: / \ : * ? " < > |
+bool forbidden_in_file_names(QChar c);
+
 // The nine characters / \ : * ? " < > |, every control character (tab, line feed, carriage
 // return, NUL, …), the line and paragraph separators U+2028 and U+2029, and the code points
 // that XML 1.0 forbids (U+FFFE, U+FFFF, unpaired surrogates) become "-"; a name

@@ -1,5 +1,7 @@
 #include "core/names/sanitize.h"
 
+#include "core/names/safe_file_name.h"
+
 namespace quillory {
 
 namespace {
@@ -19,16 +21,6 @@ QRegularExpression compiled(const QString& pattern) {
 const QRegularExpression LEADING_JUNK = compiled(
     // A track number with its separators (once), then any further leading separators.
     "^(?:\\d+(?:" QUILLORY_WS "|[._-])+)?(?:" QUILLORY_WS "|[._-])*");
-
-// The nine characters that common file systems refuse in file names.
-bool forbidden_in_file_names(QChar c) {
-    switch (c.unicode()) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
-        return true;
-    default:
-        return false;
-    }
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "core/names/swap_names.h"
 
 #include "core/names/sanitize.h"
+#include "core/text/artist_title.h"
 #include "core/text/title_case.h"
 
 namespace quillory {
@@ -67,8 +68,6 @@ const SwapTable TITLE_SWAPS = {
 
 namespace {
 
-const QString SEPARATOR = QStringLiteral(" - ");
-
 QStringList lowered_reals(const SwapTable& table) {
     QStringList reals;
     for (const auto& row : table) reals << text::lower_case(row.first);
@@ -93,9 +92,9 @@ QString swap(const QString& part, const SwapTable& table, const QStringList& rea
 
 QString auto_fake_name(const QString& name, const QStringList* fallback_pool, QSet<QString>* used) {
     const QString clean = unescape_name(name);
-    const qsizetype cut = clean.indexOf(SEPARATOR);
-    const QString artist = cut < 0 ? clean : clean.left(cut);
-    const QString title = cut < 0 ? QString() : clean.mid(cut + SEPARATOR.size());
+    const auto parts = text::split_artist_title(clean);
+    const QString artist = parts ? parts->artist : clean;
+    const QString title = parts ? parts->title : QString();
 
     const QString new_artist = swap(artist, ARTIST_SWAPS, ARTIST_REALS);
     const QString new_title = title.isEmpty() ? title : swap(title, TITLE_SWAPS, TITLE_REALS);
@@ -111,7 +110,7 @@ QString auto_fake_name(const QString& name, const QStringList* fallback_pool, QS
         return name + QStringLiteral(" (alt)");
     }
 
-    const QString joined = title.isEmpty() ? new_artist : new_artist + SEPARATOR + new_title;
+    const QString joined = title.isEmpty() ? new_artist : new_artist + text::ARTIST_TITLE_SEPARATOR + new_title;
     return text::title_case(unescape_name(joined));
 }
 

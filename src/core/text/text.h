@@ -1,8 +1,11 @@
 #pragma once
-// Code-point helpers. Every length, position and cut that Quillory defines counts
-// Unicode code points, never UTF-16 units: an emoji is one character.
+// Code-point helpers, and the few text rules that several modules share (words, lines,
+// order). Every length, position and cut that Quillory defines counts Unicode code points,
+// never UTF-16 units: an emoji is one character.
 
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 #include <string>
 
 namespace quillory::text {
@@ -21,5 +24,19 @@ QString cut_pad(const QString& s, qsizetype width);
 
 // The code point starting at UTF-16 index i, and the index just after it.
 char32_t code_point_at(const QString& s, qsizetype i, qsizetype* next = nullptr);
+
+// Order of code points, not of UTF-16 units: a character beyond the BMP sorts after every
+// BMP character, as it does in UTF-8 and UTF-32.
+bool code_point_less(QStringView a, QStringView b);
+
+// The words of s: the runs between runs of Unicode white space.
+QStringList words(const QString& s);
+
+// The lines of text (split at LF), each trimmed, blank ones left out.
+QStringList non_blank_lines(QStringView text);
+
+// A control character (tab, line feed, NUL, …) or the line or paragraph separator U+2028,
+// U+2029: what would break a list of one name per line.
+bool breaks_line(QChar c);
 
 }  // namespace quillory::text

@@ -1,4 +1,4 @@
-#include "core/ai/resource_folder.h"
+#include "core/support/resource_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,5 +19,7 @@ QString resource_folder() {
     const QString app_dir = QCoreApplication::applicationDirPath();
     return bundle_resource_folder(app_dir).value_or(app_dir);
 }
+
+QString resource_path(const QString& filename) { return QDir(resource_folder()).filePath(filename); }
 
 }  // namespace quillory

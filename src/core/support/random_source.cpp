@@ -1,4 +1,4 @@
-#include "core/names/random_source.h"
+#include "core/support/random_source.h"
 
 #include <QString>
 #include <QtGlobal>
