@@ -5,13 +5,15 @@
 #include "core/text/artist_title.h"
 #include "core/text/text.h"
 
+using namespace Qt::StringLiterals;
+
 namespace quillory {
 
 const QStringList FAKE_VERSION_TAGS = {
-    "[Version Demo]",     "[Version Original]", "[Version Acoustic]",       "[Version Club]",
-    "[Version Radio]",    "[Version Extended]", "[Version Unplugged]",      "[Version Remix]",
-    "[Version Live]",     "[Version Alternate]", "[Version Director's Cut]", "[Version Rough]",
-    "[Version Final]",    "[Version Beta]",     "[Version Rehearsal]",      "[Version Deluxe]",
+    u"[Version Demo]"_s,     u"[Version Original]"_s, u"[Version Acoustic]"_s,       u"[Version Club]"_s,
+    u"[Version Radio]"_s,    u"[Version Extended]"_s, u"[Version Unplugged]"_s,      u"[Version Remix]"_s,
+    u"[Version Live]"_s,     u"[Version Alternate]"_s, u"[Version Director's Cut]"_s, u"[Version Rough]"_s,
+    u"[Version Final]"_s,    u"[Version Beta]"_s,     u"[Version Rehearsal]"_s,      u"[Version Deluxe]"_s,
 };
 
 namespace {

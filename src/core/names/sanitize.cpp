@@ -10,8 +10,9 @@ namespace {
 // U+180E, which Unicode no longer counts as white space and QString::trimmed keeps.
 #define QUILLORY_WS "[\\t-\\r\\x{85}\\p{Z}]"
 
-QRegularExpression compiled(const QString& pattern) {
-    QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption |
+// The patterns are ASCII, spelled as C strings so that the white-space class joins in.
+QRegularExpression compiled(const char* pattern) {
+    QRegularExpression re(QLatin1StringView(pattern), QRegularExpression::CaseInsensitiveOption |
                                        QRegularExpression::UseUnicodePropertiesOption);
     // Compile now, so that threads sharing the constant only ever read it.
     re.optimize();
