@@ -223,7 +223,7 @@ TEST(Cli, CleanupWithoutYesChangesNothing) {
     EXPECT_EQ(s.history_files(), QStringList{STAMPED});
     EXPECT_EQ(QDir(s.music()).entryList(QDir::Files).size(), 5);  // the audio files stay
 
-    EXPECT_EQ(s.cli({"cleanup", s.root() + "/Volumes"}).exit_code, 1);  // no history files there
+    EXPECT_EQ(s.cli({"cleanup", s.volume_root()}).exit_code, 1);  // no history files there
 }
 
 // The dry run lists exactly what --yes removes, also when one music directory cannot be listed.

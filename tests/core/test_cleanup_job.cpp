@@ -62,7 +62,7 @@ TEST_F(CleanupTree, RemovesOurLinksInReferencedDirsAndTheMockups) {
 
     write_file(history("history_2024y01m01d_20h00m00s.nml"),
                testsupport::history_of({key("A", "a1.mp3"), key("A", "a2.flac"), key("B", "b1.mp3"),
-                                      key("Nowhere", "x.mp3")}).bytes());
+                                        key("Nowhere", "x.mp3")}).bytes());
     write_file(history("history_bad.nml"), "<ENTRY>\xff\xfe not UTF-8");
     write_file(history("mockup_history_2024y01m01d_20h00m00s.nml"), testsupport::history_of({key("C", "c1.mp3")}).bytes());
     write_file(history("mockup_history_2024y01m01d_20h00m00s.fakenames.txt"), "Fake Three\n");
@@ -188,7 +188,7 @@ TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
     const QString nml = history("history_1.nml");
     // Spaces around key pieces still name the right folders.
     write_file(nml, testsupport::history_of({key("B", "b.mp3"), key("Missing", "m.mp3"), key("A", "a.mp3"),
-                                           key("A/:Sub", "s.mp3"), " Vol /: Music /: B /: b.mp3"}).bytes());
+                                             key("A/:Sub", "s.mp3"), " Vol /: Music /: B /: b.mp3"}).bytes());
 
     const QStringList links = find_all_symlinks_in_nml_dirs(nml);
     ASSERT_EQ(links.size(), 4) << ::testing::PrintToString(links.join(", ").toStdString());

@@ -15,16 +15,11 @@
 #include <gtest/gtest.h>
 
 using namespace quillory;
+using testsupport::History;
+using testsupport::Play;
 using testsupport::ScopedEnv;
 
 namespace {
-
-// A history playing these plays, none of them listed in its collection.
-QString history_of(const QList<testsupport::Play>& plays) {
-    testsupport::History h;
-    h.plays = plays;
-    return h.text();
-}
 
 QStringList keys_of(const QList<HistoryTrack>& tracks) {
     QStringList keys;
@@ -62,7 +57,7 @@ TEST(HistoryTracks, NamesFileNamesAndKeysAsWritten) {
         {"V/:Dir/:", "", ""},
     };
     for (const Case& c : cases) {
-        const QList<HistoryTrack> tracks = get_history_tracks(history_of({{c.key, 0, "1.0", 0}}), ALL_TRACKS);
+        const QList<HistoryTrack> tracks = get_history_tracks(History{.plays = {{c.key, 0, "1.0", 0}}}.text(), ALL_TRACKS);
         ASSERT_EQ(tracks.size(), 1) << c.key.toStdString();
         EXPECT_EQ(tracks[0].name, c.name) << c.key.toStdString();
         EXPECT_EQ(tracks[0].filename, c.filename) << c.key.toStdString();
@@ -96,13 +91,13 @@ TEST(HistoryTracks, OnlyExactTrackAndStemEntriesArePlays) {
 }
 
 TEST(HistoryTracks, LimitKeepsTheFirstTracks) {
-    QList<testsupport::Play> plays;
+    QList<Play> plays;
     QStringList all;
     for (int i = 1; i <= 40; ++i) {
         all.append(QStringLiteral("V/:Track %1.mp3").arg(i));
         plays.append({all.last(), i % 2, "200.0", i * 200});
     }
-    const QString text = history_of(plays);
+    const QString text = History{.plays = plays}.text();
     const struct {
         int n;
         qsizetype expected;
@@ -233,7 +228,7 @@ TEST(ReadHistoryFile, Utf8WithLineEndsAsLf) {
 }
 
 TEST(HistoryReaders, AnyCutOfAHistoryIsRead) {
-    const QString text = history_of({{"V/:a.mp3", 0, "200.5", 100}, {"V/:b &amp; c.mp3", 1, "100", 300}});
+    const QString text = History{.plays = {{"V/:a.mp3", 0, "200.5", 100}, {"V/:b &amp; c.mp3", 1, "100", 300}}}.text();
     for (qsizetype cut = 0; cut <= text.size(); ++cut) {
         const QString part = text.left(cut);
         const qsizetype count = entry_count(part);
