@@ -5,6 +5,7 @@
 //
 //   build/bench_cleanup [--benchmark_filter=...]
 
+#include "../tests/support/history_builder.h"
 #include "core/history/history_reading.h"
 #include "core/jobs/cleanup_job.h"
 
@@ -42,38 +43,25 @@ struct Folder {
         }
         for (int f = 0; f < history_files; ++f) {
             // Shaped like Traktor's: a collection entry per track, then the history playlist.
-            QString collection, playlist;
+            testsupport::History h;
             for (int t = 0; t < tracks_per_file; ++t) {
                 const int id = (f * 37 + t * 11) % 5000;
-                const QString file = QStringLiteral("Artist %1 &amp; Friend - Title %2 (Original Mix).mp3").arg(id).arg(t);
-                const QString dir = QStringLiteral("/:Music/:Crate %1/:").arg(id % CRATES);
-                collection += QStringLiteral(
-                    "<ENTRY MODIFIED_DATE=\"2024/1/1\" MODIFIED_TIME=\"1000\" TITLE=\"Title %1 (Original Mix)\" "
-                    "ARTIST=\"Artist %2 &amp; Friend\"><LOCATION DIR=\"%3\" FILE=\"%4\" VOLUME=\"Vol\" "
-                    "VOLUMEID=\"Vol\"></LOCATION>\n<INFO BITRATE=\"320000\" GENRE=\"House\" KEY=\"8m\" "
-                    "PLAYCOUNT=\"3\" PLAYTIME=\"412\" PLAYTIME_FLOAT=\"411.5\" IMPORT_DATE=\"2024/1/1\" "
-                    "FLAGS=\"12\" FILESIZE=\"16000\"></INFO>\n<TEMPO BPM=\"124.000000\" BPM_QUALITY=\"100.000000\">"
-                    "</TEMPO>\n<LOUDNESS PEAK_DB=\"-0.5\" PERCEIVED_DB=\"-1.2\" ANALYZED_DB=\"-1.2\"></LOUDNESS>\n"
-                    "<MUSICAL_KEY VALUE=\"21\"></MUSICAL_KEY>\n</ENTRY>\n")
-                                  .arg(t).arg(id).arg(dir, file);
-                playlist += QStringLiteral(
-                    "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"Vol%1%2\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"%3\" "
-                    "DURATION=\"411.5\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" STARTDATE=\"132712449\" "
-                    "STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
-                                .arg(dir, file).arg(t % 2).arg(72000 + t * 300);
+                const QString key = QStringLiteral("Vol/:Music/:Crate %1/:Artist %2 &amp; Friend - Title %3 (Original Mix).mp3")
+                                        .arg(id % CRATES).arg(id).arg(t);
+                h.collection.append(
+                    {key,
+                     QStringLiteral("MODIFIED_DATE=\"2024/1/1\" MODIFIED_TIME=\"1000\" TITLE=\"Title %1 (Original Mix)\" "
+                                    "ARTIST=\"Artist %2 &amp; Friend\"").arg(t).arg(id),
+                     QStringLiteral("<INFO BITRATE=\"320000\" GENRE=\"House\" KEY=\"8m\" PLAYCOUNT=\"3\" PLAYTIME=\"412\" "
+                                    "PLAYTIME_FLOAT=\"411.5\" IMPORT_DATE=\"2024/1/1\" FLAGS=\"12\" FILESIZE=\"16000\"></INFO>\n"
+                                    "<TEMPO BPM=\"124.000000\" BPM_QUALITY=\"100.000000\"></TEMPO>\n<LOUDNESS PEAK_DB=\"-0.5\" "
+                                    "PERCEIVED_DB=\"-1.2\" ANALYZED_DB=\"-1.2\"></LOUDNESS>\n<MUSICAL_KEY VALUE=\"21\"></MUSICAL_KEY>\n")});
+                h.plays.append({key, t % 2, QStringLiteral("411.5"), 72000 + t * 300});
             }
-            const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
-                                                "<NML VERSION=\"19\"><COLLECTION ENTRIES=\"%1\">")
-                                     .arg(tracks_per_file) +
-                                 collection +
-                                 QStringLiteral("</COLLECTION>\n<PLAYLISTS><NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\">"
-                                                "<PLAYLIST ENTRIES=\"%1\" TYPE=\"PROTOCOL\" UUID=\"x\">\n")
-                                     .arg(tracks_per_file) +
-                                 playlist + QStringLiteral("</PLAYLIST></NODE></PLAYLISTS></NML>\n");
             const QString path = tmp.filePath(QStringLiteral("History/history_%1.nml").arg(f));
             QFile out(path);
             out.open(QIODevice::WriteOnly);
-            out.write(text.toUtf8());
+            out.write(h.bytes());
             histories.append(path);
         }
     }

@@ -6,6 +6,7 @@
 #include "core/jobs/mockup_check.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -23,14 +24,27 @@ namespace {
 // first run finds none (they are removed outside the timing).
 enum class Links { kept, removed };
 
+bool write_bytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A volume tree in the folder (the volume root points there) with n audio files and a
+// history playing them; gives the history's path.
+QString fake_volume(const QString& folder, int n) {
+    qputenv("QUILLORY_VOLUME_ROOT", (folder + "/Volumes").toUtf8());
+    const QStringList files = testsupport::numbered_files(n);
+    for (const QString& f : files) write_bytes(folder + "/Volumes/Vol/Music/" + f, "audio");
+    const QString nml = folder + "/History/history_2024y05m17d_22h10m03s.nml";
+    write_bytes(nml, testsupport::history_of_files(files).bytes());
+    return nml;
+}
+
 void run_generate(benchmark::State& state, bool edited, Links links = Links::kept) {
     const int n = static_cast<int>(state.range(0));
     QTemporaryDir dir;
-    qputenv("QUILLORY_VOLUME_ROOT", (dir.path() + "/Volumes").toUtf8());
-    const QStringList files = generate_fixture::numbered_files(n);
-    for (const QString& f : files) generate_fixture::write_bytes(dir.path() + "/Volumes/Vol/Music/" + f, "audio");
-    const QString nml = dir.path() + "/History/history_2024y05m17d_22h10m03s.nml";
-    generate_fixture::write_bytes(nml, generate_fixture::history_nml(files).toUtf8());
+    const QString nml = fake_volume(dir.path(), n);
 
     GenerateRequest request;
     request.nml_path = nml;
@@ -74,11 +88,7 @@ const Generated& generated(int n) {
     static std::map<int, std::unique_ptr<Generated>> made;
     if (auto it = made.find(n); it != made.end()) return *it->second;
     auto g = std::make_unique<Generated>();
-    qputenv("QUILLORY_VOLUME_ROOT", (g->dir.path() + "/Volumes").toUtf8());
-    const QStringList files = generate_fixture::numbered_files(n);
-    for (const QString& f : files) generate_fixture::write_bytes(g->dir.path() + "/Volumes/Vol/Music/" + f, "audio");
-    g->nml = g->dir.path() + "/History/history_2024y05m17d_22h10m03s.nml";
-    generate_fixture::write_bytes(g->nml, generate_fixture::history_nml(files).toUtf8());
+    g->nml = fake_volume(g->dir.path(), n);
     GenerateRequest request;
     request.nml_path = g->nml;
     request.method = NameMethod::auto_generate;
@@ -88,7 +98,7 @@ const Generated& generated(int n) {
     do_generate(request, log_q, done_q);
     const std::optional<JobResult> result = done_q.try_get();
     if (result && std::holds_alternative<QString>(*result)) g->mockup = std::get<QString>(*result);
-    for (const QString& f : files) {
+    for (const QString& f : testsupport::numbered_files(n)) {
         g->real.file_names.insert(f);
         g->real.title_artist.insert({QStringLiteral("t"), f});
     }

@@ -1,6 +1,7 @@
 // History reading and rewriting on synthetic histories of growing size: reading should cost a
 // small multiple of loading the file, and renaming every track should grow linearly.
 
+#include "../tests/support/history_builder.h"
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
 
@@ -18,31 +19,20 @@ QString key_of(int i) { return QStringLiteral("Drive/:Music/:Set %1/:Artist %2 &
 
 // Collection entries about the size Traktor writes, then the history playlist.
 QString synthetic_history(int tracks) {
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\">"
-                                  "<HEAD COMPANY=\"www.native-instruments.com\" PROGRAM=\"Traktor\"></HEAD>\n"
-                                  "<COLLECTION ENTRIES=\"%1\">").arg(tracks);
+    testsupport::History h;
     for (int i = 0; i < tracks; ++i) {
-        text += QStringLiteral(
-                    "<ENTRY MODIFIED_DATE=\"2024/1/1\" MODIFIED_TIME=\"39166\" AUDIO_ID=\"%1\" TITLE=\"Title %2\" "
-                    "ARTIST=\"Artist %2 &amp; Friend\"><LOCATION DIR=\"/:Music/:Set %3/:\" FILE=\"Artist %2 &amp; "
-                    "Friend - Title %2.mp3\" VOLUME=\"Drive\" VOLUMEID=\"Drive\"></LOCATION>\n<ALBUM TITLE=\"Album\">"
-                    "</ALBUM>\n<INFO BITRATE=\"320000\" GENRE=\"House\" PLAYCOUNT=\"1\" PLAYTIME=\"300\" "
-                    "PLAYTIME_FLOAT=\"300.123\" IMPORT_DATE=\"2024/1/1\" FLAGS=\"12\"></INFO>\n<TEMPO BPM=\"124.0\">"
-                    "</TEMPO>\n<CUE_V2 NAME=\"AutoGrid\" DISPL_ORDER=\"0\" TYPE=\"4\" START=\"34.2\" LEN=\"0\" "
-                    "REPEATS=\"-1\" HOTCUE=\"0\"></CUE_V2>\n</ENTRY>\n")
-                    .arg(QString(200, QLatin1Char('A')), QString::number(i), QString::number(i % 50));
+        const QString n = QString::number(i);
+        h.collection.append(
+            {key_of(i),
+             QStringLiteral("MODIFIED_DATE=\"2024/1/1\" MODIFIED_TIME=\"39166\" AUDIO_ID=\"") + QString(200, QLatin1Char('A')) +
+                 QStringLiteral("\" TITLE=\"Title ") + n + QStringLiteral("\" ARTIST=\"Artist ") + n + QStringLiteral(" &amp; Friend\""),
+             QStringLiteral("<ALBUM TITLE=\"Album\"></ALBUM>\n<INFO BITRATE=\"320000\" GENRE=\"House\" PLAYCOUNT=\"1\" "
+                            "PLAYTIME=\"300\" PLAYTIME_FLOAT=\"300.123\" IMPORT_DATE=\"2024/1/1\" FLAGS=\"12\"></INFO>\n"
+                            "<TEMPO BPM=\"124.0\"></TEMPO>\n<CUE_V2 NAME=\"AutoGrid\" DISPL_ORDER=\"0\" TYPE=\"4\" "
+                            "START=\"34.2\" LEN=\"0\" REPEATS=\"-1\" HOTCUE=\"0\"></CUE_V2>\n")});
+        h.plays.append({key_of(i), i % 2, QString::number(240 + i % 60) + QStringLiteral(".5"), (40000 + 250 * i) % 86400});
     }
-    text += QStringLiteral("</COLLECTION>\n<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\">"
-                           "<NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"%1\" TYPE=\"PROTOCOL\" UUID=\"u\">")
-                .arg(tracks);
-    for (int i = 0; i < tracks; ++i) {
-        text += QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"%1\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"%2\" "
-                               "DURATION=\"%3\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" STARTDATE=\"132384771\" "
-                               "STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
-                    .arg(key_of(i), QString::number(i % 2), QString::number(240 + i % 60) + ".5",
-                         QString::number((40000 + 250 * i) % 86400));
-    }
-    return text + QStringLiteral("</PLAYLIST>\n</NODE>\n</SUBNODES>\n</NODE>\n</PLAYLISTS>\n</NML>\n");
+    return h.text();
 }
 
 // One history file of about `megabytes` MB per size, made once.

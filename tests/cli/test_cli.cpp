@@ -1,4 +1,5 @@
 // quillory-cli end to end: a real process on a fake volume tree in a temporary folder.
+#include "fake_volume.h"
 #include "history_builder.h"
 #include "core/history/history_reading.h"
 #include "test_support.h"
@@ -13,37 +14,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using generate_fixture::history_nml;
-using generate_fixture::numbered_files;
+using testsupport::numbered_files;
 using testsupport::read_file;
+using testsupport::STAMPED;
 using testsupport::write_file;
 
 namespace {
-
-const QString STAMPED = QStringLiteral("history_2024y05m17d_22h10m03s.nml");
 
 struct CliRun {
     int exit_code = -1;
     QByteArray out, err;
 };
 
-// A history of five tracks (or as many as asked) whose audio files exist, in a temporary volume tree.
-class CliLibrary {
+// A history of five tracks (or as many as asked) whose audio files exist, on a fake volume.
+class CliLibrary : public testsupport::FakeVolume {
 public:
     explicit CliLibrary(int tracks = 5) {
-        for (const QString& f : numbered_files(tracks)) write_file(music(f), "audio");
-        write_file(nml(), history_nml(numbered_files(tracks)).toUtf8());
+        add_audio(numbered_files(tracks));
+        write_history(numbered_files(tracks));
     }
-    QString root() const { return dir_.path(); }
-    QString music(const QString& file = {}) const {
-        return dir_.path() + "/Volumes/Vol/Music" + (file.isEmpty() ? QString() : "/" + file);
-    }
-    QString history_dir() const { return dir_.path() + "/History"; }
-    QString nml() const { return history_dir() + "/" + STAMPED; }
-    QString file(const QString& name, const QByteArray& bytes) const {
-        write_file(dir_.path() + "/" + name, bytes);
-        return dir_.path() + "/" + name;
-    }
+    QString nml() const { return history(STAMPED); }
     QStringList links() const {
         QStringList out;
         for (const QFileInfo& info : QDir(music()).entryInfoList(QDir::Files | QDir::System, QDir::Name))
@@ -58,7 +48,7 @@ public:
                int time_limit_ms = 60000) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QUILLORY_VOLUME_ROOT", dir_.path() + "/Volumes");
+        env.insert("QUILLORY_VOLUME_ROOT", volume_root());
         env.remove("QUILLORY_SEED");
         for (const auto& [name, value] : extra_env) env.insert(name, value);
         p.setProcessEnvironment(env);
@@ -73,16 +63,13 @@ public:
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
     }
-
-private:
-    QTemporaryDir dir_;
 };
 
 }  // namespace
 
 TEST(Cli, UsageErrorsExitWithTwoAndTheUsageText) {
     CliLibrary s;
-    const QString names = s.file("names.txt", "A\nB\n");
+    const QString names = s.add_file("names.txt", "A\nB\n");
     const QList<QStringList> cases = {
         {},
         {"frobnicate", s.nml()},
@@ -120,9 +107,9 @@ TEST(Cli, UsageErrorsExitWithTwoAndTheUsageText) {
 TEST(Cli, PreviewAndGenerateTakeOnlyNmlFiles) {
     CliLibrary s;
     const QByteArray history = read_file(s.nml());
-    const QString names = s.file("names.txt", "A\nB\nC\nD\nE\n");
+    const QString names = s.add_file("names.txt", "A\nB\nC\nD\nE\n");
     for (const QString& name : QStringList{"set.xml", "set.nml.txt", "set", "set.nm", "nml"}) {
-        const QString path = s.file("History/" + name, history);
+        const QString path = s.add_file("History/" + name, history);
         for (const QString& command : QStringList{"preview", "generate"}) {
             SCOPED_TRACE((command + " " + name).toStdString());
             const CliRun r = s.cli({command, path, "--method", "auto"});
@@ -136,7 +123,7 @@ TEST(Cli, PreviewAndGenerateTakeOnlyNmlFiles) {
     EXPECT_TRUE(s.links().isEmpty());
 
     // Any case of the extension will do, as in the window.
-    const QString upper = s.file("History/SET.NmL", history);
+    const QString upper = s.add_file("History/SET.NmL", history);
     const CliRun r = s.cli({"generate", upper, "--edited-names", names, "--tracks", "5"});
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, (s.history_dir() + "/mockup_SET.NmL\n").toUtf8());
@@ -144,7 +131,7 @@ TEST(Cli, PreviewAndGenerateTakeOnlyNmlFiles) {
 
 TEST(Cli, PreviewPrintsNamesAndLogsOnStderr) {
     CliLibrary s;
-    const QString names = s.file("names.txt", "Alpha\nBeta\nGamma\n");
+    const QString names = s.add_file("names.txt", "Alpha\nBeta\nGamma\n");
     const CliRun r = s.cli({"preview", s.nml(), "--method", "txt_custom", "--names-file", names});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "Alpha\nBeta\nGamma\n");
@@ -173,7 +160,7 @@ TEST(Cli, PreviewPrintsNamesAndLogsOnStderr) {
 
 TEST(Cli, GenerateWithEditedNamesDateAndNudge) {
     CliLibrary s;
-    const QString edited = s.file("edited.txt", "\xEF\xBB\xBF  One\n\nTwo  \r\n   \nThree\nFour\nFive\n");
+    const QString edited = s.add_file("edited.txt", "\xEF\xBB\xBF  One\n\nTwo  \r\n   \nThree\nFour\nFive\n");
     const CliRun r = s.cli({"generate", s.nml(), "--edited-names", edited, "--tracks", "5", "--date", "2023-12-31",
                             "--start-nudge", "-5"});
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
@@ -187,8 +174,8 @@ TEST(Cli, GenerateWithEditedNamesDateAndNudge) {
 
 TEST(Cli, BlankEditedNamesFileFallsBackToTheMethodWithAWarning) {
     CliLibrary s;
-    const QString blank = s.file("blank.txt", "\n   \n\t\n");
-    const QString list = s.file("names.txt", "L1\nL2\nL3\nL4\nL5\n");
+    const QString blank = s.add_file("blank.txt", "\n   \n\t\n");
+    const QString list = s.add_file("names.txt", "L1\nL2\nL3\nL4\nL5\n");
     const CliRun r = s.cli({"generate", s.nml(), "--edited-names", blank, "--method", "txt_custom", "--names-file", list,
                             "--tracks", "5"});
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
@@ -199,11 +186,11 @@ TEST(Cli, BlankEditedNamesFileFallsBackToTheMethodWithAWarning) {
 
 TEST(Cli, CleanFirstRemovesTheOldMockupAndItsLinks) {
     CliLibrary s;
-    const QString first = s.file("first.txt", "A\nB\nC\nD\nE\n");
+    const QString first = s.add_file("first.txt", "A\nB\nC\nD\nE\n");
     ASSERT_EQ(s.cli({"generate", s.nml(), "--edited-names", first, "--tracks", "5", "--date", "2023-12-31"}).exit_code, 0);
     ASSERT_EQ(s.links().size(), 5);
 
-    const QString second = s.file("second.txt", "V\nW\nX\nY\nZ\n");
+    const QString second = s.add_file("second.txt", "V\nW\nX\nY\nZ\n");
     const CliRun r = s.cli({"generate", s.nml(), "--edited-names", second, "--tracks", "5", "--clean-first"});
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("removed 5 symlink(s) from music folders.")) << r.err.toStdString();
@@ -214,7 +201,7 @@ TEST(Cli, CleanFirstRemovesTheOldMockupAndItsLinks) {
 
 TEST(Cli, CleanupWithoutYesChangesNothing) {
     CliLibrary s;
-    const QString names = s.file("names.txt", "A\nB\nC\nD\nE\n");
+    const QString names = s.add_file("names.txt", "A\nB\nC\nD\nE\n");
     ASSERT_EQ(s.cli({"generate", s.nml(), "--edited-names", names, "--tracks", "5"}).exit_code, 0);
     const QStringList links_before = s.links();
     const QStringList files_before = s.history_files();
@@ -236,7 +223,7 @@ TEST(Cli, CleanupWithoutYesChangesNothing) {
     EXPECT_EQ(s.history_files(), QStringList{STAMPED});
     EXPECT_EQ(QDir(s.music()).entryList(QDir::Files).size(), 5);  // the audio files stay
 
-    EXPECT_EQ(s.cli({"cleanup", s.root() + "/Volumes"}).exit_code, 1);  // no history files there
+    EXPECT_EQ(s.cli({"cleanup", s.volume_root()}).exit_code, 1);  // no history files there
 }
 
 // The dry run lists exactly what --yes removes, also when one music directory cannot be listed.
@@ -245,7 +232,7 @@ TEST(Cli, CleanupReportMatchesWhatTheCleanUpRemoves) {
     CliLibrary s;
     const QString folder = s.root() + "/Other";
     write_file(folder + "/history_2024y05m18d_20h00m00s.nml",
-               history_nml({"Locked/Song.mp3", "Artist 1 - Title 1.mp3"}).toUtf8());
+               testsupport::history_of_files({"Locked/Song.mp3", "Artist 1 - Title 1.mp3"}).bytes());
     write_file(s.music("Locked/Song.mp3"), "audio");
     ASSERT_TRUE(QFile::link(s.music("Locked/Song.mp3"), s.music("Locked/Hidden Fake.mp3")));
     ASSERT_TRUE(QFile::link(s.music("Artist 1 - Title 1.mp3"), s.music("Fake.mp3")));
@@ -312,7 +299,7 @@ TEST(Cli, HistoryThatIsNoRegularFileFailsAtOnce) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(600LL * 1024 * 1024));  // sparse: no room taken on the disk
     }
-    const QString names = s.file("names.txt", "A\nB\nC\nD\nE\n");
+    const QString names = s.add_file("names.txt", "A\nB\nC\nD\nE\n");
     const QList<std::pair<QString, QString>> cases = {
         {pipe, pipe + " is not a regular file"},
         {zero, zero + " is not a regular file"},

@@ -43,7 +43,7 @@ bool loaded_tls(const QByteArray& report) { return report.contains("/tls/libq") 
 TEST(CliTls, OnlyAnAiServiceLoadsTls) {
     QTemporaryDir dir;
     const QString history = dir.filePath("history_2024y05m17d_22h10m03s.nml");
-    write_file(history, generate_fixture::history_nml(generate_fixture::numbered_files(12)).toUtf8());
+    write_file(history, testsupport::history_of_files(testsupport::numbered_files(12)).bytes());
 
     for (const char* method : {"auto", "shuffle_mix", "word_scramble", "txt_default"}) {
         SCOPED_TRACE(method);

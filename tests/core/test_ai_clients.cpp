@@ -460,7 +460,7 @@ TEST_F(AiClients, KeysThatCannotBeSentAreRefusedBeforeAnyConnection) {
 
         std::vector<std::string> lines;
         const LogFn log = [&](const QString& message, LogTag tag) {
-            lines.push_back((log_tag_text(tag) + '|' + message).toStdString());
+            lines.push_back(jobtest::line(log_tag_text(tag), message));
         };
         for (const NameMethod method : {NameMethod::claude, NameMethod::gemini})
             on_worker([&] { return _generate_names(method, {}, {"Queen - Tipsy"}, {"Queen - Tipsy"}, false, false, log); });
@@ -503,13 +503,12 @@ bool tls_library_loaded() {
 void local_jobs_then_first_ai_request() {
     QTemporaryDir dir;
     const QString history = dir.filePath("history_2024y05m04d_21h00m00s.nml");
-    write_file(history, generate_fixture::history_nml(generate_fixture::numbered_files(12)).toUtf8());
+    write_file(history, testsupport::history_of_files(testsupport::numbered_files(12)).bytes());
     ScopedEnv home("HOME", QFile::encodeName(dir.path()));
     for (const NameMethod method : {NameMethod::auto_generate, NameMethod::shuffle_mix, NameMethod::word_scramble,
                                      NameMethod::txt_default}) {
         const PreviewRequest request{history, method, {}, 12, true, true};
-        const auto out = on_worker(
-            [&] { return jobtest::run_job_sync([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }); });
+        const auto out = on_worker([&] { return jobtest::preview(request); });
         if (!std::holds_alternative<QStringList>(out.result)) end_child("a local-method preview gave no names");
     }
     if (tls_library_loaded()) end_child("a local-method job loaded a TLS library");

@@ -2,6 +2,8 @@
 
 #include "core/history/history_reading.h"
 
+#include "fake_volume.h"
+#include "history_builder.h"
 #include "job_test_util.h"
 #include "test_support.h"
 
@@ -18,19 +20,18 @@ using testsupport::write_file;
 
 namespace {
 
-// A fake volume tree with music directories under Vol/Music, and a history folder.
+// A fake volume with music directories under Vol/Music, and a history folder.
 class CleanupTree : public ::testing::Test {
 protected:
-    QTemporaryDir tmp;
-    testsupport::ScopedEnv volume_env{"QUILLORY_VOLUME_ROOT", QFile::encodeName(tmp.filePath("Volumes"))};
+    testsupport::FakeVolume disk;
 
-    QString music(const QString& dir) const { return tmp.filePath("Volumes/Vol/Music/" + dir); }
-    QString history(const QString& name) const { return tmp.filePath("History/" + name); }
-    static QString key(const QString& dir, const QString& file) { return "Vol/:Music/:" + dir + "/:" + file; }
+    QString music(const QString& dir) const { return disk.music(dir); }
+    QString history(const QString& name) const { return disk.history(name); }
+    static QString key(const QString& dir, const QString& file) { return testsupport::FakeVolume::key(dir + "/:" + file); }
 
     // A real audio file and, beside it, a fake link to it.
     void add_track(const QString& dir, const QString& file, const QString& fake_link = {}) {
-        write_file(music(dir) + "/" + file, "audio");
+        disk.add_audio({dir + "/" + file});
         if (!fake_link.isEmpty()) link(music(dir) + "/" + file, music(dir) + "/" + fake_link);
     }
     static void link(const QString& target, const QString& path) {
@@ -38,9 +39,7 @@ protected:
     }
     static bool is_link(const QString& path) { return QFileInfo(path).isSymbolicLink(); }
 
-    jobtest::JobOutput cleanup() {
-        return jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
-    }
+    jobtest::JobOutput cleanup() { return jobtest::cleanup(disk.history_dir()); }
 };
 
 bool is_cleanup_ok(const JobResult& r) {
@@ -62,12 +61,12 @@ TEST_F(CleanupTree, RemovesOurLinksInReferencedDirsAndTheMockups) {
     add_track("D", "d1.mp3", "Survivor.mp3");                              // only a name of another case refers to D
 
     write_file(history("history_2024y01m01d_20h00m00s.nml"),
-               jobtest::history_text({key("A", "a1.mp3"), key("A", "a2.flac"), key("B", "b1.mp3"),
-                                      key("Nowhere", "x.mp3")}));
+               testsupport::history_of({key("A", "a1.mp3"), key("A", "a2.flac"), key("B", "b1.mp3"),
+                                        key("Nowhere", "x.mp3")}).bytes());
     write_file(history("history_bad.nml"), "<ENTRY>\xff\xfe not UTF-8");
-    write_file(history("mockup_history_2024y01m01d_20h00m00s.nml"), jobtest::history_text({key("C", "c1.mp3")}));
+    write_file(history("mockup_history_2024y01m01d_20h00m00s.nml"), testsupport::history_of({key("C", "c1.mp3")}).bytes());
     write_file(history("mockup_history_2024y01m01d_20h00m00s.fakenames.txt"), "Fake Three\n");
-    write_file(history("HISTORY_2024y02m01d_20h00m00s.nml"), jobtest::history_text({key("D", "d1.mp3")}));
+    write_file(history("HISTORY_2024y02m01d_20h00m00s.nml"), testsupport::history_of({key("D", "d1.mp3")}).bytes());
 
     const auto out = cleanup();
 
@@ -105,8 +104,8 @@ TEST_F(CleanupTree, RemovesOurLinksInReferencedDirsAndTheMockups) {
 TEST_F(CleanupTree, CountsMusicDirectoriesInWords) {
     add_track("A", "a1.mp3");
     add_track("A", "a2.mp3", "Fake.mp3");
-    write_file(history("history_1.nml"), jobtest::history_text({key("A", "a1.mp3"), key("A", "a2.mp3")}));
-    write_file(history("history_2.nml"), jobtest::history_text({key("A", "a2.mp3")}));
+    write_file(history("history_1.nml"), testsupport::history_of({key("A", "a1.mp3"), key("A", "a2.mp3")}).bytes());
+    write_file(history("history_2.nml"), testsupport::history_of({key("A", "a2.mp3")}).bytes());
 
     const auto out = cleanup();
     EXPECT_EQ(out.lines, (std::vector<std::string>{
@@ -120,7 +119,7 @@ TEST_F(CleanupTree, CountsMusicDirectoriesInWords) {
 }
 
 TEST_F(CleanupTree, NoMusicDirectoryStillDeletesMockups) {
-    write_file(history("mockup_x.nml"), jobtest::history_text({key("Missing", "a.mp3")}));
+    write_file(history("mockup_x.nml"), testsupport::history_of({key("Missing", "a.mp3")}).bytes());
     write_file(history("mockup_x.fakenames.txt"), "A - B\n");
 
     const auto out = cleanup();
@@ -134,7 +133,7 @@ TEST_F(CleanupTree, NoMusicDirectoryStillDeletesMockups) {
                              line("ok", "\ndone — 0 symlink(s) removed, 2 file(s) deleted."),
                          }));
     EXPECT_TRUE(is_cleanup_ok(out.result));
-    EXPECT_TRUE(QDir(tmp.filePath("History")).isEmpty());
+    EXPECT_TRUE(QDir(disk.history_dir()).isEmpty());
 }
 
 TEST_F(CleanupTree, WithoutHistoryFilesNothingIsTouched) {
@@ -150,7 +149,7 @@ TEST_F(CleanupTree, WithoutHistoryFilesNothingIsTouched) {
 TEST_F(CleanupTree, AFailedRemovalIsReportedAndNotCounted) {
     if (geteuid() == 0) GTEST_SKIP() << "root may remove links from a read-only directory";
     add_track("A", "a1.mp3", "Stuck.mp3");
-    write_file(history("history_1.nml"), jobtest::history_text({key("A", "a1.mp3")}));
+    write_file(history("history_1.nml"), testsupport::history_of({key("A", "a1.mp3")}).bytes());
     QFile::setPermissions(music("A"), QFile::ReadOwner | QFile::ExeOwner);
 
     const auto out = cleanup();
@@ -168,8 +167,8 @@ TEST_F(CleanupTree, BadHistoryFilesAmongManyAreSkipped) {
     for (int d = 0; d < 10; ++d) add_track(QString::number(d), "real.mp3", "fake.mp3");
     add_track("OnlyInBadFiles", "real.mp3", "fake.mp3");
     for (int i = 0; i < 2000; ++i) {
-        QByteArray text = jobtest::history_text({key(QString::number(i % 10), "real.mp3")});
-        if (i % 7 == 3) text = jobtest::history_text({key("OnlyInBadFiles", "real.mp3")}) + "\xc3\x28";
+        QByteArray text = testsupport::history_of({key(QString::number(i % 10), "real.mp3")}).bytes();
+        if (i % 7 == 3) text = testsupport::history_of({key("OnlyInBadFiles", "real.mp3")}).bytes() + "\xc3\x28";
         write_file(history(QStringLiteral("history_%1.nml").arg(i)), text);
     }
     const auto out = cleanup();
@@ -188,8 +187,8 @@ TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
     add_track("A/Sub", "s.mp3", "fake s.mp3");
     const QString nml = history("history_1.nml");
     // Spaces around key pieces still name the right folders.
-    write_file(nml, jobtest::history_text({key("B", "b.mp3"), key("Missing", "m.mp3"), key("A", "a.mp3"),
-                                           key("A/:Sub", "s.mp3"), " Vol /: Music /: B /: b.mp3"}));
+    write_file(nml, testsupport::history_of({key("B", "b.mp3"), key("Missing", "m.mp3"), key("A", "a.mp3"),
+                                             key("A/:Sub", "s.mp3"), " Vol /: Music /: B /: b.mp3"}).bytes());
 
     const QStringList links = find_all_symlinks_in_nml_dirs(nml);
     ASSERT_EQ(links.size(), 4) << ::testing::PrintToString(links.join(", ").toStdString());
@@ -199,7 +198,7 @@ TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
     EXPECT_EQ(links[3], music("A/Sub") + "/fake s.mp3");
 
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("absent.nml")).isEmpty());
-    write_file(history("history_bad.nml"), jobtest::history_text({key("A", "a.mp3")}) + "\xff");
+    write_file(history("history_bad.nml"), testsupport::history_of({key("A", "a.mp3")}).bytes() + "\xff");
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("history_bad.nml")).isEmpty());
 
     // Only links are removed and counted; a plain file and a missing path are passed over.
@@ -214,7 +213,7 @@ TEST_F(CleanupTree, AnUnlistableDirectoryEmptiesTheScanOfOneFile) {
     add_track("A", "a.mp3", "fake a.mp3");
     add_track("B", "b.mp3", "fake b.mp3");
     const QString nml = history("history_1.nml");
-    write_file(nml, jobtest::history_text({key("A", "a.mp3"), key("B", "b.mp3")}));
+    write_file(nml, testsupport::history_of({key("A", "a.mp3"), key("B", "b.mp3")}).bytes());
     QFile::setPermissions(music("B"), QFile::WriteOwner | QFile::ExeOwner);
     const QStringList links = find_all_symlinks_in_nml_dirs(nml);
     QFile::setPermissions(music("B"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

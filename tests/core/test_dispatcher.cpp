@@ -32,7 +32,7 @@ Outcome generate(const QString& method, const QStringList& raw, const QStringLis
              bool scramble = false, const QString& custom_txt = {}, const std::optional<QString>& builtin = {}) {
     Outcome run;
     const LogFn log = [&](const QString& message, LogTag tag) {
-        run.lines.push_back((log_tag_text(tag) + '|' + message).toStdString());
+        run.lines.push_back(jobtest::line(log_tag_text(tag), message));
     };
     const NameMethod m = *parse_name_method(method);
     run.names = builtin ? _generate_names(m, custom_txt, raw, clean, cross, scramble, log, *builtin)

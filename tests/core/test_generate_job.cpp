@@ -2,7 +2,9 @@
 // (QUILLORY_VOLUME_ROOT), real symbolic links, and name methods that need no network.
 #include "core/jobs/generate_job.h"
 
+#include "fake_volume.h"
 #include "history_builder.h"
+#include "job_test_util.h"
 #include "core/history/history_reading.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
@@ -21,75 +23,14 @@
 #include <unistd.h>
 
 using namespace quillory;
-using generate_fixture::history_nml;
-using generate_fixture::numbered_files;
+using jobtest::JobOutput;
+using testsupport::FakeVolume;
+using testsupport::numbered_files;
 using testsupport::read_file;
+using testsupport::STAMPED;
 using testsupport::write_file;
 
 namespace {
-
-const QString STAMPED = QStringLiteral("history_2024y05m17d_22h10m03s.nml");
-
-// A temporary folder holding a volume tree (Volumes/Vol/Music) and a History folder.
-class Library {
-public:
-    Library() : env_("QUILLORY_VOLUME_ROOT", (dir_.path() + QStringLiteral("/Volumes")).toUtf8()) {
-        QDir().mkpath(music());
-        QDir().mkpath(history_dir());
-    }
-    QString music(const QString& file = {}) const {
-        return dir_.path() + QStringLiteral("/Volumes/Vol/Music") + (file.isEmpty() ? QString() : QLatin1Char('/') + file);
-    }
-    QString history_dir() const { return dir_.path() + QStringLiteral("/History"); }
-    void add_audio(const QStringList& files) const {
-        for (const QString& f : files) write_file(music(f), "audio of " + f.toUtf8());
-    }
-    QString write_history(const QStringList& files, const QString& name = STAMPED) const {
-        const QString path = history_dir() + QLatin1Char('/') + name;
-        write_file(path, history_nml(files).toUtf8());
-        return path;
-    }
-    QString write_names(const QStringList& names) const {
-        const QString path = dir_.path() + QStringLiteral("/names.txt");
-        write_file(path, names.join(QLatin1Char('\n')).toUtf8());
-        return path;
-    }
-
-private:
-    QTemporaryDir dir_;
-    testsupport::ScopedEnv env_;
-};
-
-struct Outcome {
-    JobResult result;
-    QList<LogLine> lines;
-
-    QString path() const {
-        const QString* p = std::get_if<QString>(&result);
-        return p ? *p : QString();
-    }
-    bool logged(const QString& message, const QString& tag) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const LogLine& l) { return l.message == message && log_tag_text(l.tag) == tag; });
-    }
-    bool logged_start(const QString& start, const QString& tag) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const LogLine& l) { return l.message.startsWith(start) && log_tag_text(l.tag) == tag; });
-    }
-};
-
-Outcome run(const GenerateRequest& request) {
-    LogQueue log_q;
-    DoneQueue done_q;
-    do_generate(request, log_q, done_q);
-    Outcome out;
-    std::optional<JobResult> result = done_q.try_get();
-    EXPECT_TRUE(result.has_value());
-    EXPECT_TRUE(done_q.empty()) << "exactly one result";
-    if (result) out.result = *result;
-    while (std::optional<LogLine> line = log_q.try_get()) out.lines.append(*line);
-    return out;
-}
 
 GenerateRequest with_list(const QString& nml, const QString& list, int n_tracks) {
     GenerateRequest r;
@@ -136,24 +77,27 @@ QString fill_up_of(const QString& display_name) {
     return sanitize_track_name(auto_fake_name(sanitize_track_name(display_name)));
 }
 
-QString key_for(const QString& fake_file_name) { return generate_fixture::key_of(fake_file_name); }
+// A name list beside the History folder, one name per line.
+QString write_names(const FakeVolume& lib, const QStringList& names) {
+    return lib.add_file(QStringLiteral("names.txt"), names.join(QLatin1Char('\n')).toUtf8());
+}
 
 }  // namespace
 
 TEST(GenerateJob, FiftyTracksAskedThirtyFiveKeepTheFirstThirtyFive) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(50);
     lib.add_audio(files);
     const QStringList list = numbered(QStringLiteral("Fake"), 50);
-    const Outcome out = run(with_list(lib.write_history(files), lib.write_names(list), 35));
+    const JobOutput out = jobtest::generate(with_list(lib.write_history(files), write_names(lib, list), 35));
 
     ASSERT_EQ(out.path(), lib.history_dir() + QLatin1String("/mockup_") + STAMPED);
-    EXPECT_TRUE(out.logged(QStringLiteral("found 50 tracks."), QStringLiteral("ok")));
-    EXPECT_TRUE(out.logged(QStringLiteral("\nCreating 35 symlinks..."), QStringLiteral("section")));
+    EXPECT_TRUE(out.logged("ok", QStringLiteral("found 50 tracks.")));
+    EXPECT_TRUE(out.logged("section", QStringLiteral("\nCreating 35 symlinks...")));
     EXPECT_EQ(playlist_entries_attribute(out.path()), 35);
     EXPECT_EQ(sidecar_names(out.path()), list.first(35));
     QStringList expected_keys;
-    for (const QString& name : list.first(35)) expected_keys.append(key_for(name + QLatin1String(".mp3")));
+    for (const QString& name : list.first(35)) expected_keys.append(FakeVolume::key(name + QLatin1String(".mp3")));
     EXPECT_EQ(mockup_keys(out.path()), expected_keys);
     for (int i = 0; i < 35; ++i) {
         const QFileInfo link(lib.music(list.at(i) + QLatin1String(".mp3")));
@@ -161,18 +105,18 @@ TEST(GenerateJob, FiftyTracksAskedThirtyFiveKeepTheFirstThirtyFive) {
         EXPECT_EQ(link.symLinkTarget(), lib.music(files.at(i)));
     }
     EXPECT_FALSE(QFileInfo(lib.music(QStringLiteral("Fake 36.mp3"))).isSymbolicLink());
-    for (const LogLine& l : out.lines) if (l.tag == LogTag::warn) ADD_FAILURE() << l.message.toStdString();
+    for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
 }
 
 TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(40);
     lib.add_audio(files);
     const QStringList list = numbered(QStringLiteral("Fake"), 35);
-    const Outcome out = run(with_list(lib.write_history(files), lib.write_names(list), 60));
+    const JobOutput out = jobtest::generate(with_list(lib.write_history(files), write_names(lib, list), 60));
 
     ASSERT_FALSE(out.path().isEmpty());
-    EXPECT_TRUE(out.logged(QStringLiteral("found 40 tracks — cycling to fill 60."), QStringLiteral("ok")));
+    EXPECT_TRUE(out.logged("ok", QStringLiteral("found 40 tracks — cycling to fill 60.")));
     const QStringList names = sidecar_names(out.path());
     ASSERT_EQ(names.size(), 60);
     EXPECT_EQ(names.first(35), list);
@@ -186,13 +130,13 @@ TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
 }
 
 TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(40);
     lib.add_audio(files);
     GenerateRequest r = with_list(lib.write_history(files), {}, 40);
     r.method = NameMethod::word_scramble;
     rnd::reseed(7);
-    const Outcome out = run(r);
+    const JobOutput out = jobtest::generate(r);
 
     ASSERT_FALSE(out.path().isEmpty());
     const QStringList names = sidecar_names(out.path());
@@ -203,11 +147,11 @@ TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
 TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
     const struct { int n_tracks; int expected; } cases[] = {{25, 25}, {20, 10}};
     for (const auto& c : cases) {
-        Library lib;
+        FakeVolume lib;
         const QStringList files = numbered_files(20);
         lib.add_audio(files);
         const QStringList list = numbered(QStringLiteral("Listed"), 10);
-        const Outcome out = run(with_list(lib.write_history(files), lib.write_names(list), c.n_tracks));
+        const JobOutput out = jobtest::generate(with_list(lib.write_history(files), write_names(lib, list), c.n_tracks));
 
         ASSERT_FALSE(out.path().isEmpty()) << c.n_tracks;
         EXPECT_EQ(playlist_entries_attribute(out.path()), c.expected) << c.n_tracks;
@@ -222,12 +166,12 @@ TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
 }
 
 TEST(GenerateJob, FillUpNamesTakeTheFirstFreeSuffix) {
-    Library lib;
+    FakeVolume lib;
     const QString same = QStringLiteral("Same - Song.mp3");
     const QStringList files = {QStringLiteral("A - One.mp3"), QStringLiteral("B - Two.mp3"), same, same, same};
     lib.add_audio(files);
     const QString c = fill_up_of(QStringLiteral("Same - Song"));
-    const Outcome out = run(with_edited(lib.write_history(files), {c, c + QLatin1String(" (2)")}, 6));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {c, c + QLatin1String(" (2)")}, 6));
 
     ASSERT_FALSE(out.path().isEmpty());
     EXPECT_EQ(sidecar_names(out.path()),
@@ -235,16 +179,16 @@ TEST(GenerateJob, FillUpNamesTakeTheFirstFreeSuffix) {
 }
 
 TEST(GenerateJob, EditedNamesRepeatAndASharedNameSharesOneLink) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(5);
     lib.add_audio(files);
-    const Outcome out = run(with_edited(lib.write_history(files), {"A", "B", "C"}, 5));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"A", "B", "C"}, 5));
 
     ASSERT_FALSE(out.path().isEmpty());
-    EXPECT_TRUE(out.logged(QStringLiteral("using edited names from preview."), QStringLiteral("ok")));
+    EXPECT_TRUE(out.logged("ok", QStringLiteral("using edited names from preview.")));
     EXPECT_EQ(sidecar_names(out.path()), (QStringList{"A", "B", "C", "A", "B"}));
-    EXPECT_EQ(mockup_keys(out.path()), (QStringList{key_for("A.mp3"), key_for("B.mp3"), key_for("C.mp3"),
-                                                     key_for("A.mp3"), key_for("B.mp3")}));
+    EXPECT_EQ(mockup_keys(out.path()), (QStringList{FakeVolume::key("A.mp3"), FakeVolume::key("B.mp3"), FakeVolume::key("C.mp3"),
+                                                     FakeVolume::key("A.mp3"), FakeVolume::key("B.mp3")}));
     EXPECT_EQ(playlist_entries_attribute(out.path()), 5);
     // One link per name and folder: the later track wins.
     EXPECT_EQ(QFileInfo(lib.music("A.mp3")).symLinkTarget(), lib.music(files.at(3)));
@@ -253,23 +197,23 @@ TEST(GenerateJob, EditedNamesRepeatAndASharedNameSharesOneLink) {
 }
 
 TEST(GenerateJob, LinkExtensionsAndAMissingAudioFile) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = {"Loud.FLAC", "NoExtension", "Gone.mp3"};
     lib.add_audio(files.first(2));
-    const Outcome out = run(with_edited(lib.write_history(files), {"X", "Y", "Z"}, 3));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"X", "Y", "Z"}, 3));
 
     ASSERT_FALSE(out.path().isEmpty());
     EXPECT_EQ(QFileInfo(lib.music("X.flac")).symLinkTarget(), lib.music("Loud.FLAC"));
     EXPECT_EQ(QFileInfo(lib.music("Y.mp3")).symLinkTarget(), lib.music("NoExtension"));
     EXPECT_FALSE(QFileInfo(lib.music("Z.mp3")).isSymbolicLink());
-    EXPECT_TRUE(out.logged("  ⚠ " + text::cut_pad("Gone", 32) + "  ->  Z", "warn"));
-    EXPECT_TRUE(out.logged("⚠  1 files not found (symlinks skipped)", "warn"));
+    EXPECT_TRUE(out.logged("warn", "  ⚠ " + text::cut_pad("Gone", 32) + "  ->  Z"));
+    EXPECT_TRUE(out.logged("warn", "⚠  1 files not found (symlinks skipped)"));
     // The entry is renamed all the same.
-    EXPECT_EQ(mockup_keys(out.path()), (QStringList{key_for("X.flac"), key_for("Y.mp3"), key_for("Z.mp3")}));
+    EXPECT_EQ(mockup_keys(out.path()), (QStringList{FakeVolume::key("X.flac"), FakeVolume::key("Y.mp3"), FakeVolume::key("Z.mp3")}));
 }
 
 TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
-    Library lib;
+    FakeVolume lib;
     const QString source_name = QStringLiteral("history_2024y05m17d_22h25m00s.nml");
     const QString source = lib.history_dir() + QLatin1Char('/') + source_name;
     write_file(source, read_file(testsupport::fixture_path("generate/" + source_name)));
@@ -279,7 +223,7 @@ TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
     r.fake_prefix = QStringLiteral("history_2023y12m31d_22h25m00s");
     r.start_nudge_secs = 300;
     r.end_nudge_secs = 600;
-    const Outcome out = run(r);
+    const JobOutput out = jobtest::generate(r);
 
     const QString mockup = lib.history_dir() + QStringLiteral("/mockup_history_2023y12m31d_22h49m00s.nml");
     ASSERT_EQ(out.path(), mockup);
@@ -309,19 +253,18 @@ TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
     };
     ASSERT_EQ(out.lines.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(out.lines.at(i).message, expected.at(i).first) << i;
-        EXPECT_EQ(log_tag_text(out.lines.at(i).tag), expected.at(i).second) << i;
+        EXPECT_EQ(out.lines.at(i), jobtest::line(expected.at(i).second, expected.at(i).first)) << i;
     }
 }
 
 TEST(GenerateJob, NeverReplacesWhatIsNotASymbolicLink) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = {"Song.mp3", "Own.mp3", "Third.mp3"};
     lib.add_audio(files);
     write_file(lib.music("Taken.mp3"), "the user's own file");
     ASSERT_TRUE(QFile::link(lib.music("nowhere.mp3"), lib.music("Fresh.mp3")));  // a dangling old link
 
-    const Outcome out = run(with_edited(lib.write_history(files), {"Taken", "Own", "Fresh"}, 3));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"Taken", "Own", "Fresh"}, 3));
 
     ASSERT_FALSE(out.path().isEmpty());
     EXPECT_FALSE(QFileInfo(lib.music("Taken.mp3")).isSymbolicLink());
@@ -329,16 +272,16 @@ TEST(GenerateJob, NeverReplacesWhatIsNotASymbolicLink) {
     EXPECT_FALSE(QFileInfo(lib.music("Own.mp3")).isSymbolicLink());  // the fake name is the real file's own
     EXPECT_EQ(read_file(lib.music("Own.mp3")), "audio of Own.mp3");
     EXPECT_EQ(QFileInfo(lib.music("Fresh.mp3")).symLinkTarget(), lib.music("Third.mp3"));
-    EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Song", 32) + "  ->  Taken  (", "warn"));
-    EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Own", 32) + "  ->  Own  (", "warn"));
+    EXPECT_TRUE(out.logged_start("warn", "  ⚠ " + text::cut_pad("Song", 32) + "  ->  Taken  ("));
+    EXPECT_TRUE(out.logged_start("warn", "  ⚠ " + text::cut_pad("Own", 32) + "  ->  Own  ("));
     // Both files exist: the links that could not be made have a line of their own.
-    EXPECT_TRUE(out.logged("⚠ 2 links could not be made", "warn"));
-    EXPECT_FALSE(out.logged_start("⚠  ", "warn"));
-    EXPECT_EQ(mockup_keys(out.path()), (QStringList{key_for("Taken.mp3"), key_for("Own.mp3"), key_for("Fresh.mp3")}));
+    EXPECT_TRUE(out.logged("warn", "⚠ 2 links could not be made"));
+    EXPECT_FALSE(out.logged_start("warn", "⚠  "));
+    EXPECT_EQ(mockup_keys(out.path()), (QStringList{FakeVolume::key("Taken.mp3"), FakeVolume::key("Own.mp3"), FakeVolume::key("Fresh.mp3")}));
 }
 
 TEST(GenerateJob, ASecondRunKeepsARightLinkAndReplacesAWrongOne) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
     ASSERT_TRUE(QFile::link(lib.music(files.at(0)), lib.music("A.mp3")));  // as the first run left it
@@ -349,22 +292,22 @@ TEST(GenerateJob, ASecondRunKeepsARightLinkAndReplacesAWrongOne) {
     };
     const ino_t a_before = inode(lib.music("A.mp3"));
 
-    const Outcome out = run(with_edited(lib.write_history(files), {"A", "B"}, 2));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"A", "B"}, 2));
 
     ASSERT_FALSE(out.path().isEmpty());
     EXPECT_EQ(inode(lib.music("A.mp3")), a_before);  // kept, not made anew
     EXPECT_EQ(QFileInfo(lib.music("A.mp3")).symLinkTarget(), lib.music(files.at(0)));
     EXPECT_EQ(QFileInfo(lib.music("B.mp3")).symLinkTarget(), lib.music(files.at(1)));
-    EXPECT_TRUE(out.logged("✓ mockup checked: 2 entries, all playable, no real names", "ok"));
-    for (const LogLine& l : out.lines) if (l.tag == LogTag::warn) ADD_FAILURE() << l.message.toStdString();
+    EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 2 entries, all playable, no real names"));
+    for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
 }
 
 TEST(GenerateJob, FakeNamesStayInsideTheMusicFolder) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(4);
     lib.add_audio(files);
-    const Outcome out =
-        run(with_edited(lib.write_history(files), {"AC/DC - Thunderstruck", "../outside", "..", "Line\nBreak"}, 4));
+    const JobOutput out =
+        jobtest::generate(with_edited(lib.write_history(files), {"AC/DC - Thunderstruck", "../outside", "..", "Line\nBreak"}, 4));
 
     ASSERT_FALSE(out.path().isEmpty());
     const QStringList safe = {"AC-DC - Thunderstruck", "..-outside", "-", "Line-Break"};
@@ -377,10 +320,10 @@ TEST(GenerateJob, FakeNamesStayInsideTheMusicFolder) {
 }
 
 TEST(GenerateJob, AmpersandInAFakeNameKeepsTheMockupWellFormed) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = {"Tom & Jerry - Chase.mp3"};
     lib.add_audio(files);
-    const Outcome out = run(with_edited(lib.write_history(files), {"Rock & Roll"}, 1));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"Rock & Roll"}, 1));
     ASSERT_FALSE(out.path().isEmpty());
 
     QXmlStreamReader xml(read_file(out.path()));
@@ -407,87 +350,86 @@ TEST(GenerateJob, SidecarPathReplacesOnlyTheFinalExtension) {
 
     // A history named Set.NML in a folder whose name holds ".nml": the sidecar stays beside the
     // mockup and never overwrites it; the second run finds it as a leftover.
-    Library lib;
+    FakeVolume lib;
     const QString folder = lib.history_dir() + "/old.nml.sets";
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
     const QString nml = folder + "/Set.NML";
-    write_file(nml, history_nml(files).toUtf8());
+    write_file(nml, testsupport::history_of_files(files).bytes());
 
-    const Outcome first = run(with_edited(nml, {"One", "Two"}, 2));
+    const JobOutput first = jobtest::generate(with_edited(nml, {"One", "Two"}, 2));
     ASSERT_EQ(first.path(), folder + "/mockup_Set.NML");
-    EXPECT_FALSE(first.logged_start("⚠  Found leftover", "warn"));
+    EXPECT_FALSE(first.logged_start("warn", "⚠  Found leftover"));
     EXPECT_TRUE(read_file(first.path()).startsWith("<?xml"));
     EXPECT_EQ(read_file(folder + "/mockup_Set.fakenames.txt"), "One\nTwo");
 
-    const Outcome second = run(with_edited(nml, {"One", "Two"}, 2));
-    ASSERT_FALSE(second.lines.isEmpty());
-    EXPECT_EQ(second.lines.first().message,
-              "⚠  Found leftover symlinks from a previous run — run Cleanup first if needed.");
-    EXPECT_EQ(second.lines.first().tag, LogTag::warn);
+    const JobOutput second = jobtest::generate(with_edited(nml, {"One", "Two"}, 2));
+    ASSERT_FALSE(second.lines.empty());
+    EXPECT_EQ(second.lines.front(),
+              jobtest::line("warn", "⚠  Found leftover symlinks from a previous run — run Cleanup first if needed."));
     EXPECT_EQ(second.path(), first.path());
 }
 
 TEST(GenerateJob, FailuresGiveAnErrorLineAndTheEmptyResult) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
     const QString nml = lib.write_history(files);
     const QString mockup = lib.history_dir() + "/mockup_" + STAMPED;
 
     // The history vanished.
-    Outcome out = run(with_edited(lib.history_dir() + "/history_gone.nml", {"A"}, 1));
+    JobOutput out = jobtest::generate(with_edited(lib.history_dir() + "/history_gone.nml", {"A"}, 1));
     EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged_start("Error: ", "warn"));
+    EXPECT_TRUE(out.logged_start("warn", "Error: "));
 
     // No playlist entries.
-    out = run(with_edited(lib.write_history({}, "history_empty.nml"), {"A"}, 1));
+    out = jobtest::generate(with_edited(lib.write_history({}, "history_empty.nml"), {"A"}, 1));
     EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged("no tracks found in NML file.", "warn"));
+    EXPECT_TRUE(out.logged("warn", "no tracks found in NML file."));
 
     // A name list that does not exist: the dispatcher says so, nothing is written.
-    out = run(with_list(nml, lib.history_dir() + "/missing.txt", 2));
+    out = jobtest::generate(with_list(nml, lib.history_dir() + "/missing.txt", 2));
     EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged("txt not found: " + lib.history_dir() + "/missing.txt", "warn"));
+    EXPECT_TRUE(out.logged("warn", "txt not found: " + lib.history_dir() + "/missing.txt"));
     EXPECT_FALSE(QFileInfo::exists(mockup));
 
     // A date that would lead the mockup into another folder: refused before any link exists.
     GenerateRequest r = with_edited(nml, {"Early", "Bird"}, 2);
     r.fake_prefix = "history_20/23y12m31d_22h10m03s";
-    out = run(r);
+    out = jobtest::generate(r);
     EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged_start("Error: the fake date gives no valid file name", "warn"));
+    EXPECT_TRUE(out.logged_start("warn", "Error: the fake date gives no valid file name"));
     EXPECT_FALSE(QFileInfo(lib.music("Early.mp3")).isSymbolicLink());
 
     // Something that cannot be replaced at the mockup's path: no success is claimed, nothing half-written.
     ASSERT_TRUE(QDir().mkpath(mockup));
-    out = run(with_edited(nml, {"A", "B"}, 2));
+    out = jobtest::generate(with_edited(nml, {"A", "B"}, 2));
     EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged_start("Error: ", "warn"));
-    EXPECT_FALSE(out.logged_start("\n✓ Done", "ok"));
-    EXPECT_FALSE(out.logged_start("-> ", "path"));
+    EXPECT_TRUE(out.logged_start("warn", "Error: "));
+    EXPECT_FALSE(out.logged_start("ok", "\n✓ Done"));
+    EXPECT_FALSE(out.logged_start("path", "-> "));
     EXPECT_TRUE(QFileInfo(mockup).isDir());
     EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"history_2024y05m17d_22h10m03s.nml", "history_empty.nml", "mockup_" + STAMPED}));
 }
 
 TEST(GenerateJob, ALinkThatCannotBeMadeIsReportedAndTheJobGoesOn) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
     const QString too_long(300, QLatin1Char('x'));  // longer than any file system allows for one name
-    const Outcome out = run(with_edited(lib.write_history(files), {too_long, "Fine"}, 2));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {too_long, "Fine"}, 2));
 
     ASSERT_FALSE(out.path().isEmpty());
-    EXPECT_TRUE(out.logged_start("  ⚠ " + text::cut_pad("Artist 1 - Title 1", 32) + "  ->  " + too_long + "  (cannot create the link", "warn"));
+    EXPECT_TRUE(out.logged_start("warn", "  ⚠ " + text::cut_pad("Artist 1 - Title 1", 32) + "  ->  " + too_long + "  (cannot create the link"));
     EXPECT_EQ(QFileInfo(lib.music("Fine.mp3")).symLinkTarget(), lib.music(files.at(1)));
-    EXPECT_TRUE(out.logged("⚠ 1 links could not be made", "warn"));
-    EXPECT_FALSE(out.logged_start("⚠  ", "warn"));
+    EXPECT_TRUE(out.logged("warn", "⚠ 1 links could not be made"));
+    EXPECT_FALSE(out.logged_start("warn", "⚠  "));
 }
 
 TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {
     if (geteuid() == 0) GTEST_SKIP() << "permissions do not block the superuser";
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
     const QString nml = lib.write_history(files);
@@ -496,30 +438,30 @@ TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {
 
     // Read-only music folder: no link can be made; each is reported and the mockup is written.
     ASSERT_TRUE(QFile::setPermissions(lib.music(), read_only));
-    Outcome out = run(with_edited(nml, {"A", "B"}, 2));
+    JobOutput out = jobtest::generate(with_edited(nml, {"A", "B"}, 2));
     QFile::setPermissions(lib.music(), writable);
     EXPECT_FALSE(out.path().isEmpty());
-    EXPECT_TRUE(out.logged("⚠ 2 links could not be made", "warn"));
-    EXPECT_FALSE(out.logged_start("⚠  ", "warn"));
+    EXPECT_TRUE(out.logged("warn", "⚠ 2 links could not be made"));
+    EXPECT_FALSE(out.logged_start("warn", "⚠  "));
     EXPECT_FALSE(QFileInfo(lib.music("A.mp3")).isSymbolicLink());
 
     // Read-only history folder: the mockup cannot be written, so no success is claimed.
     const QString other = lib.write_history(files, "history_2024y05m18d_22h10m03s.nml");
     ASSERT_TRUE(QFile::setPermissions(lib.history_dir(), read_only));
-    out = run(with_edited(other, {"A", "B"}, 2));
+    out = jobtest::generate(with_edited(other, {"A", "B"}, 2));
     QFile::setPermissions(lib.history_dir(), writable);
     EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged_start("Error: cannot write", "warn"));
-    EXPECT_FALSE(out.logged_start("-> ", "path"));
+    EXPECT_TRUE(out.logged_start("warn", "Error: cannot write"));
+    EXPECT_FALSE(out.logged_start("path", "-> "));
     EXPECT_FALSE(QFileInfo::exists(lib.history_dir() + "/mockup_history_2024y05m18d_22h10m03s.nml"));
 }
 
 TEST(GenerateJob, LongNameListUsesOnlyTheNamesItNeeds) {
-    Library lib;
+    FakeVolume lib;
     const QStringList files = numbered_files(40);
     lib.add_audio(files);
     const QStringList list = numbered(QStringLiteral("Listed"), 10000);
-    const Outcome out = run(with_list(lib.write_history(files), lib.write_names(list), 40));
+    const JobOutput out = jobtest::generate(with_list(lib.write_history(files), write_names(lib, list), 40));
 
     ASSERT_FALSE(out.path().isEmpty());
     EXPECT_EQ(sidecar_names(out.path()), list.first(40));

@@ -5,6 +5,8 @@
 #include "core/jobs/preview_job.h"
 
 #include "core/history/history_reading.h"
+#include "fake_volume.h"
+#include "history_builder.h"
 #include "job_test_util.h"
 #include "test_support.h"
 
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 using namespace quillory;
+using jobtest::JobOutput;
+using testsupport::FakeVolume;
 using testsupport::read_file;
 using testsupport::snapshot;
 using testsupport::write_file;
@@ -28,69 +32,34 @@ struct PlaySpec {
     QString key;  // as written in the file
 };
 
-// A history with one collection entry per distinct key (LOCATION built from the key, a real
-// title and artist), first those of keys it never plays, and one playlist entry per play.
+// A history with one collection entry per distinct key (a real title and artist each), first
+// those of keys it never plays, and one playlist entry per play.
 QByteArray history_of(const QList<PlaySpec>& plays, const QStringList& unplayed = {}) {
-    QString collection, playlist;
-    QSet<QString> listed;
-    const auto list = [&](const QString& key) {
-        if (listed.contains(key)) return;
-        QStringList pieces = key.split("/:");
-        const QString volume = pieces.takeFirst();
-        const QString file = pieces.isEmpty() ? QString() : pieces.takeLast();
-        const QString dir = pieces.isEmpty() ? "/:" : "/:" + pieces.join("/:") + "/:";
-        collection += QStringLiteral("<ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"Real Title %1\" ARTIST=\"Real Artist %1\">"
-                                     "<LOCATION DIR=\"%2\" FILE=\"%3\" VOLUME=\"%4\" VOLUMEID=\"%4\"></LOCATION>\n</ENTRY>\n")
-                          .arg(listed.size()).arg(dir, file, volume);
-        listed.insert(key);
-    };
-    for (const QString& key : unplayed) list(key);
-    int i = 0;
-    for (const PlaySpec& p : plays) {
-        list(p.key);
-        playlist += QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"%1\" KEY=\"%2\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"%3\" "
-                                   "DURATION=\"240.0\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" "
-                                   "STARTDATE=\"132646161\" STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
-                        .arg(p.type, p.key).arg(i % 2).arg(72000 + 240 * i);
-        ++i;
-    }
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\">"
-                          "<COLLECTION ENTRIES=\"%1\">%2</COLLECTION>\n<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\">"
-                          "<SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"%3\" "
-                          "TYPE=\"PROTOCOL\" UUID=\"0\">%4</PLAYLIST>\n</NODE>\n</SUBNODES>\n</NODE>\n</PLAYLISTS>\n</NML>\n")
-        .arg(listed.size())
-        .arg(collection)
-        .arg(plays.size())
-        .arg(playlist)
-        .toUtf8();
+    QStringList keys;
+    for (const PlaySpec& p : plays) keys.append(p.key);
+    testsupport::History h;
+    h.plays = testsupport::plays_of(keys);
+    for (qsizetype i = 0; i < plays.size(); ++i) h.plays[i].type = plays[i].type;
+    h.collection = testsupport::listings(h.plays, unplayed);
+    for (qsizetype i = 0; i < h.collection.size(); ++i)
+        h.collection[i].tags = QStringLiteral("MODIFIED_DATE=\"2024/1/1\" TITLE=\"Real Title %1\" ARTIST=\"Real Artist %1\"").arg(i);
+    return h.bytes();
 }
 
-// Every entry under a folder, links not followed: path -> link target or content.
-struct Generated {
-    jobtest::JobOutput out;
-    QString mockup;
-    bool logged(const QString& tag, const QString& message) const {
-        return std::find(out.lines.begin(), out.lines.end(), jobtest::line(tag, message)) != out.lines.end();
-    }
-};
-
-Generated generate(const QString& nml, const QStringList& names, int n) {
+JobOutput generate(const QString& nml, const QStringList& names, int n) {
     GenerateRequest r;
     r.nml_path = nml;
     r.method = NameMethod::auto_generate;
     r.editor_names = names;
     r.n_tracks = n;
-    Generated run{jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_generate(r, l, d); }), {}};
-    if (const QString* path = std::get_if<QString>(&run.out.result)) run.mockup = *path;
-    return run;
+    return jobtest::generate(r);
 }
 
 class Tree : public ::testing::Test {
 protected:
-    QTemporaryDir tmp;
-    QString root = tmp.filePath("Volumes");
-    testsupport::ScopedEnv env{"QUILLORY_VOLUME_ROOT", QFile::encodeName(tmp.filePath("Volumes"))};
-    QString history = tmp.filePath("History/history_2024y01m01d_20h00m00s.nml");
+    FakeVolume disk;
+    QString root = disk.volume_root();
+    QString history = disk.history("history_2024y01m01d_20h00m00s.nml");
 };
 
 }  // namespace
@@ -103,13 +72,13 @@ TEST_F(Tree, SameFileNameInTwoFoldersKeepsEachPlayLocated) {
     for (const QStringList& listed_first : {QStringList{"Vol/:A/:x.mp3"}, QStringList{"Vol/:B/:x.mp3"}}) {
         SCOPED_TRACE(listed_first.first().toStdString() + " listed first");
         write_file(history, history_of(plays, listed_first));
-        const Generated run = generate(history, {"Fake - B", "Fake - A"}, 2);
-        ASSERT_FALSE(run.mockup.isEmpty()) << ::testing::PrintToString(run.out.lines);
+        const JobOutput run = generate(history, {"Fake - B", "Fake - A"}, 2);
+        ASSERT_FALSE(run.path().isEmpty()) << ::testing::PrintToString(run.lines);
         EXPECT_TRUE(run.logged("ok", "✓ mockup checked: 2 entries, all playable, no real names"))
-            << ::testing::PrintToString(run.out.lines);
+            << ::testing::PrintToString(run.lines);
 
         QStringList play_keys, located;
-        QXmlStreamReader xml(read_file(run.mockup));
+        QXmlStreamReader xml(read_file(run.path()));
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             const QXmlStreamAttributes a = xml.attributes();
@@ -120,7 +89,7 @@ TEST_F(Tree, SameFileNameInTwoFoldersKeepsEachPlayLocated) {
         EXPECT_EQ(play_keys, (QStringList{"Vol/:B/:Fake - B.mp3", "Vol/:A/:Fake - A.mp3"}));
         ASSERT_EQ(located.size(), 2);
         for (const QString& key : located) EXPECT_TRUE(play_keys.contains(key)) << key.toStdString();
-        jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
+        jobtest::cleanup(disk.history_dir());
     }
 }
 
@@ -182,19 +151,18 @@ TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir here;
-        const QString root = here.filePath("Volumes");
-        testsupport::ScopedEnv local_root("QUILLORY_VOLUME_ROOT", QFile::encodeName(root));
+        const FakeVolume here;
+        const QString root = here.volume_root();
         for (const QString& f : c.disk) write_file(root + "/" + f, "audio");
-        const QString nml = here.filePath("History/history_1.nml");
+        const QString nml = here.history("history_1.nml");
         write_file(nml, history_of(c.plays));
 
-        const Generated run = generate(nml, c.names, c.n);
-        ASSERT_FALSE(run.mockup.isEmpty()) << ::testing::PrintToString(run.out.lines);
+        const JobOutput run = generate(nml, c.names, c.n);
+        ASSERT_FALSE(run.path().isEmpty()) << ::testing::PrintToString(run.lines);
         EXPECT_TRUE(run.logged("ok", QStringLiteral("\n✓ Done — %1 tracks").arg(c.n)));
         EXPECT_TRUE(run.logged("ok", QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(c.n)))
-            << ::testing::PrintToString(run.out.lines);
-        const QString text = QString::fromUtf8(read_file(run.mockup));
+            << ::testing::PrintToString(run.lines);
+        const QString text = QString::fromUtf8(read_file(run.path()));
         EXPECT_TRUE(text.contains(QStringLiteral("<PLAYLIST ENTRIES=\"%1\"").arg(c.n)));
         QStringList types;
         for (const HistoryTrack& t : get_history_tracks(text, ALL_TRACKS)) types.append(t.type);
@@ -215,12 +183,12 @@ TEST_F(Tree, ACutMockupKeepsOnlyTheCollectionEntriesOfItsPlays) {
                                     {"TRACK", "Vol/:M/:x.mp3"},
                                     {"TRACK", "Vol/:N/:c.mp3"}},
                                    {"Vol/:N/:x.mp3"}));
-    const Generated run = generate(history, {"P0 - X", "P1 - B", "P2 - X", "P3 - C"}, 3);
-    ASSERT_FALSE(run.mockup.isEmpty()) << ::testing::PrintToString(run.out.lines);
+    const JobOutput run = generate(history, {"P0 - X", "P1 - B", "P2 - X", "P3 - C"}, 3);
+    ASSERT_FALSE(run.path().isEmpty()) << ::testing::PrintToString(run.lines);
     EXPECT_TRUE(run.logged("ok", "✓ mockup checked: 3 entries, all playable, no real names"))
-        << ::testing::PrintToString(run.out.lines);
+        << ::testing::PrintToString(run.lines);
 
-    const QString text = QString::fromUtf8(read_file(run.mockup));
+    const QString text = QString::fromUtf8(read_file(run.path()));
     QStringList keys;
     for (const CollectionEntry& e : collection_entries(text)) keys.append(e.key);
     EXPECT_EQ(keys, (QStringList{"Vol/:M/:P0 - X.mp3", "Vol/:M/:P1 - B.mp3"}));
@@ -231,12 +199,12 @@ TEST_F(Tree, ACutMockupKeepsOnlyTheCollectionEntriesOfItsPlays) {
 TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     // A real file outside the volume root, with a link of the system's own shape beside it:
     // a generation or clean-up that followed the key would touch this folder.
-    const QString outside = tmp.filePath("outside/victim");
+    const QString outside = disk.path("outside/victim");
     write_file(outside + "/x.mp3", "someone else's audio");
     ASSERT_TRUE(QFile::link("x.mp3", outside + "/Fake.mp3"));
     write_file(root + "/Vol/x.mp3", "audio");
     write_file(root + "/Vol/Music/ok.mp3", "audio");
-    const QMap<QString, QString> outside_before = snapshot(tmp.filePath("outside"));
+    const QMap<QString, QString> outside_before = snapshot(disk.path("outside"));
 
     const QStringList hostile = {
         "../outside/:victim/:x.mp3",                              // ".." as the volume
@@ -260,18 +228,18 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     for (qsizetype i = 0; i < plays.size(); ++i) names.append(QStringLiteral("Fake"));
     names.last() = "Fine - Name";
 
-    const Generated run = generate(history, names, int(plays.size()));
-    ASSERT_FALSE(run.mockup.isEmpty());
+    const JobOutput run = generate(history, names, int(plays.size()));
+    ASSERT_FALSE(run.path().isEmpty());
     EXPECT_TRUE(run.logged("warn", QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(hostile.size())));
     EXPECT_TRUE(QFileInfo(root + "/Vol/Music/Fine - Name.mp3").isSymLink());
-    EXPECT_EQ(snapshot(tmp.filePath("outside")), outside_before);
+    EXPECT_EQ(snapshot(disk.path("outside")), outside_before);
 
     // The clean-up never scans the folder a hostile key points to.
-    const CleanupScan scan = scan_for_cleanup(tmp.filePath("History"));
+    const CleanupScan scan = scan_for_cleanup(disk.history_dir());
     EXPECT_TRUE(scan.dirs.contains(root + "/Vol/Music"));
     for (const QString& dir : scan.dirs) EXPECT_TRUE(dir.startsWith(root + "/")) << dir.toStdString();
-    const auto cleaned = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
-    EXPECT_EQ(snapshot(tmp.filePath("outside")), outside_before);
+    jobtest::cleanup(disk.history_dir());
+    EXPECT_EQ(snapshot(disk.path("outside")), outside_before);
     EXPECT_FALSE(QFileInfo(root + "/Vol/Music/Fine - Name.mp3").isSymLink());
 
     // The preview still names every play.
@@ -279,7 +247,7 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     preview.nml_path = history;
     preview.method = NameMethod::auto_generate;
     preview.n_tracks = 100;
-    const auto previewed = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_preview(preview, l, d); });
+    const auto previewed = jobtest::preview(preview);
     ASSERT_TRUE(std::holds_alternative<QStringList>(previewed.result));
     EXPECT_EQ(std::get<QStringList>(previewed.result).size(), plays.size());
 }
@@ -287,13 +255,13 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
 TEST_F(Tree, CleanUpRemovesOnlyLinksOfItsOwnShapeAndEveryCallerAgrees) {
     const QString music = root + "/Vol/Music";
     write_file(music + "/a.mp3", "audio");
-    write_file(tmp.filePath("Elsewhere/b.mp3"), "audio");
+    write_file(disk.path("Elsewhere/b.mp3"), "audio");
     ASSERT_TRUE(QFile::link(music + "/a.mp3", music + "/Ours.mp3"));                // a system link
     ASSERT_TRUE(QFile::link(music + "/gone.mp3", music + "/Ours Dangling.mp3"));    // a dangling system link
-    ASSERT_TRUE(QFile::link(tmp.filePath("Elsewhere/b.mp3"), music + "/Mine.mp3"));  // the user's, another folder
+    ASSERT_TRUE(QFile::link(disk.path("Elsewhere/b.mp3"), music + "/Mine.mp3"));  // the user's, another folder
     write_file(history, history_of({{"TRACK", "Vol/:Music/:a.mp3"}}));
 
-    const CleanupScan scan = scan_for_cleanup(tmp.filePath("History"));
+    const CleanupScan scan = scan_for_cleanup(disk.history_dir());
     QStringList links = scan.symlinks.links;
     links.sort();
     EXPECT_EQ(links, (QStringList{music + "/Ours Dangling.mp3", music + "/Ours.mp3"}));
@@ -302,12 +270,9 @@ TEST_F(Tree, CleanUpRemovesOnlyLinksOfItsOwnShapeAndEveryCallerAgrees) {
     before_generate.sort();
     EXPECT_EQ(before_generate, links);
 
-    const auto out = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
-    EXPECT_NE(std::find(out.lines.begin(), out.lines.end(),
-                        jobtest::line("normal", "kept 1 symbolic links that point to other folders")),
-              out.lines.end());
-    EXPECT_NE(std::find(out.lines.begin(), out.lines.end(), jobtest::line("ok", "\ndone — 2 symlink(s) removed, 0 file(s) deleted.")),
-              out.lines.end());
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
+    EXPECT_TRUE(out.logged("normal", "kept 1 symbolic links that point to other folders"));
+    EXPECT_TRUE(out.logged("ok", "\ndone — 2 symlink(s) removed, 0 file(s) deleted."));
     EXPECT_TRUE(QFileInfo(music + "/Mine.mp3").isSymLink());
     EXPECT_FALSE(QFileInfo(music + "/Ours.mp3").isSymLink());
     EXPECT_FALSE(QFileInfo(music + "/Ours Dangling.mp3").isSymLink());

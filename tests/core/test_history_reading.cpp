@@ -4,6 +4,8 @@
 #include "core/failure.h"
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
+#include "fake_volume.h"
+#include "history_builder.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -13,22 +15,11 @@
 #include <gtest/gtest.h>
 
 using namespace quillory;
+using testsupport::History;
+using testsupport::Play;
 using testsupport::ScopedEnv;
 
 namespace {
-
-QString play(const QString& key, int deck, const QString& duration, qint64 start) {
-    return QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"%1\"></PRIMARYKEY>\n"
-                          "<EXTENDEDDATA DECK=\"%2\" DURATION=\"%3\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" "
-                          "STARTDATE=\"132384771\" STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
-        .arg(key, QString::number(deck), duration, QString::number(start));
-}
-
-QString in_playlist(const QString& plays) {
-    return QStringLiteral("<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" "
-                          "NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"0\" TYPE=\"PROTOCOL\" UUID=\"u\">") +
-           plays + QStringLiteral("</PLAYLIST>\n</NODE>\n</SUBNODES>\n</NODE>\n</PLAYLISTS>\n");
-}
 
 QStringList keys_of(const QList<HistoryTrack>& tracks) {
     QStringList keys;
@@ -66,7 +57,7 @@ TEST(HistoryTracks, NamesFileNamesAndKeysAsWritten) {
         {"V/:Dir/:", "", ""},
     };
     for (const Case& c : cases) {
-        const QList<HistoryTrack> tracks = get_history_tracks(play(c.key, 0, "1.0", 0), ALL_TRACKS);
+        const QList<HistoryTrack> tracks = get_history_tracks(History{.plays = {{c.key, 0, "1.0", 0}}}.text(), ALL_TRACKS);
         ASSERT_EQ(tracks.size(), 1) << c.key.toStdString();
         EXPECT_EQ(tracks[0].name, c.name) << c.key.toStdString();
         EXPECT_EQ(tracks[0].filename, c.filename) << c.key.toStdString();
@@ -100,13 +91,13 @@ TEST(HistoryTracks, OnlyExactTrackAndStemEntriesArePlays) {
 }
 
 TEST(HistoryTracks, LimitKeepsTheFirstTracks) {
-    QString plays;
+    QList<Play> plays;
     QStringList all;
     for (int i = 1; i <= 40; ++i) {
         all.append(QStringLiteral("V/:Track %1.mp3").arg(i));
-        plays += play(all.last(), i % 2, "200.0", i * 200);
+        plays.append({all.last(), i % 2, "200.0", i * 200});
     }
-    const QString text = in_playlist(plays);
+    const QString text = History{.plays = plays}.text();
     const struct {
         int n;
         qsizetype expected;
@@ -237,7 +228,7 @@ TEST(ReadHistoryFile, Utf8WithLineEndsAsLf) {
 }
 
 TEST(HistoryReaders, AnyCutOfAHistoryIsRead) {
-    const QString text = in_playlist(play("V/:a.mp3", 0, "200.5", 100) + play("V/:b &amp; c.mp3", 1, "100", 300));
+    const QString text = History{.plays = {{"V/:a.mp3", 0, "200.5", 100}, {"V/:b &amp; c.mp3", 1, "100", 300}}}.text();
     for (qsizetype cut = 0; cut <= text.size(); ++cut) {
         const QString part = text.left(cut);
         const qsizetype count = entry_count(part);
@@ -334,9 +325,8 @@ TEST(RealHistories, ReadersAgreeWithAnXmlReader) {
 }
 
 TEST(MusicFilePath, KeyPiecesAsWrittenFirstThenTrimmed) {
-    QTemporaryDir tmp;
-    const QString root = tmp.filePath("Volumes");
-    ScopedEnv env("QUILLORY_VOLUME_ROOT", QFile::encodeName(root));
+    const testsupport::FakeVolume disk;
+    const QString root = disk.volume_root();
     testsupport::write_file(root + "/V/Andi continuing /x.mp3", "audio");   // Traktor's own folder name
     testsupport::write_file(root + "/V/Music/y.mp3", "audio");
     testsupport::write_file(root + "/V/Both /z.mp3", "audio");              // both readings exist: as written wins

@@ -5,6 +5,7 @@
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
 #include "core/history/time_rewrite.h"
+#include "history_builder.h"
 #include "test_support.h"
 #include "qstring_printer.h"
 
@@ -17,37 +18,16 @@ using namespace quillory;
 
 namespace {
 
-struct Play {
-    QString key;
-    int deck = 0;
-    QString duration = "300.0";
-    qint64 start = 0;
-};
+using testsupport::Play;
+using testsupport::play_text;
 
-QString entry_text(const Play& p) {
-    return QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"%1\"></PRIMARYKEY>\n"
-                          "<EXTENDEDDATA DECK=\"%2\" DURATION=\"%3\" EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" "
-                          "STARTDATE=\"132384771\" STARTTIME=\"%4\"></EXTENDEDDATA>\n</ENTRY>\n")
-        .arg(p.key, QString::number(p.deck), p.duration, QString::number(p.start));
-}
-
-// A history as Traktor writes it: a collection entry with a FILE attribute per track, then the
-// history playlist with the given plays and ENTRIES value.
+// A history listing the collection's keys, then playing the plays under the given ENTRIES value.
 QString history(const QList<Play>& collection, const QList<Play>& plays, const QString& entries) {
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\">"
-                                  "<HEAD COMPANY=\"www.native-instruments.com\" PROGRAM=\"Traktor\"></HEAD>\n"
-                                  "<COLLECTION ENTRIES=\"%1\">")
-                       .arg(collection.size());
-    for (const Play& p : collection) {
-        text += QStringLiteral("<ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"t\"><LOCATION DIR=\"/:Music/:\" FILE=\"%1\" "
-                               "VOLUME=\"Drive\" VOLUMEID=\"Drive\"></LOCATION>\n<INFO PLAYTIME=\"300\"></INFO>\n</ENTRY>\n")
-                    .arg(p.key.mid(p.key.lastIndexOf("/:") + 2));
-    }
-    text += QStringLiteral("</COLLECTION>\n<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\">"
-                           "<NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"%1\" TYPE=\"PROTOCOL\" UUID=\"u\">")
-                .arg(entries);
-    for (const Play& p : plays) text += entry_text(p);
-    return text + QStringLiteral("</PLAYLIST>\n</NODE>\n</SUBNODES>\n</NODE>\n</PLAYLISTS>\n</NML>\n");
+    testsupport::History h;
+    for (const Play& p : collection) h.collection.append({.key = p.key});
+    h.plays = plays;
+    h.entries = entries;
+    return h.text();
 }
 
 QList<Play> plays(int n) {
@@ -306,7 +286,7 @@ TEST(SetPlaylistEntries, CutsSurplusEntriesKeepingWhatFollows) {
     EXPECT_EQ(_set_playlist_entries(history(forty, forty, "40"), 35, {}),
               history(forty, forty.mid(0, 35), "35").replace("</PLAYLIST>", "\n</PLAYLIST>"));
 
-    const QString e1 = entry_text({"k1"}), e2 = entry_text({"k2"}), e3 = entry_text({"k3"});
+    const QString e1 = play_text({"k1"}), e2 = play_text({"k2"}), e3 = play_text({"k3"});
     EXPECT_EQ(_set_playlist_entries("<PLAYLISTS><PLAYLIST ENTRIES=\"3\">" + e1 + e2 + "between" + e3 + "after</PLAYLIST></PLAYLISTS>", 1, {}),
               "<PLAYLISTS><PLAYLIST ENTRIES=\"1\">" + e1 + "\nafter</PLAYLIST></PLAYLISTS>");
 }
@@ -315,7 +295,7 @@ TEST(SetPlaylistEntries, CountWithoutExtraKeys) {
     const QList<Play> twenty = plays(20);
     EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "99"), 20, {}), history(twenty, twenty, "20"));
     EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "99"), 25, {}), history(twenty, twenty, "20"));
-    const QString no_section = "<COLLECTION ENTRIES=\"1\">" + entry_text({"k"});
+    const QString no_section = "<COLLECTION ENTRIES=\"1\">" + play_text({"k"});
     EXPECT_EQ(_set_playlist_entries(no_section, 0, {"x"}), no_section);
 }
 
@@ -369,7 +349,7 @@ TEST(SetPlaylistEntries, CountGoesOnlyIntoPlaylistTags) {
         "<PLAYLISTS><SUBNODES COUNT=\"2\" ENTRIES=\"9\"><PLAYLIST ENTRIES=\"9\" UUID=\"1\">%1</PLAYLIST>"
         "<PLAYLIST\nTYPE=\"P\" ENTRIES=\"\"></PLAYLIST><PLAYLISTENTRIES=\"9\"><PLAYLIST ENTRIES=\"9\" X=\"a>\" ENTRIES=\"9\">"
         "</PLAYLISTS>";
-    const QString entries = entry_text({"k1"}) + entry_text({"k2"});
+    const QString entries = play_text({"k1"}) + play_text({"k2"});
     const QString expected =
         "<PLAYLISTS><SUBNODES COUNT=\"2\" ENTRIES=\"9\"><PLAYLIST ENTRIES=\"2\" UUID=\"1\">%1</PLAYLIST>"
         "<PLAYLIST\nTYPE=\"P\" ENTRIES=\"2\"></PLAYLIST><PLAYLISTENTRIES=\"9\"><PLAYLIST ENTRIES=\"2\" X=\"a>\" ENTRIES=\"9\">"
@@ -489,9 +469,9 @@ TEST(MockupBaseName, StampReplacedByThePrefix) {
 }
 
 TEST(SetPlaylistEntries, CutAndCountWorkOnPlays) {
-    const QString stem = entry_text({"s"}).replace("TYPE=\"TRACK\"", "TYPE=\"STEM\"");
-    const QString other = entry_text({"f"}).replace("TYPE=\"TRACK\"", "TYPE=\"FOLDER\"");
-    const QString e1 = entry_text({"k1"}), e2 = entry_text({"k2"});
+    const QString stem = play_text({.key = "s", .type = "STEM"});
+    const QString other = play_text({.key = "f", .type = "FOLDER"});
+    const QString e1 = play_text({"k1"}), e2 = play_text({"k2"});
     const auto playlist = [](const QString& count, const QString& entries) {
         return "<PLAYLISTS><PLAYLIST ENTRIES=\"" + count + "\">" + entries + "</PLAYLIST></PLAYLISTS>";
     };

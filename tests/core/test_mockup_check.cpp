@@ -1,6 +1,7 @@
 // The generation's read-back of a written mockup.
 #include "core/jobs/mockup_check.h"
 
+#include "fake_volume.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -23,10 +24,9 @@ QString mockup(const QString& collection, const QString& entries_attribute, cons
 
 class MockupCheckTest : public ::testing::Test {
 protected:
-    QTemporaryDir tmp;
-    QString root = tmp.filePath("Volumes");
-    testsupport::ScopedEnv env{"QUILLORY_VOLUME_ROOT", QFile::encodeName(tmp.filePath("Volumes"))};
-    QString path = tmp.filePath("mockup_x.nml");
+    testsupport::FakeVolume disk;
+    QString root = disk.volume_root();
+    QString path = disk.path("mockup_x.nml");
     RealNames real{{"Real & Song.mp3"}, {{"Real Title", "Real Artist"}}};
 
     void SetUp() override {
@@ -81,7 +81,7 @@ TEST_F(MockupCheckTest, AMockupThatIsNotWellFormedSaysSoFirst) {
     EXPECT_TRUE(check.problems[0].startsWith("not well-formed: ")) << check.problems[0].toStdString();
     EXPECT_TRUE(check.problems[0].contains("(line 3, column")) << check.problems[0].toStdString();
 
-    const MockupCheck absent = check_mockup(tmp.filePath("none.nml"), real);
+    const MockupCheck absent = check_mockup(disk.path("none.nml"), real);
     ASSERT_EQ(absent.problems.size(), 1);
     EXPECT_TRUE(absent.problems[0].startsWith("cannot read it back: "));
 }

@@ -1,5 +1,6 @@
 #include "core/jobs/preview_job.h"
 
+#include "history_builder.h"
 #include "job_test_util.h"
 #include "test_support.h"
 
@@ -9,6 +10,7 @@
 
 using namespace quillory;
 using jobtest::line;
+using jobtest::preview;
 using testsupport::ScopedEnv;
 using testsupport::write_file;
 
@@ -23,10 +25,10 @@ protected:
 
     // A history of `count` tracks named "Artist i - Song i".
     QString history(int count) {
-        QStringList keys;
-        for (int i = 1; i <= count; ++i) keys.append(QStringLiteral("Vol/:Music/:Artist %1 - Song %1.mp3").arg(i));
+        QStringList files;
+        for (int i = 1; i <= count; ++i) files.append(QStringLiteral("Artist %1 - Song %1.mp3").arg(i));
         const QString path = tmp.filePath(QStringLiteral("history_%1.nml").arg(count));
-        write_file(path, jobtest::history_text(keys));
+        write_file(path, testsupport::history_of_files(files).bytes());
         return path;
     }
     QString name_list(int count) {
@@ -35,9 +37,6 @@ protected:
         const QString path = tmp.filePath(QStringLiteral("names_%1.txt").arg(count));
         write_file(path, text);
         return path;
-    }
-    jobtest::JobOutput preview(PreviewRequest request) {
-        return jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_preview(request, l, d); });
     }
     static std::string closing(int n) {
         return line("ok", QStringLiteral("\n%1 names generated — edit below then hit generate mockup").arg(n));
@@ -91,11 +90,11 @@ TEST_F(Preview, ARealHistoryFile) {
 TEST_F(Preview, EndsWithTheEmptyResultAndSaysWhy) {
     QTemporaryDir other;
     const QString no_tracks = tmp.filePath("history_empty.nml");
-    write_file(no_tracks, jobtest::history_text({}));
+    write_file(no_tracks, testsupport::history_of({}).bytes());
     const QString latin1 = tmp.filePath("latin1.txt");
     write_file(latin1, "Caf\xE9 - Del Mar\n");
     const QString bad_history = tmp.filePath("history_bad.nml");
-    write_file(bad_history, jobtest::history_text({"Vol/:a.mp3"}) + "\xff");
+    write_file(bad_history, testsupport::history_of({"Vol/:a.mp3"}).bytes() + "\xff");
     const QString missing = tmp.filePath("missing.nml");
 
     EXPECT_EQ(preview({no_tracks, NameMethod::auto_generate, {}}).lines, (std::vector<std::string>{line("warn", "no tracks found in NML file.")}));

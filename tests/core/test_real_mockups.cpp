@@ -4,6 +4,7 @@
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 
+#include "fake_volume.h"
 #include "job_test_util.h"
 #include "test_support.h"
 
@@ -89,7 +90,7 @@ QString path_of(const QString& root, const QString& key) {
     return root + "/" + pieces.join('/');
 }
 
-// Every entry under a folder, links not followed: path -> link target or content hash.
+// The real Traktor histories beside the repository; none when they are absent.
 QStringList real_histories() {
     const QString dir = testsupport::shared_fixture_dir("traktor");
     QStringList files;
@@ -100,18 +101,17 @@ QStringList real_histories() {
 
 // The whole history, or only its first three plays.
 void check_mockup_of(const QString& source_path, bool cut) {
-    QTemporaryDir tmp;
-    const QString root = tmp.filePath("Volumes");
-    testsupport::ScopedEnv env("QUILLORY_VOLUME_ROOT", QFile::encodeName(root));
+    const testsupport::FakeVolume disk;
+    const QString root = disk.volume_root();
     const QByteArray source_bytes = read_file(source_path);
     const Read source = read_xml(source_bytes);
     ASSERT_FALSE(source.plays.isEmpty());
 
     // The music tree, one audio file per collection entry, folders as Traktor wrote them.
     for (const Located& c : source.collection) write_file(path_of(root, c.key), "audio of " + c.file.toUtf8());
-    const QString history = tmp.filePath("History/" + QFileInfo(source_path).fileName());
+    const QString history = disk.history(QFileInfo(source_path).fileName());
     write_file(history, source_bytes);
-    const QMap<QString, QString> before = snapshot(tmp.path());
+    const QMap<QString, QString> before = snapshot(disk.root());
 
     const int actual = int(source.plays.size());
     const int n = cut ? 3 : actual;
@@ -122,15 +122,11 @@ void check_mockup_of(const QString& source_path, bool cut) {
     QStringList names;
     for (int i = 0; i < actual; ++i) names.append(QStringLiteral("Nobody %1 - Nothing %1").arg(i));
     request.editor_names = names;
-    const jobtest::JobOutput out =
-        jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_generate(request, l, d); });
+    const jobtest::JobOutput out = jobtest::generate(request);
     ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
     const QString mockup_path = std::get<QString>(out.result);
-    const auto logged = [&out](const std::string& l) {
-        return std::find(out.lines.begin(), out.lines.end(), l) != out.lines.end();
-    };
-    EXPECT_TRUE(logged(jobtest::line("ok", QStringLiteral("\n✓ Done — %1 tracks").arg(n))));
-    EXPECT_TRUE(logged(jobtest::line("ok", QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n))))
+    EXPECT_TRUE(out.logged("ok", QStringLiteral("\n✓ Done — %1 tracks").arg(n)));
+    EXPECT_TRUE(out.logged("ok", QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n)))
         << ::testing::PrintToString(out.lines);
     for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
 
@@ -185,10 +181,9 @@ void check_mockup_of(const QString& source_path, bool cut) {
         if (c.file.startsWith("Nobody ")) { EXPECT_TRUE(c.file.startsWith(c.artist + " - " + c.title + ".")) << c.file.toStdString() << " / " << c.artist.toStdString() << " - " << c.title.toStdString(); }
 
     // The clean-up takes every link made and changes nothing else.
-    const jobtest::JobOutput cleaned =
-        jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_deep_cleanup(tmp.filePath("History"), l, d); });
+    const jobtest::JobOutput cleaned = jobtest::cleanup(disk.history_dir());
     EXPECT_TRUE(std::holds_alternative<CleanupDone>(cleaned.result));
-    EXPECT_EQ(snapshot(tmp.path()), before);
+    EXPECT_EQ(snapshot(disk.root()), before);
     for (const QString& link : links) EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
 
