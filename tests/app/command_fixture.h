@@ -2,8 +2,8 @@
 // A window over a temporary home with a History folder and a volume tree
 // (QUILLORY_VOLUME_ROOT), whose commands hand their jobs to `started` instead of a thread.
 
-#include "history_builder.h"
 #include "app/app.h"
+#include "fake_volume.h"
 #include "test_support.h"
 #include "qstring_printer.h"
 #include "window_parts.h"
@@ -18,9 +18,8 @@ namespace command_fixture {
 
 class Desk : public ::testing::Test {
 protected:
-    QTemporaryDir dir;
-    testsupport::ScopedEnv home{"HOME", dir.path().toUtf8()};
-    testsupport::ScopedEnv volumes{"QUILLORY_VOLUME_ROOT", (dir.path() + QStringLiteral("/Volumes")).toUtf8()};
+    testsupport::FakeVolume disk;
+    testsupport::ScopedEnv home{"HOME", disk.root().toUtf8()};
     QWidget* root = new QWidget;
     quillory::ui::App* app = new quillory::ui::App(root);
     std::vector<quillory::ui::JobRequest> started;
@@ -30,20 +29,16 @@ protected:
     }
     ~Desk() override { delete root; }
 
-    QString history_dir() const { return dir.path() + QStringLiteral("/History"); }
-    QString music(const QString& file) const { return dir.path() + QStringLiteral("/Volumes/Vol/Music/") + file; }
+    QString history_dir() const { return disk.history_dir(); }
+    QString music(const QString& file) const { return disk.music(file); }
 
     // A history playing the files, written into the History folder, with its audio files.
     QString write_history(const QString& name, const QStringList& files) const {
-        for (const QString& f : files) testsupport::write_file(music(f), "audio of " + f.toUtf8());
-        const QString path = history_dir() + QLatin1Char('/') + name;
-        testsupport::write_file(path, generate_fixture::history_nml(files).toUtf8());
-        return path;
+        disk.add_audio(files);
+        return disk.write_history(files, name);
     }
     QString write_in_history_dir(const QString& name) const {
-        const QString path = history_dir() + QLatin1Char('/') + name;
-        testsupport::write_file(path, "made by an earlier run");
-        return path;
+        return disk.add_file(QStringLiteral("History/") + name, "made by an earlier run");
     }
 
     QStringList log_lines() const {

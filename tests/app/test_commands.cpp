@@ -280,7 +280,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     app->_poll_queue();
     EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);
     QTemporaryDir elsewhere;
-    testsupport::write_file(elsewhere.filePath("set.nml"), generate_fixture::history_nml({"A - One.mp3"}).toUtf8());
+    testsupport::write_file(elsewhere.filePath("set.nml"), testsupport::history_of_files({"A - One.mp3"}).bytes());
     app->_set_nml(elsewhere.filePath("set.nml"));
     app->done_q.put(JobResult{elsewhere.filePath("mockup_set.nml")});
     app->_poll_queue();

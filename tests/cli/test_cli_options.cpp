@@ -1,15 +1,11 @@
 // quillory-cli's command line: the exact usage messages, the help and version texts, and the
 // option forms that must keep working. A real process each time.
-#include "history_builder.h"
-#include "test_support.h"
+#include "fake_volume.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using generate_fixture::history_nml;
-using generate_fixture::numbered_files;
-using testsupport::write_file;
+using testsupport::numbered_files;
 
 namespace {
 
@@ -19,21 +15,21 @@ struct CliRun {
 };
 
 // A history of three tracks whose audio files exist, and a name list beside it.
-class Library {
+class Library : public testsupport::FakeVolume {
 public:
     Library() {
-        for (const QString& f : numbered_files(3)) write_file(dir_.path() + "/Volumes/Vol/Music/" + f, "audio");
-        write_file(nml(), history_nml(numbered_files(3)).toUtf8());
-        write_file(names(), "One\nTwo\nThree\n");
+        add_audio(numbered_files(3));
+        write_history(numbered_files(3), "history.nml");
+        add_file("names.txt", "One\nTwo\nThree\n");
     }
-    QString folder() const { return dir_.path() + "/History"; }
-    QString nml() const { return folder() + "/history.nml"; }
-    QString names() const { return dir_.path() + "/names.txt"; }
+    QString folder() const { return history_dir(); }
+    QString nml() const { return history("history.nml"); }
+    QString names() const { return path("names.txt"); }
 
     CliRun cli(const QStringList& args, const QString& seed_env = {}) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QUILLORY_VOLUME_ROOT", dir_.path() + "/Volumes");
+        env.insert("QUILLORY_VOLUME_ROOT", volume_root());
         env.remove("QUILLORY_SEED");
         if (!seed_env.isNull()) env.insert("QUILLORY_SEED", seed_env);
         p.setProcessEnvironment(env);
@@ -47,9 +43,6 @@ public:
         }
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
-
-private:
-    QTemporaryDir dir_;
 };
 
 }  // namespace
