@@ -5,6 +5,7 @@
 #include "app/input_path.h"
 #include "app/palette.h"
 #include "app/traktor_folder.h"
+#include "history_builder.h"
 #include "test_support.h"
 #include "window_parts.h"
 #include "qstring_printer.h"
@@ -32,35 +33,22 @@ using namespace window_parts;
 
 namespace {
 
-struct Play {
+struct Timed {
     qint64 start;
     QString duration;  // empty: no DURATION attribute
 };
 
-// A history with the given plays in its playlist section.
-QByteArray history_text(const QList<Play>& plays) {
-    QString entries;
-    for (int i = 0; i < plays.size(); ++i) {
-        const QString duration =
-            plays[i].duration.isEmpty() ? QString() : QStringLiteral(" DURATION=\"%1\"").arg(plays[i].duration);
-        entries += QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:Music/:t%1.mp3\"></PRIMARYKEY>"
-                                  "<EXTENDEDDATA DECK=\"1\"%2 EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" "
-                                  "STARTDATE=\"132712721\" STARTTIME=\"%3\"></EXTENDEDDATA></ENTRY>\n")
-                       .arg(i)
-                       .arg(duration)
-                       .arg(plays[i].start);
-    }
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n<NML VERSION=\"19\">\n"
-                          "<PLAYLISTS><NODE TYPE=\"PLAYLIST\" NAME=\"HISTORY\"><PLAYLIST ENTRIES=\"%1\">\n%2"
-                          "</PLAYLIST></NODE></PLAYLISTS></NML>\n")
-        .arg(plays.size())
-        .arg(entries)
-        .toUtf8();
+// A history with these plays in its playlist section, each of its own file.
+QByteArray history_text(const QList<Timed>& timed) {
+    testsupport::History h;
+    for (int i = 0; i < timed.size(); ++i)
+        h.plays.append({.key = QStringLiteral("V/:Music/:t%1.mp3").arg(i), .duration = timed[i].duration, .start = timed[i].start});
+    return h.bytes();
 }
 
 // First start 79200 (22:00), last start 5400, last duration 300.5, mean 240.7, 20 entries.
-QList<Play> evening_set() {
-    QList<Play> plays;
+QList<Timed> evening_set() {
+    QList<Timed> plays;
     for (int i = 0; i < 18; ++i) plays.append({79200 + i * 237, QStringLiteral("237")});
     plays.append({85000, QStringLiteral("247.5")});
     plays.append({5400, QStringLiteral("300.5")});

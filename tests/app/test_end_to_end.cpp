@@ -4,7 +4,7 @@
 #include "app/desktop.h"
 #include "app/dialogs.h"
 #include "core/jobs/generate_job.h"
-#include "test_support.h"
+#include "fake_volume.h"
 #include "window_parts.h"
 
 #include <QDir>
@@ -42,12 +42,11 @@ bool wait_until_idle(App* app) {
 }  // namespace
 
 TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
-    QTemporaryDir dir;
-    testsupport::ScopedEnv home("HOME", dir.path().toUtf8());
-    testsupport::ScopedEnv volumes("QUILLORY_VOLUME_ROOT", (dir.path() + "/Volumes").toUtf8());
-    const QString music = dir.path() + "/Volumes/Vol/Music";
-    const QString history_dir = dir.path() + "/History";
-    for (const QString& file : AUDIO) write_file(music + "/" + file, "audio of " + file.toUtf8());
+    const testsupport::FakeVolume disk;
+    testsupport::ScopedEnv home("HOME", disk.root().toUtf8());
+    const QString music = disk.music();
+    const QString history_dir = disk.history_dir();
+    disk.add_audio(AUDIO);
     const QByteArray source_bytes = read_file(testsupport::fixture_path("generate/" + SOURCE));
     ASSERT_FALSE(source_bytes.isEmpty());
     const QString source = history_dir + "/" + SOURCE;

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/history/history_timing.h"
 #include "core/history/time_rewrite.h"
+#include "history_builder.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,18 @@ using namespace quillory;
 
 namespace {
 
-struct Play {
+struct Timed {
     qint64 start;
     QString duration;  // empty: no DURATION attribute
 };
 
-// A history whose playlist section holds the plays; before it, outside the section, a
-// start time and a duration that must not count.
-QString history(const QList<Play>& plays) {
-    QString text = QStringLiteral("<NML><COLLECTION><ENTRY STARTTIME=\"1\" DURATION=\"9999\"></ENTRY></COLLECTION>"
-                                  "<PLAYLISTS><NODE><PLAYLIST ENTRIES=\"%1\">")
-                       .arg(plays.size());
-    for (const Play& p : plays) {
-        const QString duration = p.duration.isEmpty() ? QString() : QStringLiteral(" DURATION=\"%1\"").arg(p.duration);
-        text += QStringLiteral("<ENTRY><EXTENDEDDATA%1 STARTTIME=\"%2\"></EXTENDEDDATA></ENTRY>").arg(duration).arg(p.start);
-    }
-    return text + QStringLiteral("</PLAYLIST></NODE></PLAYLISTS></NML>");
+// A history whose playlist section holds the plays; before it, in the collection, a start
+// time and a duration that must not count.
+QString history(const QList<Timed>& timed) {
+    testsupport::History h;
+    h.collection = {{.key = QStringLiteral("V/:M/:x.mp3"), .tags = QStringLiteral("STARTTIME=\"1\" DURATION=\"9999\"")}};
+    for (const Timed& t : timed) h.plays.append({.key = QStringLiteral("V/:M/:x.mp3"), .duration = t.duration, .start = t.start});
+    return h.text();
 }
 
 }  // namespace
