@@ -33,18 +33,9 @@ using namespace window_parts;
 
 namespace {
 
-struct Timed {
-    qint64 start;
-    QString duration;  // empty: no DURATION attribute
-};
+using testsupport::Timed;
 
-// A history with these plays in its playlist section, each of its own file.
-QByteArray history_text(const QList<Timed>& timed) {
-    testsupport::History h;
-    for (int i = 0; i < timed.size(); ++i)
-        h.plays.append({.key = QStringLiteral("V/:Music/:t%1.mp3").arg(i), .duration = timed[i].duration, .start = timed[i].start});
-    return h.bytes();
-}
+QByteArray history_text(const QList<Timed>& timed) { return testsupport::timed_history(timed).bytes(); }
 
 // First start 79200 (22:00), last start 5400, last duration 300.5, mean 240.7, 20 entries.
 QList<Timed> evening_set() {

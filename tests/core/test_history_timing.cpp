@@ -12,17 +12,11 @@ using namespace quillory;
 
 namespace {
 
-struct Timed {
-    qint64 start;
-    QString duration;  // empty: no DURATION attribute
-};
-
 // A history whose playlist section holds the plays; before it, in the collection, a start
 // time and a duration that must not count.
-QString history(const QList<Timed>& timed) {
-    testsupport::History h;
+QString history(const QList<testsupport::Timed>& timed) {
+    testsupport::History h = testsupport::timed_history(timed);
     h.collection = {{.key = QStringLiteral("V/:M/:x.mp3"), .tags = QStringLiteral("STARTTIME=\"1\" DURATION=\"9999\"")}};
-    for (const Timed& t : timed) h.plays.append({.key = QStringLiteral("V/:M/:x.mp3"), .duration = t.duration, .start = t.start});
     return h.text();
 }
 
