@@ -11,6 +11,7 @@ const char* const USAGE = R"(usage:
   quillory-cli preview  HISTORY.nml [common options]                      names -> stdout, one per line
   quillory-cli generate HISTORY.nml [common options] [generate options]   mockup path -> stdout
   quillory-cli cleanup  FOLDER [--yes] [--log-json]     without --yes: only says what it would do
+  quillory-cli --help | --version                       this text | the program's version
 
 common options:
   --method M         claude (default), gemini, auto, shuffle_mix, word_scramble, txt_default, txt_custom
