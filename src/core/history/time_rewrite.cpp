@@ -43,14 +43,10 @@ qint64 average_duration(const QList<double>& durations) {
 qint64 shutdown_offset(const QString& source_text, const QString& source_base_name) {
     const std::optional<HistoryStamp> stamp = history_stamp(source_base_name);
     if (!stamp) return 0;
-    const std::optional<TextSpan> section = playlist_section(source_text);
-    if (!section) return 0;
-    const QStringView playlist = QStringView(source_text).mid(section->start, section->size());
-    const QList<qint64> starts = start_times(playlist);
-    const QList<double> lengths = durations(playlist);
-    if (starts.isEmpty() || lengths.isEmpty()) return 0;
-    const qint64 source_end = wrap_day(whole_seconds(double(starts.last()) + lengths.last()));
-    return wrap_day(stamp->time_of_day() - source_end);
+    const std::optional<HistoryTiming> timing = history_timing(source_text);
+    if (!timing) return 0;
+    // Where the source's last track ends: the mockup's end without extra tracks or shift.
+    return wrap_day(stamp->time_of_day() - end_time(*timing, 0, 0));
 }
 
 QString shift_start_times(const QString& text, qint64 start_nudge, qint64 end_nudge, const LogFn& log) {
