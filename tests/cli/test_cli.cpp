@@ -328,3 +328,16 @@ TEST(Cli, HistoryThatIsNoRegularFileFailsAtOnce) {
     EXPECT_TRUE(yes.err.contains("found 1 music directory")) << yes.err.toStdString();
     EXPECT_TRUE(s.links().isEmpty());
 }
+
+TEST(Cli, AMockupThatCannotBeWrittenExitsWithOneAndLeavesNoLink) {
+    CliLibrary s;
+    const QString names = s.add_file("names.txt", "One\nTwo\nThree\nFour\nFive\n");
+    ASSERT_TRUE(QDir().mkpath(s.history_dir() + "/mockup_history_2024y05m17d_22h10m03s.fakenames.txt"));
+    const CliRun r = s.cli({"generate", s.nml(), "--edited-names", names, "--tracks", "5"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("Error: cannot write ")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("✓ Done")) << r.err.toStdString();
+    EXPECT_TRUE(s.links().isEmpty()) << s.links().join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(s.history_dir() + "/mockup_history_2024y05m17d_22h10m03s.nml"));
+}

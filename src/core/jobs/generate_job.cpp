@@ -87,7 +87,8 @@ QString link_extension(const QString& file_name) {
     return file_name.mid(point).toLower();
 }
 
-enum class LinkOutcome { Created, Missing, Skipped };
+// Kept: the link was there already and points to the file.
+enum class LinkOutcome { Created, Kept, Missing, Skipped };
 
 struct LinkResult {
     LinkOutcome outcome;
@@ -113,7 +114,7 @@ LinkResult place_link(const QString& link_path, const QString& music_dir, const 
     // Reading the link tells at once whether a link is there and where it points.
     const fs::path old_target = fs::read_symlink(link, ec);
     if (!ec) {
-        if (real_exists && old_target == target) return {LinkOutcome::Created, {}};
+        if (real_exists && old_target == target) return {LinkOutcome::Kept, {}};
         if (!fs::remove(link, ec)) return failure("cannot replace the old link: ", ec);
     } else if (ec == std::errc::invalid_argument) {  // something that is no link
         return {LinkOutcome::Skipped, QStringLiteral("a file that is no symlink is in the way, left untouched")};
@@ -169,6 +170,7 @@ struct Links {
     // Plain keys of the plays whose file the collection lists: the mockup must list them too.
     QSet<QString> listed_keys;
     int missing = 0, not_made = 0;
+    QStringList made;  // links this run created, for taking them back when the job fails
 };
 
 // The history read and its start times nudged; nullopt (after a warning) when it has no tracks.
@@ -277,11 +279,13 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
         LinkResult link{LinkOutcome::Missing, {}};
         if (real_path) {
             const QString music_dir = QFileInfo(*real_path).path();
-            link = place_link(music_dir + QLatin1Char('/') + fake_file_name, music_dir, *real_path);
+            const QString link_path = music_dir + QLatin1Char('/') + fake_file_name;
+            link = place_link(link_path, music_dir, *real_path);
+            if (link.outcome == LinkOutcome::Created) links.made.append(link_path);
         }
 
         QString line = text::cut_pad(source.clean_names.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
-        if (link.outcome == LinkOutcome::Created) {
+        if (link.outcome == LinkOutcome::Created || link.outcome == LinkOutcome::Kept) {
             log(QStringLiteral("  ✓ ") + line, LogTag::ok);
         } else {
             ++(link.outcome == LinkOutcome::Missing ? links.missing : links.not_made);
@@ -315,11 +319,19 @@ QString rewrite(const Source& source, const Links& links, int n) {
     return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
 }
 
-// The mockup and its sidecar of fake names, one per line.
+// The mockup and its sidecar of fake names, one per line: both whole or neither.
 void write_mockup(const MockupFile& mockup, const QString& text, const QStringList& names, const LogFn& log) {
     if (mockup.prefix) log(QStringLiteral("\nUsing fake prefix: ") + *mockup.prefix, LogTag::ok);
-    write_utf8_file(mockup.path, text);
-    write_utf8_file(sidecar_path_for(mockup.path), names.join(QLatin1Char('\n')));
+    write_utf8_files({{sidecar_path_for(mockup.path), names.join(QLatin1Char('\n'))}, {mockup.path, text}});
+}
+
+// After a failed job the links this run made go again: only links, so that a file the
+// user has put at such a path meanwhile stays.
+void take_back_links(const QStringList& made, const LogFn& log) {
+    int removed = 0;
+    for (const QString& path : made)
+        if (QFileInfo(path).isSymLink() && QFile::remove(path)) ++removed;
+    if (removed > 0) log(QStringLiteral("removed the %1 links this run made.").arg(removed), LogTag::normal);
 }
 
 // The closing lines: the count, what could not be linked, the mockup read back and checked,
@@ -353,7 +365,14 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const std::optional<QStringList> names = choose_names(request, *source, log);
         if (!names) return {};
         const Links links = place_links(*source, *names, log);
-        write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size())), *names, log);
+        try {
+            write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size())), *names, log);
+        } catch (const std::exception& e) {
+            // Said first, so that the reason stands right under the link lines.
+            log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
+            take_back_links(links.made, log);
+            return {};
+        }
         report(mockup.path, *source, names->size(), links, log);
         return JobResult{std::in_place_type<QString>, mockup.path};
     });

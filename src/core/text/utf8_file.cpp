@@ -6,8 +6,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#include <cerrno>
-#include <cstring>
+#include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +15,6 @@
 namespace quillory {
 
 namespace {
-
-// The description of the last system call's failure; call it first thing after the call.
-QString system_error() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 // Throws unless st describes a regular file of acceptable size.
 void check_regular_file(const QString& path, const struct stat& st) {
@@ -82,12 +79,23 @@ QString read_text_lf(const QString& path) {
     return text;
 }
 
-void write_utf8_file(const QString& path, const QString& text) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw Failure(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
-    f.write(text.toUtf8());
-    if (!f.commit()) throw Failure(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+void write_utf8_files(const QList<TextFile>& files) {
+    const auto failure = [](const QSaveFile& file) {
+        return Failure(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    };
+    // Unique pointers: a QSaveFile cannot be moved, and each one removes its temporary file
+    // when it goes without being committed.
+    std::vector<std::unique_ptr<QSaveFile>> saves;
+    for (const TextFile& file : files) {
+        auto& save = saves.emplace_back(std::make_unique<QSaveFile>(file.path));
+        if (!save->open(QIODevice::WriteOnly)) throw failure(*save);
+        // A full disk can let the write through and fail only when the buffer is flushed,
+        // and commit() alone does not always say so: every step is checked.
+        const QByteArray bytes = file.text.toUtf8();
+        if (save->write(bytes) != bytes.size() || !save->flush()) throw failure(*save);
+    }
+    for (const auto& save : saves)
+        if (!save->commit()) throw failure(*save);
 }
 
 }  // namespace quillory

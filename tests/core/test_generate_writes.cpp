@@ -1,0 +1,143 @@
+// A mockup is written whole or not at all: a disk that refuses the mockup or its sidecar ends
+// the job as a failure, leaves an earlier mockup as it was, and takes back the links of the run.
+#include "core/jobs/generate_job.h"
+
+#include "core/text/utf8_file.h"
+#include "fake_volume.h"
+#include "job_test_util.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace quillory;
+using jobtest::JobOutput;
+using testsupport::FakeVolume;
+using testsupport::numbered_files;
+using testsupport::read_file;
+using testsupport::STAMPED;
+using testsupport::write_file;
+
+namespace {
+
+const QByteArray EARLIER_MOCKUP = "<NML>an earlier mockup</NML>";
+const QByteArray EARLIER_SIDECAR = "Earlier One\nEarlier Two";
+
+// Three audio files, a history of them, an earlier mockup with its sidecar, and a link that
+// the user already has for the first fake name: it points to the same file, so the run keeps it.
+class RefusedWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lib.add_audio(numbered_files(3));
+        nml = lib.write_history(numbered_files(3));
+        ASSERT_TRUE(QFile::link(lib.music(numbered_files(3).at(0)), lib.music("One.mp3")));
+    }
+
+    QString mockup() const { return lib.history_dir() + "/mockup_" + STAMPED; }
+    QString sidecar() const { return sidecar_path_for(mockup()); }
+    void write_earlier_mockup() const {
+        write_file(mockup(), EARLIER_MOCKUP);
+        write_file(sidecar(), EARLIER_SIDECAR);
+    }
+
+    JobOutput generate() const {
+        GenerateRequest r;
+        r.nml_path = nml;
+        r.method = NameMethod::auto_generate;
+        r.editor_names = QStringList{"One", "Two", "Three"};
+        r.n_tracks = 3;
+        return jobtest::generate(r);
+    }
+
+    // What a refused run must look like: a failure said once, no success, the two links it
+    // made taken back, the user's link kept.
+    void expect_failed_run(const JobOutput& out, const QString& reason_start) const {
+        EXPECT_TRUE(is_empty_result(out.result));
+        EXPECT_TRUE(out.logged_start("warn", reason_start)) << ::testing::PrintToString(out.lines);
+        EXPECT_TRUE(out.logged("normal", "removed the 2 links this run made.")) << ::testing::PrintToString(out.lines);
+        EXPECT_FALSE(out.logged_start("ok", "\n✓ Done"));
+        EXPECT_FALSE(out.logged_start("path", "-> "));
+        EXPECT_FALSE(QFileInfo(lib.music("Two.mp3")).isSymLink());
+        EXPECT_FALSE(QFileInfo(lib.music("Three.mp3")).isSymLink());
+        EXPECT_EQ(QFileInfo(lib.music("One.mp3")).symLinkTarget(), lib.music(numbered_files(3).at(0)));
+    }
+
+    FakeVolume lib;
+    QString nml;
+};
+
+TEST_F(RefusedWrite, AFolderInTheSidecarsPlaceFailsTheJobAndKeepsTheEarlierMockup) {
+    write_file(mockup(), EARLIER_MOCKUP);
+    ASSERT_TRUE(QDir().mkpath(sidecar()));
+    const JobOutput out = generate();
+    expect_failed_run(out, "Error: cannot write " + sidecar() + ": ");
+    EXPECT_EQ(read_file(mockup()), EARLIER_MOCKUP);
+    EXPECT_TRUE(QFileInfo(sidecar()).isDir());
+    EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{STAMPED, "mockup_history_2024y05m17d_22h10m03s.fakenames.txt", "mockup_" + STAMPED}));
+}
+
+TEST_F(RefusedWrite, AReadOnlyHistoryFolderFailsTheJob) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not block the superuser";
+    write_earlier_mockup();
+    ASSERT_TRUE(QFile::setPermissions(lib.history_dir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const JobOutput out = generate();
+    QFile::setPermissions(lib.history_dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    expect_failed_run(out, "Error: cannot write ");
+    EXPECT_EQ(read_file(mockup()), EARLIER_MOCKUP);
+    EXPECT_EQ(read_file(sidecar()), EARLIER_SIDECAR);
+}
+
+// The history folder on a small file system of its own that is full when the mockup is
+// written. Mounting needs the superuser.
+TEST_F(RefusedWrite, AFullDiskFailsTheJobAndLeavesNoPartOfTheNewMockup) {
+    const QByteArray history = read_file(nml);
+    const QString folder = lib.history_dir();
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(folder)};
+    write_file(nml, history);
+    write_earlier_mockup();
+    // Filled to the last byte, so that the new files cannot be written.
+    QFile filler(folder + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {}
+    filler.close();
+
+    const JobOutput out = generate();
+    expect_failed_run(out, "Error: cannot write ");
+    EXPECT_TRUE(std::any_of(out.lines.begin(), out.lines.end(), [](const std::string& l) {
+        return l.find("No space left on device") != std::string::npos;
+    })) << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(read_file(mockup()), EARLIER_MOCKUP);
+    EXPECT_EQ(read_file(sidecar()), EARLIER_SIDECAR);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"filler", STAMPED, "mockup_history_2024y05m17d_22h10m03s.fakenames.txt", "mockup_" + STAMPED}));
+}
+
+TEST(WriteUtf8Files, EveryFileIsWrittenOnlyWhenAllCanBe) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("first.txt");
+    const QString blocked = dir.filePath("blocked");
+    write_file(first, "old");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    EXPECT_THROW(write_utf8_files({{first, "new"}, {blocked, "text"}}), std::runtime_error);
+    EXPECT_EQ(read_file(first), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"blocked", "first.txt"}));
+
+    write_utf8_files({{first, "né"}, {dir.filePath("second.txt"), "zwei"}});
+    EXPECT_EQ(read_file(first), "n\xC3\xA9");
+    EXPECT_EQ(read_file(dir.filePath("second.txt")), "zwei");
+}
+
+}  // namespace
