@@ -17,6 +17,9 @@ namespace quillory::ui {
 
 namespace {
 
+// Where the keys go, as the user knows the place.
+const QString CONFIG_SHOWN = QStringLiteral("~/.config/sablewick-mockup/config.json");
+
 // Width of n characters of the font, counted like "0", the font's average digit.
 int char_width(const QFont& font, int n) { return n * QFontMetrics(font).horizontalAdvance(QLatin1Char('0')); }
 
@@ -50,7 +53,7 @@ ApiKeysDialog::ApiKeysDialog(QWidget* main_window) : QWidget(main_window, Qt::Di
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     add_line(column, this, QStringLiteral("API keys"), ui_font(14), ACCENT, 20, 4);
-    add_line(column, this, QStringLiteral("stored in ~/.config/sablewick-mockup/config.json"), ui_font(10), DIM, 0, 8);
+    add_line(column, this, QStringLiteral("stored in ") + CONFIG_SHOWN, ui_font(10), DIM, 0, 8);
     add_line(column, this, QStringLiteral("cost per run: Claude ~€0.002  ·  Gemini Flash — free tier (60 req/min)"),
              ui_font(10), QStringLiteral("#5DBB63"), 0, 12);
 
@@ -86,6 +89,15 @@ ApiKeysDialog::ApiKeysDialog(QWidget* main_window) : QWidget(main_window, Qt::Di
         add_with_gaps(column, row, {24, 4, 24, 4});
     }
 
+    _save_error = new QLabel(this);
+    _save_error->setFont(ui_font(10));
+    _save_error->setAlignment(Qt::AlignCenter);
+    _save_error->setWordWrap(true);
+    _save_error->setObjectName(QStringLiteral("save_error"));
+    set_foreground(_save_error, WARN);
+    _save_error->hide();
+    add_with_gaps(column, _save_error, {24, 8, 24, 0});
+
     auto* close_row = new QHBoxLayout;
     close_row->setContentsMargins(0, 20, 0, 20);
     close_row->addWidget(new RoundedButton(this, QStringLiteral("Close"), [this] { close(); }), 0, Qt::AlignHCenter);
@@ -102,15 +114,24 @@ bool ApiKeysDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ApiKeysDialog::closeEvent(QCloseEvent* event) {
+    const bool failure_shown = _save_error->isVisible();
     _closing = true;
     _save_changed();
+    if (_save_error->isVisible() && !failure_shown) {
+        _closing = false;
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
 }
 
-// Saved on every focus loss and Return, also when the text did not change.
+// Saved on every focus loss and Return, also when the text did not change. A key that could
+// not be saved stays unsaved, so that closing tries it once more.
 void ApiKeysDialog::_save(int row) {
-    _saved[row] = _fields[row]->text();
-    save_api_key(key_rows()[row].key_name, _saved[row]);
+    const QString error = save_api_key(key_rows()[row].key_name, _fields[row]->text());
+    if (error.isEmpty()) _saved[row] = _fields[row]->text();
+    _save_error->setText(error.isEmpty() ? QString() : QStringLiteral("⚠ cannot save to %1: %2").arg(CONFIG_SHOWN, error));
+    _save_error->setVisible(!error.isEmpty());
 }
 
 // A key typed and not yet confirmed is kept rather than lost with the dialog.

@@ -1,8 +1,10 @@
 #pragma once
 // The dialog in which the user enters the two API keys. Each field is saved to the key
 // store whenever it loses the focus or Return is pressed in it, and on closing when its
-// text changed since it was last saved.
+// text changed since it was last saved. A save that fails says so in the dialog, and the
+// first Close after it keeps the dialog open, so that the typed key is not lost unseen.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QString>
@@ -37,6 +39,8 @@ private:
     void _save_changed();
 
     QList<QLineEdit*> _fields;
+    // Why the last save failed; hidden while saving works.
+    QLabel* _save_error = nullptr;
     // Each field's text as it was last saved, or as the dialog opened with it.
     QStringList _saved;
     // Set once the dialog closes: the focus leaving a field then is no edit to keep.

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -68,7 +69,8 @@ TEST_F(KeysDialog, WindowShapeAndRows) {
     EXPECT_EQ(dialog->minimumSize(), QSize(460, 280));
     EXPECT_EQ(dialog->maximumSize(), QSize(460, 280));
     QStringList texts;
-    for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->isVisibleTo(dialog)) texts << l->text();
     EXPECT_EQ(texts, QStringList({"API keys", "stored in ~/.config/sablewick-mockup/config.json",
                                   "cost per run: Claude ~€0.002  ·  Gemini Flash — free tier (60 req/min)",
                                   "Anthropic (Claude)", "Google (Gemini)"}));
@@ -165,15 +167,48 @@ TEST_F(KeysDialog, EveryClickOpensOneMoreDialogReadingTheStoreAsItOpens) {
     EXPECT_EQ(dialogs()[2]->fields()[0]->text(), "sk-new");
 }
 
-TEST_F(KeysDialog, AnUnwritableHomeDropsTheKeySilently) {
+// The line that says why a key could not be saved; null when the dialog has none.
+QLabel* save_error(ApiKeysDialog* dialog) { return dialog->findChild<QLabel*>("save_error"); }
+
+TEST_F(KeysDialog, AnUnwritableHomeIsSaidAndTheKeyStaysInItsField) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     QFile::setPermissions(home_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     ApiKeysDialog* dialog = open_active();
-    QTest::keyClicks(dialog->fields()[0], "sk-lost");
+    QTest::keyClicks(dialog->fields()[0], "sk-kept");
     QTest::keyClick(dialog->fields()[0], Qt::Key_Return);
-    dialog->fields()[0]->setFocus();
-    dialog->fields()[1]->setFocus();
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(QFile::exists(config_path()));
     QFile::setPermissions(home_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(save_error(dialog));
+    EXPECT_TRUE(save_error(dialog)->isVisible());
+    EXPECT_TRUE(save_error(dialog)->text().startsWith("⚠ cannot save to ~/.config/sablewick-mockup/config.json: "));
+    EXPECT_EQ(dialog->fields()[0]->text(), "sk-kept");
+    EXPECT_FALSE(QFile::exists(config_path()));
+}
+
+TEST_F(KeysDialog, AFailedSaveIsSaidKeepsTheDialogOpenOnceAndClearsWhenASaveWorks) {
+    const QString folder = home_dir.path() + "/.config/sablewick-mockup";
+    testsupport::write_file(folder, "a file where the folder belongs");
+    ApiKeysDialog* dialog = open_active();
+    QLabel* error = save_error(dialog);
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isVisible());
+
+    // Typed, never confirmed: closing tries to save it, fails, and says so instead of closing.
+    QTest::keyClicks(dialog->fields()[0], "sk-typed");
+    EXPECT_FALSE(dialog->close());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(error->text(), "⚠ cannot save to ~/.config/sablewick-mockup/config.json: File exists");
+    EXPECT_EQ(dialog->fields()[0]->text(), "sk-typed");
+    EXPECT_LE(error->geometry().bottom(), dialog->findChild<RoundedButton*>()->geometry().top());
+
+    // The way cleared, the next save works and the line goes.
+    QFile::remove(folder);
+    QTest::keyClick(dialog->fields()[0], Qt::Key_Return);
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_EQ(config(), nlohmann::ordered_json({{"ANTHROPIC_API_KEY", "sk-typed"}}));
+
+    // A second Close after a failure shown closes: the user has been told.
+    ASSERT_TRUE(QFile::remove(folder + "/config.json") && QDir().mkpath(folder + "/config.json"));
+    QTest::keyClicks(dialog->fields()[1], "gm");
+    EXPECT_FALSE(dialog->close());
+    EXPECT_TRUE(dialog->close());
 }

@@ -53,7 +53,7 @@ TEST_F(KeyStore, CacheDirFollowsHome) {
 }
 
 TEST_F(KeyStore, FirstSaveCreatesPrivateFolderAndFile) {
-    save_api_key("ANTHROPIC_API_KEY", "  sk-ant-1 \n");
+    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "  sk-ant-1 \n"), "");
     EXPECT_EQ(mode(dir()), 0700);
     EXPECT_EQ(mode(config()), 0600);
     EXPECT_EQ(read_file(config()), R"({"ANTHROPIC_API_KEY": "sk-ant-1"})");
@@ -122,13 +122,13 @@ TEST_F(KeyStore, UnreadableConfigGivesNoKey) {
     QFile::remove(config());
     QDir().mkpath(config());  // a folder where the file should be
     EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
-    save_api_key("ANTHROPIC_API_KEY", "x");  // cannot replace a folder: silently nothing
+    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x"), "Is a directory");  // a folder is not replaced
     EXPECT_TRUE(QFileInfo(config()).isDir());
 }
 
-TEST_F(KeyStore, SaveIntoABlockedFolderDoesNothing) {
+TEST_F(KeyStore, SaveIntoABlockedFolderChangesNothingAndSaysWhy) {
     write_file(home.path() + "/.config/sablewick-mockup", "a file, not a folder");
-    save_api_key("ANTHROPIC_API_KEY", "x");
+    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x"), "File exists");
     EXPECT_EQ(read_file(dir()), "a file, not a folder");
     EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
 }

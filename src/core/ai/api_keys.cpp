@@ -1,6 +1,7 @@
 #include "core/ai/api_keys.h"
 
 #include "core/ai/json_line.h"
+#include "core/failure.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -75,16 +76,21 @@ bool write_all(int fd, const std::string& bytes) {
 }
 
 // The file at the end of a chain of symbolic links (the path itself when it is no link,
-// also when nothing is there yet); nullopt for a loop or a link that cannot be read.
+// also when nothing is there yet); nullopt for a loop or a link that cannot be read, with
+// errno saying which.
 std::optional<QByteArray> final_target(QByteArray path) {
     for (int hop = 0; hop < 40; ++hop) {
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.constData(), target, sizeof target);
         if (n < 0) return errno == EINVAL || errno == ENOENT ? std::optional(path) : std::nullopt;
-        if (static_cast<std::size_t>(n) == sizeof target) return std::nullopt;
+        if (static_cast<std::size_t>(n) == sizeof target) {
+            errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
         const QByteArray next(target, n);
         path = next.startsWith('/') ? next : path.left(path.lastIndexOf('/') + 1) + next;
     }
+    errno = ELOOP;
     return std::nullopt;
 }
 
@@ -93,17 +99,20 @@ std::optional<QByteArray> final_target(QByteArray path) {
 // so no reader ever meets half a file and no one else can read it, not even briefly.
 // A config.json kept as a link (into a dotfiles folder, say) stays a link: the file it
 // leads to is the one replaced, from a temporary file in that file's folder.
-bool replace_file_privately(const QString& path, const std::string& bytes) {
+// Returns why it failed, empty when the file was replaced.
+QString replace_file_privately(const QString& path, const std::string& bytes) {
     const std::optional<QByteArray> file = final_target(QFile::encodeName(path));
-    if (!file) return false;
+    if (!file) return system_error();
     QByteArray temp = *file + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(temp.constData(), file->constData()) == 0) return true;
+    if (fd < 0) return system_error();
+    QString error;
+    if (::fchmod(fd, 0600) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) error = system_error();
+    if (::close(fd) != 0 && error.isEmpty()) error = system_error();
+    if (error.isEmpty() && ::rename(temp.constData(), file->constData()) == 0) return {};
+    if (error.isEmpty()) error = system_error();
     ::unlink(temp.constData());
-    return false;
+    return error;
 }
 
 }  // namespace
@@ -125,16 +134,20 @@ QString get_setting(const QString& name, const QString& fallback) {
     return value.isEmpty() ? fallback : value;
 }
 
-void save_api_key(const QString& name, const QString& value) {
+QString save_api_key(const QString& name, const QString& value) {
     const QString dir = cache_dir();
     if (!QFileInfo(dir).isDir()) {
-        if (!QDir().mkpath(QFileInfo(dir).path())) return;
-        if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST) return;
+        if (!QDir().mkpath(QFileInfo(dir).path())) return QStringLiteral("cannot make the folder ") + QFileInfo(dir).path();
+        if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0) {
+            const QString error = system_error();
+            if (!QFileInfo(dir).isDir()) return error;  // another program may have just made it
+        }
     }
     Json config = read_config().value_or(Json::object());
-    if (!config.is_object()) return;
+    // Anything else in the file is the user's, not to be written over with an object.
+    if (!config.is_object()) return QStringLiteral("it holds no settings object");
     config[name.toStdString()] = value.trimmed().toStdString();
-    replace_file_privately(config_path(), json_line(config));
+    return replace_file_privately(config_path(), json_line(config));
 }
 
 }  // namespace quillory

@@ -1,6 +1,6 @@
 #pragma once
 // The user's API keys and the model settings: environment first, then
-// config.json in CACHE_DIR. Reading and saving never fail and report nothing.
+// config.json in CACHE_DIR. Reading never fails; saving says why it failed.
 
 #include <QString>
 
@@ -13,7 +13,8 @@ QString cache_dir();
 QString get_api_key(const QString& name);
 
 // Sets the member to the trimmed value, keeping every other member and the order read.
-void save_api_key(const QString& name, const QString& value);
+// Returns why config.json could not be written ("No space left on device"), empty when saved.
+QString save_api_key(const QString& name, const QString& value);
 
 // The same look-up as get_api_key, with fallback when both sources are empty.
 QString get_setting(const QString& name, const QString& fallback);
