@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -16,10 +15,6 @@ void write_line(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
-}
-
-void drain(LogQueue& log_q, const LogFn& log) {
-    while (std::optional<LogLine> line = log_q.try_get()) log(line->message, line->tag);
 }
 
 }  // namespace
@@ -39,16 +34,14 @@ LogFn stderr_logger(bool json) {
 JobResult run_on_worker(const std::function<void(LogQueue&, DoneQueue&)>& job, const LogFn& log) {
     LogQueue log_q;
     DoneQueue done_q;
-    std::thread worker([&] { job(log_q, done_q); });
-    for (;;) {
-        drain(log_q, log);
-        if (std::optional<JobResult> result = done_q.try_get()) {
-            worker.join();
-            drain(log_q, log);
-            return *result;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Each line is written as it comes; the worker closes the log once the job has put its result.
+    std::thread worker([&] {
+        job(log_q, done_q);
+        log_q.close();
+    });
+    while (std::optional<LogLine> line = log_q.take()) log(line->message, line->tag);
+    worker.join();
+    return done_q.try_get().value_or(JobResult{});
 }
 
 }  // namespace quillory::cli

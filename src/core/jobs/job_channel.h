@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -13,13 +14,34 @@
 
 namespace quillory {
 
-// Unbounded thread-safe first-in-first-out queue.
+// Unbounded thread-safe first-in-first-out queue. The window polls it with try_get; the
+// command line waits on it with take until the worker closes it.
 template <class T>
 class SafeQueue {
 public:
     void put(T item) {
-        std::lock_guard lock(m_);
-        items_.push_back(std::move(item));
+        {
+            std::lock_guard lock(m_);
+            items_.push_back(std::move(item));
+        }
+        ready_.notify_one();
+    }
+    // No more items will come: take returns nullopt once the queue is empty.
+    void close() {
+        {
+            std::lock_guard lock(m_);
+            closed_ = true;
+        }
+        ready_.notify_all();
+    }
+    // The next item, waiting for it; nullopt when the queue is closed and empty.
+    std::optional<T> take() {
+        std::unique_lock lock(m_);
+        ready_.wait(lock, [this] { return closed_ || !items_.empty(); });
+        if (items_.empty()) return std::nullopt;
+        std::optional<T> item(std::move(items_.front()));
+        items_.pop_front();
+        return item;
     }
     std::optional<T> try_get() {
         std::optional<T> item;
@@ -37,7 +59,9 @@ public:
 
 private:
     mutable std::mutex m_;
+    std::condition_variable ready_;
     std::deque<T> items_;
+    bool closed_ = false;
 };
 
 struct LogLine {
