@@ -231,15 +231,15 @@ bool HistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void HistoryPanel::_on_drop(const QMimeData& data) {
+void HistoryPanel::_on_drop(const QMimeData& dropped) {
     // Files arrive as addresses; the first local one is the dropped path.
-    for (const QUrl& url : data.urls()) {
+    for (const QUrl& url : dropped.urls()) {
         if (url.isLocalFile()) {
             _set_nml(url.toLocalFile());
             return;
         }
     }
-    if (data.hasText()) _set_nml(dropped_text_path(data.text()));
+    if (dropped.hasText()) _set_nml(dropped_text_path(dropped.text()));
 }
 
 void HistoryPanel::_browse_nml(const QString& folder) {

@@ -53,7 +53,7 @@ public slots:
     // Loads a history file into the panel; any other file is refused with a warning.
     void _set_nml(const QString& path);
     // Loads the first local file of a drop, or the path its text names.
-    void _on_drop(const QMimeData& data);
+    void _on_drop(const QMimeData& dropped);
     // Lets the user pick a history file, starting in folder.
     void _browse_nml(const QString& folder);
     // Refreshes the start label and the end estimate label.

@@ -152,8 +152,8 @@ TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const FakeVolume here;
-        const QString root = here.volume_root();
-        for (const QString& f : c.disk) write_file(root + "/" + f, "audio");
+        const QString volumes = here.volume_root();
+        for (const QString& f : c.disk) write_file(volumes + "/" + f, "audio");
         const QString nml = here.history("history_1.nml");
         write_file(nml, history_of(c.plays));
 
@@ -168,9 +168,9 @@ TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
         for (const HistoryTrack& t : get_history_tracks(text, ALL_TRACKS)) types.append(t.type);
         EXPECT_EQ(types, c.types);
         for (const Link& l : c.links) {
-            const QFileInfo link(root + "/" + l.path);
+            const QFileInfo link(volumes + "/" + l.path);
             EXPECT_TRUE(link.isSymLink()) << l.path.toStdString();
-            EXPECT_EQ(link.symLinkTarget(), root + "/" + l.target) << l.path.toStdString();
+            EXPECT_EQ(link.symLinkTarget(), volumes + "/" + l.target) << l.path.toStdString();
         }
     }
 }
