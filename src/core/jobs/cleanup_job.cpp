@@ -38,7 +38,7 @@ QString base_name(const QString& path) {
 // share it; `dirs` keeps the existing ones in the order they are first met.
 struct MusicDirs {
     QHash<QString, bool> folders;  // folder -> is an existing directory
-    // Keys up to their last "/:" whose folder is known; looked up without a copy per track.
+    // Folder texts of keys (TraktorKey::folder_text) whose folder is known; looked up without a copy.
     struct ViewHash {
         using is_transparent = void;
         size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>()(v); }
@@ -51,7 +51,8 @@ struct MusicDirs {
             // Keys whose folder depends only on the text before their file name share it:
             // the first of each is mapped, the others are passed over. A streamed key names
             // no folder at all.
-            const TraktorKey key(play.key.toString());
+            // The key reads the content in place: it lives only for this turn, the content longer.
+            const TraktorKey key(QString::fromRawData(play.key.data(), play.key.size()));
             const std::optional<QStringView> folder_text = key.folder_text();
             if (folder_text && key_folders.contains(std::u16string_view(folder_text->utf16(), folder_text->size())))
                 continue;
