@@ -107,7 +107,7 @@ void BM_RenameEveryTrack(benchmark::State& state) {
     QList<TrackRename> renames;
     for (const HistoryTrack& t : get_history_tracks(text, ALL_TRACKS)) {
         const QString fake = QStringLiteral("Fake & Co - ") + t.name + QStringLiteral(".mp3");
-        renames.append({t.filename, t.key, fake, new_key(t.key, fake)});
+        renames.append({t.filename, t.key.text(), fake, t.key.renamed(fake)});
     }
     for (auto _ : state) benchmark::DoNotOptimize(_set_playlist_entries(rename_tracks(text, renames), tracks, {}));
     state.counters["tracks"] = tracks;

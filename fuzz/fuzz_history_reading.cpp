@@ -13,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
     for (const HistoryTrack& t : tracks) {
-        if (t.key.isEmpty() || !t.key.endsWith(t.filename)) std::abort();
-        (void)key_to_real_path(t.key);
+        if (t.key.text().isEmpty() || !t.key.text().endsWith(t.filename)) std::abort();
+        if (t.key.is_streamed() != t.key.text().contains(QLatin1String("://"))) std::abort();
+        if (t.key.is_streamed() && (t.key.music_file_path() || t.key.renamed(QStringLiteral("x")) != t.key.text())) std::abort();
+        (void)t.key.music_file_path();
+        (void)t.key.folder_text();
     }
     if (get_history_tracks(text, 3).size() != std::min<qsizetype>(3, tracks.size())) std::abort();
 

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (qsizetype i = 0; i < tracks.size(); ++i) {
         const HistoryTrack& t = tracks.at(i);
         const QString fake = i % 2 ? TRICKY_NAMES.at(i % TRICKY_NAMES.size()) : tracks.at((i + 1) % tracks.size()).filename;
-        renames.append({t.filename, t.key, fake, new_key(t.key, fake)});
+        renames.append({t.filename, t.key.text(), fake, t.key.renamed(fake)});
         extra_keys.append(renames.last().new_key);
     }
     if (collection_entries(text).isEmpty() && rename_tracks(text, renames) != rename_literally(text, renames)) std::abort();

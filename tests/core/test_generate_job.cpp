@@ -64,7 +64,7 @@ QStringList sidecar_names(const QString& mockup) {
 
 QStringList mockup_keys(const QString& mockup) {
     QStringList keys;
-    for (const HistoryTrack& t : get_history_tracks(text_of(mockup), ALL_TRACKS)) keys.append(t.key);
+    for (const HistoryTrack& t : get_history_tracks(text_of(mockup), ALL_TRACKS)) keys.append(t.key.text());
     return keys;
 }
 

@@ -218,7 +218,7 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
         "Vol",                                                    // a volume alone
         "Vol/:",                                                  // no file piece
     };
-    for (const QString& key : hostile) EXPECT_EQ(music_file_path(key), std::nullopt) << key.toStdString();
+    for (const QString& key : hostile) EXPECT_EQ(TraktorKey(key).music_file_path(), std::nullopt) << key.toStdString();
 
     QList<PlaySpec> plays;
     for (const QString& key : hostile) plays.append(PlaySpec{"TRACK", key});

@@ -23,7 +23,7 @@ namespace {
 
 QStringList keys_of(const QList<HistoryTrack>& tracks) {
     QStringList keys;
-    for (const HistoryTrack& t : tracks) keys.append(t.key);
+    for (const HistoryTrack& t : tracks) keys.append(t.key.text());
     return keys;
 }
 
@@ -61,7 +61,7 @@ TEST(HistoryTracks, NamesFileNamesAndKeysAsWritten) {
         ASSERT_EQ(tracks.size(), 1) << c.key.toStdString();
         EXPECT_EQ(tracks[0].name, c.name) << c.key.toStdString();
         EXPECT_EQ(tracks[0].filename, c.filename) << c.key.toStdString();
-        EXPECT_EQ(tracks[0].key, c.key);
+        EXPECT_EQ(tracks[0].key.text(), c.key);
     }
 }
 
@@ -90,6 +90,41 @@ TEST(HistoryTracks, OnlyExactTrackAndStemEntriesArePlays) {
     EXPECT_EQ(is_play, (QList<bool>{false, true, false, false, true, false, false, false}));
 }
 
+TEST(HistoryTracks, AStreamedPlayIsNamedByTheCollectionEntryOfItsAddress) {
+    using testsupport::Listing;
+    History h;
+    h.collection = {
+        Listing{.key = "V/:M/:a.mp3", .tags = "TITLE=\"File Title\" ARTIST=\"File Artist\""},
+        Listing{.key = "beatport://tracks/1", .tags = "MODIFIED_DATE=\"2025/3/14\" TITLE=\"I Love You So\" ARTIST=\"Sugar Hill\""},
+        Listing{.key = "beatport://tracks/2", .tags = "TITLE=\"Only &amp; Title\""},
+        Listing{.key = "beatport://tracks/3", .tags = "ARTIST=\"Only Artist\""},
+        Listing{.key = "beatport://tracks/4", .tags = "MODIFIED_DATE=\"2025/3/14\""},
+    };
+    h.plays = testsupport::plays_of({"V/:M/:a.mp3", "beatport://tracks/1", "beatport://tracks/2", "beatport://tracks/3",
+                                     "beatport://tracks/4", "beatport://tracks/5", "beatport://tracks/1"});
+    const QString text = h.text();
+    ASSERT_TRUE(text.contains("<LOCATION WEBADDRESS=\"beatport://tracks/1\"></LOCATION>"));
+    const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
+    QStringList names, filenames;
+    QList<bool> streamed;
+    for (const HistoryTrack& t : tracks) {
+        names.append(t.name);
+        filenames.append(t.filename);
+        streamed.append(t.key.is_streamed());
+    }
+    EXPECT_EQ(names, (QStringList{"a", "Sugar Hill - I Love You So", "Only &amp; Title", "Only Artist", "4", "5",
+                                  "Sugar Hill - I Love You So"}));
+    EXPECT_EQ(filenames, (QStringList{"a.mp3", "1", "2", "3", "4", "5", "1"}));
+    EXPECT_EQ(streamed, (QList<bool>{false, true, true, true, true, true, true}));
+    EXPECT_EQ(keys_of(get_history_tracks(text, 2)), (QStringList{"V/:M/:a.mp3", "beatport://tracks/1"}));
+    EXPECT_EQ(get_history_tracks(text, 2).last().name, "Sugar Hill - I Love You So");
+    // The collection knows a streamed track's entry by its address.
+    QStringList located;
+    for (const CollectionEntry& e : collection_entries(text)) located.append(e.key);
+    EXPECT_EQ(located, (QStringList{"V/:M/:a.mp3", "beatport://tracks/1", "beatport://tracks/2", "beatport://tracks/3",
+                                    "beatport://tracks/4"}));
+}
+
 TEST(HistoryTracks, LimitKeepsTheFirstTracks) {
     QList<Play> plays;
     QStringList all;
@@ -103,37 +138,6 @@ TEST(HistoryTracks, LimitKeepsTheFirstTracks) {
         qsizetype expected;
     } cases[] = {{35, 35}, {ALL_TRACKS, 40}, {41, 40}, {1, 1}, {0, 0}, {-3, 0}};
     for (const auto& c : cases) EXPECT_EQ(keys_of(get_history_tracks(text, c.n)), all.mid(0, c.expected)) << c.n;
-}
-
-TEST(KeyToRealPath, JoinsTrimmedPiecesUnderTheVolumeRoot) {
-    ScopedEnv root("QUILLORY_VOLUME_ROOT", nullptr);
-    const struct {
-        QString key;
-        QString path;
-    } cases[] = {
-        {"V/:F1/:F2/:A &amp; B.mp3", "/Volumes/V/F1/F2/A & B.mp3"},
-        {" V /: F1 /:  Spaced Song .mp3 ", "/Volumes/V/F1/Spaced Song .mp3"},
-        {"V/:it&#39;s &quot;Q&quot;/:x.mp3", "/Volumes/V/it's \"Q\"/x.mp3"},
-        {"A&amp;B&#39;&quot;/:F/:x.mp3", "/Volumes/A&amp;B&#39;&quot;/F/x.mp3"},
-        // every predefined entity and character reference, decoded once
-        {"V/:a &lt;b&gt; &apos;c&apos; &#x27;d&#X27;/:x", "/Volumes/V/a <b> 'c' 'd&#X27;/x"},
-        {"V/:&amp;quot; &amp;amp;/:x", "/Volumes/V/&quot; &amp;/x"},
-        {"V/:&#128512;&#x1F600;.mp3", QString::fromUtf8("/Volumes/V/😀😀.mp3")},
-        // unknown or malformed references stay as written
-        {"V/:&#0;&#xD800;&#1114112;&#;&#x;&bogus;&amp &#65", "/Volumes/V/&#0;&#xD800;&#1114112;&#;&#x;&bogus;&amp &#65"},
-        {"Vol", "/Volumes/Vol/"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(key_to_real_path(c.key), c.path) << c.key.toStdString();
-}
-
-TEST(KeyToRealPath, VolumeRootIsReadOnEachCall) {
-    {
-        ScopedEnv root("QUILLORY_VOLUME_ROOT", "/tmp/vols");
-        EXPECT_EQ(volume_root(), "/tmp/vols");
-        EXPECT_EQ(key_to_real_path("V/:a.mp3"), "/tmp/vols/V/a.mp3");
-    }
-    ScopedEnv root("QUILLORY_VOLUME_ROOT", nullptr);
-    EXPECT_EQ(key_to_real_path("V/:a.mp3"), "/Volumes/V/a.mp3");
 }
 
 TEST(PlaylistSection, FromFirstOpeningToLastClosingTag) {
@@ -303,11 +307,11 @@ TEST(RealHistories, ReadersAgreeWithAnXmlReader) {
         const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
         ASSERT_EQ(tracks.size(), xml.keys.size());
         for (qsizetype i = 0; i < tracks.size(); ++i) {
-            EXPECT_EQ(tracks[i].key, escape_attribute(xml.keys[i]));
+            EXPECT_EQ(tracks[i].key.text(), escape_attribute(xml.keys[i]));
             QStringList pieces = xml.keys[i].split("/:");
             for (QString& p : pieces) p = p.trimmed();
             const QString volume = pieces.takeFirst();
-            EXPECT_EQ(key_to_real_path(tracks[i].key), "/Volumes/" + volume + "/" + pieces.join('/'));
+            EXPECT_EQ(tracks[i].key.music_file_path(), "/Volumes/" + volume + "/" + pieces.join('/'));
         }
         EXPECT_EQ(keys_of(get_history_tracks(text, 35)), keys_of(tracks.mid(0, 35)));
 
@@ -348,7 +352,5 @@ TEST(MusicFilePath, KeyPiecesAsWrittenFirstThenTrimmed) {
         {"..", std::nullopt},
         {"V", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(music_file_path(c.key), c.path) << c.key;
-    // The trimmed rule alone, as before.
-    EXPECT_EQ(key_to_real_path("V/:Andi continuing /:x.mp3"), root + "/V/Andi continuing/x.mp3");
+    for (const auto& c : cases) EXPECT_EQ(TraktorKey(c.key).music_file_path(), c.path) << c.key;
 }

@@ -74,7 +74,7 @@ QString rename_naively(QString text, const QList<TrackRename>& renames) {
 }
 
 TrackRename rename_of(const HistoryTrack& t, const QString& fake_file_name) {
-    return {t.filename, t.key, fake_file_name, new_key(t.key, fake_file_name)};
+    return {t.filename, t.key.text(), fake_file_name, t.key.renamed(fake_file_name)};
 }
 
 QStringList traktor_texts() {
@@ -100,18 +100,6 @@ struct Logged {
 TEST(EscapeAttribute, AsTraktorWritesValues) {
     EXPECT_EQ(escape_attribute("A & B \"Q\" <x> it's"), "A &amp; B &quot;Q&quot; &lt;x> it's");
     EXPECT_EQ(escape_attribute("&amp;"), "&amp;amp;");
-}
-
-TEST(NewKey, KeepsVolumeAndFolders) {
-    const struct {
-        QString key, fake, expected;
-    } cases[] = {
-        {"V/:F1/:F2/:Real &amp; Song.mp3", "Fake & <Song>.mp3", "V/:F1/:F2/:Fake &amp; &lt;Song>.mp3"},
-        {"V/:Real.mp3", "Fake.mp3", "V/:Fake.mp3"},
-        {"a/b/Real.mp3", "Fake.mp3", "a/b/Fake.mp3"},
-        {"Real.mp3", "Fake \"1\".mp3", "Fake &quot;1&quot;.mp3"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(new_key(c.key, c.fake), c.expected) << c.key.toStdString();
 }
 
 // ---- renaming ---------------------------------------------------------------------------------
@@ -159,7 +147,7 @@ TEST(RenameTracks, SameFileNameInTwoFoldersRenamesTheEntryOfThePlaysFolder) {
         return t;
     };
     const auto rename = [](const QString& key, const QString& fake, const QString& fake_key = {}) {
-        return TrackRename{key.mid(key.lastIndexOf("/:") + 2), key, fake, fake_key.isEmpty() ? new_key(key, fake) : fake_key};
+        return TrackRename{key.mid(key.lastIndexOf("/:") + 2), key, fake, fake_key.isEmpty() ? TraktorKey(key).renamed(fake) : fake_key};
     };
     const struct {
         const char* what;
@@ -248,7 +236,7 @@ TEST(RenameTracks, MockupReadsBackPlainFakeNames) {
         for (qsizetype i = 0; i < tracks.size(); ++i) {
             const QString fake = QStringLiteral("Fake %1 & <Co> \"Q\" > it's.mp3").arg(i);
             renames.append(rename_of(tracks[i], fake));
-            QXmlStreamReader key_reader("<K V=\"" + tracks[i].key + "\"/>");
+            QXmlStreamReader key_reader("<K V=\"" + tracks[i].key.text() + "\"/>");
             key_reader.readNextStartElement();
             const QString plain_key = key_reader.attributes().value("V").toString();
             expected_keys.append(plain_key.left(plain_key.lastIndexOf("/:") + 2) + fake);
@@ -256,7 +244,7 @@ TEST(RenameTracks, MockupReadsBackPlainFakeNames) {
                 expected_files.insert(fake);
             seen_files.insert(tracks[i].filename);
         }
-        const QStringList extra{new_key(tracks[0].key, "Extra & 1.mp3"), new_key(tracks[0].key, "Extra <2>.mp3")};
+        const QStringList extra{tracks[0].key.renamed("Extra & 1.mp3"), tracks[0].key.renamed("Extra <2>.mp3")};
         const QString mockup = _set_playlist_entries(rename_tracks(text, renames), int(tracks.size()) + 2, extra);
 
         QStringList keys;
@@ -516,6 +504,12 @@ TEST(CollectionTags, RenamedFilesTakeTheFakeTitleAndArtist) {
     // A key that has no collection entry changes nothing.
     EXPECT_EQ(set_collection_tags(collection("<ENTRY TITLE=\"T\">"), {{"V/:M/:c.mp3", "X - Y"}}),
               collection("<ENTRY TITLE=\"T\">"));
+    // A streamed track's entry is found by its address.
+    const QString streamed = "<COLLECTION ENTRIES=\"1\"><ENTRY MODIFIED_DATE=\"2025/3/14\" TITLE=\"I Love You So\" "
+                             "ARTIST=\"Sugar Hill\"><LOCATION WEBADDRESS=\"beatport://tracks/18339259\"></LOCATION>\n</ENTRY>\n</COLLECTION>";
+    EXPECT_EQ(set_collection_tags(streamed, {{"beatport://tracks/18339259", "Fake & Co - Tune"}}),
+              "<COLLECTION ENTRIES=\"1\"><ENTRY MODIFIED_DATE=\"2025/3/14\" TITLE=\"Tune\" ARTIST=\"Fake &amp; Co\"><LOCATION "
+              "WEBADDRESS=\"beatport://tracks/18339259\"></LOCATION>\n</ENTRY>\n</COLLECTION>");
 }
 
 TEST(KeepCollectionEntries, FilesNoLongerPlayedLeaveTheCollection) {
@@ -525,6 +519,7 @@ TEST(KeepCollectionEntries, FilesNoLongerPlayedLeaveTheCollection) {
     };
     const QString a = entry("M", "a.mp3"), b = entry("M", "b &amp; c.mp3"), a_elsewhere = entry("N", "a.mp3");
     const QString no_file = "<ENTRY TITLE=\"Stream\"><INFO PLAYTIME=\"1\"></INFO></ENTRY>";
+    const QString streamed = "<ENTRY TITLE=\"S\" ARTIST=\"A\"><LOCATION WEBADDRESS=\"beatport://tracks/7\"></LOCATION>\n</ENTRY>";
     const QString rest = "</COLLECTION>\n<PLAYLISTS><PLAYLIST ENTRIES=\"9\"></PLAYLIST></PLAYLISTS>";
     const struct {
         const char* what;
@@ -541,6 +536,11 @@ TEST(KeepCollectionEntries, FilesNoLongerPlayedLeaveTheCollection) {
          "<COLLECTION ENTRIES=\"2\">" + a_elsewhere + "\n" + b},
         {"an entry without a file stays and is counted", "<COLLECTION ENTRIES=\"3\">", a + no_file + b,
          {"V/:M/:a.mp3"}, "<COLLECTION ENTRIES=\"2\">" + a + no_file},
+        {"a streamed track's entry stays while its address is played", "<COLLECTION ENTRIES=\"3\">",
+         a + "\n" + streamed + "\n" + b, {"beatport://tracks/7", "V/:M/:a.mp3"},
+         "<COLLECTION ENTRIES=\"2\">" + a + "\n" + streamed + "\n"},
+        {"and goes when it is not", "<COLLECTION ENTRIES=\"2\">", streamed + "\n" + a, {"V/:M/:a.mp3"},
+         "<COLLECTION ENTRIES=\"1\">" + a},
         {"no count to set", "<COLLECTION>", a + b, {}, "<COLLECTION>"},
         {"every file played: nothing changes, not even a wrong count", "<COLLECTION ENTRIES=\"7\">", a + b,
          {"V/:M/:a.mp3", "V/:M/:b &amp; c.mp3"}, "<COLLECTION ENTRIES=\"7\">" + a + b},

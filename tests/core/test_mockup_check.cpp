@@ -111,3 +111,40 @@ TEST_F(MockupCheckTest, APlayWhoseFileLostItsCollectionEntryIsNamed) {
         EXPECT_EQ(check_mockup(path, real, c.listed).problems, c.problems) << c.what;
     }
 }
+
+TEST_F(MockupCheckTest, AStreamedPlayPlaysWhenTheSourceStreamedItsAddress) {
+    const QString streamed_entry = "<ENTRY TITLE=\"Fake\" ARTIST=\"Name\"><LOCATION WEBADDRESS=\"beatport://tracks/1\"></LOCATION></ENTRY>";
+    const QString file_entry = "<ENTRY TITLE=\"Fake\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" VOLUME=\"V\"></LOCATION></ENTRY>";
+    const QString file_key = "V/:M/:Fake &amp; Song.mp3";
+    // The address's last piece is a real file's name too: an address is kept, so it is not looked at.
+    const RealNames real_with_number{{"Real & Song.mp3", "1"}, {{"Real Title", "Real Artist"}}};
+    const QSet<QString> streamed{"beatport://tracks/1", "beatport://tracks/a&b"};
+    const struct {
+        const char* what;
+        QStringList keys;
+        QSet<QString> listed;
+        qsizetype streamed;
+        QStringList problems;
+    } cases[] = {
+        {"streamed and file plays mixed", {file_key, "beatport://tracks/1", "beatport://tracks/1", "beatport://tracks/a&amp;b"},
+         {"beatport://tracks/1"}, 3, {}},
+        {"an address the source never played",
+         {"beatport://tracks/2", file_key},
+         {},
+         1,
+         {"entry 1 cannot be played: beatport://tracks/2"}},
+        {"a streamed play whose entry is gone", {"beatport://tracks/a&amp;b"}, {"beatport://tracks/a&b"}, 1,
+         {"entry 1 has no collection entry: beatport://tracks/a&b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path, mockup(streamed_entry + file_entry, QString::number(c.keys.size()), c.keys).toUtf8());
+        const MockupCheck check = check_mockup(path, real_with_number, c.listed, streamed);
+        EXPECT_EQ(check.problems, c.problems);
+        EXPECT_EQ(check.streamed, c.streamed);
+    }
+    write_file(path, mockup(streamed_entry, "2", {"beatport://tracks/1", file_key}).toUtf8());
+    EXPECT_EQ(mockup_check_lines(check_mockup(path, real, {"beatport://tracks/1"}, streamed)),
+              (QList<std::pair<QString, LogTag>>{
+                  {"✓ mockup checked: 2 entries (1 streamed), all playable, no real names", LogTag::ok}}));
+}

@@ -1,6 +1,7 @@
 // The real Traktor histories end to end: a music tree built from each collection's LOCATION
 // exactly as Traktor wrote it, a mockup at full length and with a cut, read back with an XML
-// reader, then the clean-up.
+// reader, then the clean-up. The project's own history of streamed and local plays, in
+// Traktor's layout, goes the same way.
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 
@@ -31,7 +32,7 @@ struct Play {
 };
 
 struct Located {
-    QString key;  // VOLUME + DIR + FILE, decoded
+    QString key;  // VOLUME + DIR + FILE, else WEBADDRESS (a streamed track), decoded
     QString file;
     QString title, artist;
 };
@@ -68,7 +69,9 @@ Read read_xml(const QByteArray& bytes) {
             entry = Located{{}, {}, a.value("TITLE").toString(), a.value("ARTIST").toString()};
         }
         if (in_collection && xml.name() == u"LOCATION" && entry) {
-            entry->key = a.value("VOLUME").toString() + a.value("DIR").toString() + a.value("FILE").toString();
+            entry->key = a.hasAttribute("WEBADDRESS")
+                             ? a.value("WEBADDRESS").toString()
+                             : a.value("VOLUME").toString() + a.value("DIR").toString() + a.value("FILE").toString();
             entry->file = a.value("FILE").toString();
             r.collection.append(*entry);
             entry.reset();
@@ -84,6 +87,8 @@ Read read_xml(const QByteArray& bytes) {
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return r;
 }
+
+bool is_address(const QString& key) { return key.contains("://"); }
 
 QString path_of(const QString& root, const QString& key) {
     QStringList pieces = key.split("/:");
@@ -108,7 +113,8 @@ void check_mockup_of(const QString& source_path, bool cut) {
     ASSERT_FALSE(source.plays.isEmpty());
 
     // The music tree, one audio file per collection entry, folders as Traktor wrote them.
-    for (const Located& c : source.collection) write_file(path_of(root, c.key), "audio of " + c.file.toUtf8());
+    for (const Located& c : source.collection)
+        if (!is_address(c.key)) write_file(path_of(root, c.key), "audio of " + c.file.toUtf8());
     const QString history = disk.history(QFileInfo(source_path).fileName());
     write_file(history, source_bytes);
     const QMap<QString, QString> before = snapshot(disk.root());
@@ -126,7 +132,10 @@ void check_mockup_of(const QString& source_path, bool cut) {
     ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
     const QString mockup_path = std::get<QString>(out.result);
     EXPECT_TRUE(out.logged("ok", QStringLiteral("\n✓ Done — %1 tracks").arg(n)));
-    EXPECT_TRUE(out.logged("ok", QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n)))
+    int streamed = 0;
+    for (int i = 0; i < n; ++i) streamed += is_address(source.plays.at(i % actual).key);
+    const QString entries = streamed ? QStringLiteral("%1 entries (%2 streamed)").arg(n).arg(streamed) : QStringLiteral("%1 entries").arg(n);
+    EXPECT_TRUE(out.logged("ok", QStringLiteral("✓ mockup checked: %1, all playable, no real names").arg(entries)))
         << ::testing::PrintToString(out.lines);
     for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
 
@@ -141,24 +150,30 @@ void check_mockup_of(const QString& source_path, bool cut) {
     QHash<QString, Located> by_key;
     for (const Located& c : source.collection) {
         by_key.insert(c.key, c);
-        real_files.insert(c.file);
+        if (!is_address(c.key)) real_files.insert(c.file);
         real_pairs.insert({c.title, c.artist});
     }
-    for (const Play& p : source.plays) real_files.insert(p.key.mid(p.key.lastIndexOf("/:") + 2));
+    for (const Play& p : source.plays)
+        if (!is_address(p.key)) real_files.insert(p.key.mid(p.key.lastIndexOf("/:") + 2));
     QSet<QString> links;
     for (int i = 0; i < n; ++i) {
         const Play& real = source.plays.at(i);
         const Play& fake = mockup.plays.at(i);
         EXPECT_EQ(fake.type, real.type) << i;
+        ASSERT_TRUE(by_key.contains(real.key));
+        if (is_address(real.key)) {  // the service plays the address: kept, nothing linked
+            EXPECT_EQ(fake.key, real.key) << i;
+            continue;
+        }
         const QFileInfo link(path_of(root, fake.key));
         ASSERT_TRUE(link.isSymLink()) << fake.key.toStdString();
         EXPECT_EQ(link.symLinkTarget(), path_of(root, real.key)) << i;
         EXPECT_EQ(link.dir().path(), QFileInfo(path_of(root, real.key)).dir().path());
         if (real.key.endsWith(".stem.mp4")) { EXPECT_TRUE(fake.key.endsWith(".stem.mp4")) << fake.key.toStdString(); }
         links.insert(link.filePath());
-        ASSERT_TRUE(by_key.contains(real.key));
     }
-    for (const Play& p : mockup.plays) EXPECT_FALSE(real_files.contains(p.key.mid(p.key.lastIndexOf("/:") + 2)));
+    for (const Play& p : mockup.plays)
+        if (!is_address(p.key)) { EXPECT_FALSE(real_files.contains(p.key.mid(p.key.lastIndexOf("/:") + 2))); }
     for (const QString& f : mockup.file_values) EXPECT_FALSE(real_files.contains(f)) << f.toStdString();
     for (const Located& c : mockup.collection)
         EXPECT_FALSE(real_pairs.contains({c.title, c.artist})) << c.artist.toStdString() << " - " << c.title.toStdString();
@@ -190,12 +205,12 @@ void check_mockup_of(const QString& source_path, bool cut) {
 }  // namespace
 
 TEST(RealMockups, EveryHistoryGoesEndToEndAtFullLengthAndCut) {
-    const QStringList files = real_histories();
-    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
-    for (const QString& file : files) {
+    const QStringList real = real_histories();
+    for (const QString& file : QStringList{testsupport::fixture_path("streamed/history_2025y03m14d_23h05m00s.nml")} + real) {
         for (const bool cut : {false, true}) {
             SCOPED_TRACE(file.toStdString() + (cut ? " cut to 3" : " full length"));
             check_mockup_of(file, cut);
         }
     }
+    if (real.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
 }

@@ -3,10 +3,8 @@
 #include "core/failure.h"
 #include "core/text/utf8_file.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
-#include <QStringList>
 #include <algorithm>
 #include <limits>
 
@@ -103,19 +101,6 @@ HistoryStamp stamp_of(const QRegularExpressionMatch& m) {
                         m.captured(5), m.captured(6), m.capturedStart(0), m.capturedLength(0)};
 }
 
-const QStringList& audio_extensions() {
-    static const QStringList list{QStringLiteral(".mp3"), QStringLiteral(".m4a"), QStringLiteral(".flac"),
-                                  QStringLiteral(".wav"), QStringLiteral(".aiff"), QStringLiteral(".ogg")};
-    return list;
-}
-
-QString display_name(const QString& filename) {
-    for (const QString& ext : audio_extensions()) {
-        if (filename.endsWith(ext, Qt::CaseInsensitive)) return filename.chopped(ext.size());
-    }
-    return filename;
-}
-
 bool is_xml_char(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
@@ -197,33 +182,6 @@ std::optional<std::pair<QStringView, qsizetype>> play_at(QStringView text, qsize
     return std::nullopt;
 }
 
-bool is_dot_piece(QStringView piece) { return piece == u"." || piece == u".."; }
-
-// One reading of a key's pieces as a path, or nothing when a piece would leave the folders
-// the key names: the volume as written, folders and file decoded.
-std::optional<QString> key_path(const QString& root, const QStringList& pieces, bool trim) {
-    const QString volume = trim ? pieces.first().trimmed() : pieces.first();
-    if (is_dot_piece(volume) || volume.contains(QLatin1Char('/'))) return std::nullopt;
-    const QString volume_dir = root + QLatin1Char('/') + volume;
-    QString path = volume_dir;
-    for (qsizetype i = 1; i < pieces.size(); ++i) {
-        const QString piece = xml_unescape(trim ? QStringView(pieces[i]).trimmed() : QStringView(pieces[i]));
-        if (is_dot_piece(piece) || piece.contains(QLatin1Char('/'))) return std::nullopt;
-        path += QLatin1Char('/') + piece;
-    }
-    // The pieces alone cannot climb out any more; this holds the rule itself, lexically, so
-    // a volume that is a link (as on macOS) is still taken as it stands.
-    const QString inside = QDir::cleanPath(volume_dir) + QLatin1Char('/');
-    const QString clean = QDir::cleanPath(path);
-    if (!clean.startsWith(inside) || clean.size() == inside.size()) return std::nullopt;
-    return path;
-}
-
-bool exists_here(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 }  // namespace
 
 QList<PlayView> history_plays(QStringView content, int n) {
@@ -252,12 +210,25 @@ QList<PlayView> history_plays(QStringView content, int n) {
 
 QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
     QList<HistoryTrack> tracks;
+    bool streamed = false;
     for (const PlayView& play : history_plays(content, n)) {
-        const QString key = play.key.toString();
-        QString filename = key;
-        if (const qsizetype sep = key.lastIndexOf(QLatin1String("/:")); sep >= 0) filename = key.mid(sep + 2);
-        else if (const qsizetype slash = key.lastIndexOf(QLatin1Char('/')); slash >= 0) filename = key.mid(slash + 1);
-        tracks.append({display_name(filename), filename, key, play.type.toString()});
+        TraktorKey key(play.key.toString());
+        streamed = streamed || key.is_streamed();
+        tracks.append({key.display_name(), key.file_name().toString(), std::move(key), play.type.toString()});
+    }
+    if (!streamed) return tracks;
+    // A streamed track has no file name to show: its collection entry names it.
+    QHash<QStringView, const CollectionEntry*> by_address;
+    const QList<CollectionEntry> collection = collection_entries(content);
+    for (const CollectionEntry& entry : collection)
+        if (!by_address.contains(entry.key)) by_address.insert(entry.key, &entry);
+    const auto value = [&content](const std::optional<TextSpan>& span) {
+        return span ? content.mid(span->start, span->size()) : QStringView();
+    };
+    for (HistoryTrack& track : tracks) {
+        if (!track.key.is_streamed()) continue;
+        if (const CollectionEntry* entry = by_address.value(track.key.text()))
+            track.name = track.key.display_name(value(entry->artist), value(entry->title));
     }
     return tracks;
 }
@@ -266,35 +237,6 @@ bool is_play_entry(QStringView entry) {
     if (!entry.startsWith(PLAY_HEAD)) return false;
     const auto play = play_at(entry, 0);
     return play && entry.indexOf(u'"', play->second) > play->second;  // a key of one or more characters
-}
-
-QString key_to_real_path(const QString& key) {
-    const QStringList pieces = key.split(QLatin1String("/:"));
-    QStringList rest;
-    for (qsizetype i = 1; i < pieces.size(); ++i) rest.append(pieces[i].trimmed());
-    // Every entity and character reference is decoded, so that "&lt;" or "&#39;" in a folder
-    // name reaches the real file; the volume is taken as written.
-    return volume_root() + QLatin1Char('/') + pieces.first().trimmed() + QLatin1Char('/') +
-           xml_unescape(rest.join(QLatin1Char('/')));
-}
-
-std::optional<QString> music_file_path(const QString& key) {
-    const QStringList pieces = key.split(QLatin1String("/:"));
-    if (pieces.size() < 2) return std::nullopt;  // a volume alone names no file
-    const QString root = volume_root();
-    const std::optional<QString> written = key_path(root, pieces, false);
-    // Most keys have no white space around their pieces: then both readings are one.
-    const auto padded = [](const QString& p) { return !p.isEmpty() && (p.front().isSpace() || p.back().isSpace()); };
-    if (written && std::none_of(pieces.cbegin(), pieces.cend(), padded)) return written;
-    const std::optional<QString> trimmed = key_path(root, pieces, true);
-    if (!written || !trimmed) return std::nullopt;
-    if (*written == *trimmed || exists_here(*written)) return written;
-    if (exists_here(*trimmed)) return trimmed;
-    // Neither file is there: the folder decides, so the clean-up still finds links left in
-    // a folder whose name Traktor wrote with a space at its end.
-    if (QFileInfo(QFileInfo(*written).path()).isDir() && !QFileInfo(QFileInfo(*trimmed).path()).isDir())
-        return written;
-    return trimmed;
 }
 
 QString xml_unescape(QStringView text) { return decode_xml_references(text); }
@@ -336,7 +278,10 @@ QList<CollectionEntry> collection_entries(QStringView content) {
             const qsizetype location_gt = collection.indexOf(u'>', location);
             if (location_gt >= 0) {
                 const TextSpan tag{location, location_gt + 1};
-                entries.append({value(tag, u"VOLUME=\"") + value(tag, u"DIR=\"") + value(tag, u"FILE=\""),
+                // A streamed track's entry has no file, only its address: the key of its plays.
+                QString key = value(tag, u"VOLUME=\"") + value(tag, u"DIR=\"") + value(tag, u"FILE=\"");
+                if (key.isEmpty()) key = value(tag, u"WEBADDRESS=\"");
+                entries.append({std::move(key),
                                 TextSpan{at, element_end}, start_tag, tag_attribute(collection, start_tag, u"TITLE=\""),
                                 tag_attribute(collection, start_tag, u"ARTIST=\""), tag_attribute(collection, tag, u"FILE=\"")});
             }

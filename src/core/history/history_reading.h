@@ -2,6 +2,8 @@
 // Reading a Traktor history file: literal patterns on fixed attribute names, no XML parser,
 // so that every character the system does not change stays as it was.
 
+#include "core/history/traktor_key.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -14,9 +16,9 @@ inline constexpr int ALL_TRACKS = 9999;
 
 // A play: a playlist entry whose primary key is of type "TRACK" or "STEM" (a stem file).
 struct HistoryTrack {
-    QString name;      // file name without one audio extension, escapes kept
+    QString name;      // the key's display name; a streamed track's from its collection entry
     QString filename;  // last piece of the key
-    QString key;       // KEY attribute as written
+    TraktorKey key;    // KEY attribute as written
     QString type;      // "TRACK" or "STEM", as the primary key says
 };
 
@@ -43,20 +45,13 @@ struct PlayView {
 QList<PlayView> history_plays(QStringView content, int n);
 // Whether a playlist entry (from playlist_entries) is a play.
 bool is_play_entry(QStringView entry);
-// The path a key names with every piece trimmed; no file-system access.
-QString key_to_real_path(const QString& key);
-// The audio file a key names: its pieces as written when that path exists, else trimmed.
-// Empty when the key names nothing inside its volume folder under the volume root (a piece
-// that is "." or ".." or holds "/", or no file piece at all); such a key names no music file.
-// Every caller that turns a key into a path goes through here.
-std::optional<QString> music_file_path(const QString& key);
 
 // Text with its XML character and entity references decoded, in one pass.
 QString xml_unescape(QStringView text);
 
-// A collection entry that names its file by a LOCATION element.
+// A collection entry that names its file, or its streamed track, by a LOCATION element.
 struct CollectionEntry {
-    QString key;        // VOLUME + DIR + FILE as written: the key of its plays
+    QString key;        // VOLUME + DIR + FILE as written, else WEBADDRESS: the key of its plays
     TextSpan element;   // from "<ENTRY " to the end of its "</ENTRY>" (or the next entry)
     TextSpan start_tag; // the "<ENTRY …>" tag that carries TITLE and ARTIST
     std::optional<TextSpan> title, artist;  // where the attribute values stand, if present

@@ -312,16 +312,6 @@ QString escape_attribute(const QString& plain) {
     return out;
 }
 
-QString new_key(const QString& key, const QString& fake_file_name) {
-    // Traktor always separates volume, folders and file with "/:". A key without it keeps
-    // the folder part up to its last "/", if any, so the new key still names the link beside
-    // the file; a bare name becomes the fake file name alone.
-    qsizetype keep = key.lastIndexOf(QLatin1String("/:"));
-    if (keep >= 0) keep += 2;
-    else keep = key.lastIndexOf(QLatin1Char('/')) + 1;
-    return key.left(keep) + escape_attribute(fake_file_name);
-}
-
 QString rename_tracks(const QString& content, const QList<TrackRename>& renames) {
     const QList<Edit> edits = edits_of(content, renames);
     const bool quote_free = std::none_of(edits.cbegin(), edits.cend(), [](const Edit& e) {

@@ -14,15 +14,11 @@ namespace quillory {
 // An attribute value as Traktor writes it: & -> &amp;  " -> &quot;  < -> &lt;
 QString escape_attribute(const QString& plain);
 
-// The key up to and including its last "/:", then the escaped fake file name: the key of the
-// fake link beside the real file, as written into the file.
-QString new_key(const QString& key, const QString& fake_file_name);
-
 struct TrackRename {
     QString filename;        // as read from the key, escapes kept
     QString key;             // as read
     QString fake_file_name;  // plain: the name of the link on disk
-    QString new_key;         // from new_key()
+    QString new_key;         // TraktorKey::renamed
 };
 
 // For each track in order: the FILE="filename" of the collection entry whose location is the
@@ -44,9 +40,10 @@ QString _set_playlist_entries(const QString& content, int n, const QStringList& 
 // everything else stays as it was.
 QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names);
 
-// The collection without the entries of files whose key is not in played_keys, each taken
-// with the white space after it, and the collection's own ENTRIES (if any) set to the entries
-// it then holds. Entries that name no file stay; nothing changes when nothing goes.
+// The collection without the entries of files and streamed tracks whose key is not in
+// played_keys, each taken with the white space after it, and the collection's own ENTRIES (if
+// any) set to the entries it then holds. Entries without a location stay; nothing changes
+// when nothing goes.
 QString keep_collection_entries(const QString& content, const QSet<QString>& played_keys);
 
 }  // namespace quillory

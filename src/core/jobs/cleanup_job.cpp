@@ -2,6 +2,7 @@
 
 #include "core/failure.h"
 #include "core/history/history_reading.h"
+#include "core/history/traktor_key.h"
 #include "core/jobs/history_folder.h"
 #include "core/jobs/job_guard.h"
 #include "core/text/text.h"
@@ -33,22 +34,11 @@ QString base_name(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-bool is_space_at(QStringView text, qsizetype i) { return i >= 0 && i < text.size() && text[i].isSpace(); }
-
-// Whether no piece of "V/:F1/:F2" has white space at an end, so that reading the pieces
-// as written or trimmed gives one folder.
-bool trims_to_itself(QStringView prefix) {
-    if (is_space_at(prefix, 0) || is_space_at(prefix, prefix.size() - 1)) return false;
-    for (qsizetype sep = prefix.indexOf(u"/:"); sep >= 0; sep = prefix.indexOf(u"/:", sep + 2))
-        if (is_space_at(prefix, sep - 1) || is_space_at(prefix, sep + 2)) return false;
-    return true;
-}
-
 // Music directories of history files, each folder tested once however many tracks
 // share it; `dirs` keeps the existing ones in the order they are first met.
 struct MusicDirs {
     QHash<QString, bool> folders;  // folder -> is an existing directory
-    // Keys up to their last "/:" whose folder is known; looked up without a copy per track.
+    // Folder texts of keys (TraktorKey::folder_text) whose folder is known; looked up without a copy.
     struct ViewHash {
         using is_transparent = void;
         size_t operator()(std::u16string_view v) const { return std::hash<std::u16string_view>()(v); }
@@ -58,28 +48,18 @@ struct MusicDirs {
 
     void add_tracks_of(const QString& content) {
         for (const PlayView& play : history_plays(content, ALL_TRACKS)) {
-            // The file name is the key piece after the last "/:", when the key has one. Unless
-            // it could stop the key from naming a file (a "/", a numeric character reference
-            // that may decode to one, "." or ".."), or the folder pieces read differently as
-            // written and trimmed, the folder depends only on what stands before it: the first
-            // key of each such prefix is mapped, the others are passed over. Keys stay views
-            // until one is mapped, so a scan of many histories builds few strings.
-            const QStringView key = play.key;
-            const qsizetype sep = key.lastIndexOf(u"/:");
-            std::optional<std::u16string_view> prefix;
-            if (sep >= 0) {
-                const QStringView filename = key.sliced(sep + 2);
-                const QStringView file = filename.trimmed();
-                if (!filename.contains(u'/') && !filename.contains(u"&#") && file != u"." && file != u".." &&
-                    trims_to_itself(key.first(sep))) {
-                    prefix = std::u16string_view(key.utf16(), sep);
-                    if (key_folders.contains(*prefix)) continue;
-                }
-            }
+            // Keys whose folder depends only on the text before their file name share it:
+            // the first of each is mapped, the others are passed over. A streamed key names
+            // no folder at all.
+            // The key reads the content in place: it lives only for this turn, the content longer.
+            const TraktorKey key(QString::fromRawData(play.key.data(), play.key.size()));
+            const std::optional<QStringView> folder_text = key.folder_text();
+            if (folder_text && key_folders.contains(std::u16string_view(folder_text->utf16(), folder_text->size())))
+                continue;
             // A key that climbs out of its volume names no music folder to scan.
-            const std::optional<QString> path = music_file_path(key.toString());
+            const std::optional<QString> path = key.music_file_path();
             if (!path) continue;
-            if (prefix) key_folders.emplace(*prefix);
+            if (folder_text) key_folders.emplace(folder_text->utf16(), folder_text->size());
             add_folder(folder_of(*path));
         }
     }

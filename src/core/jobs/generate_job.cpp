@@ -126,16 +126,18 @@ LinkResult place_link(const QString& link_path, const QString& music_dir, const 
 }
 
 // Every real name of the history, decoded: the file names of its plays and of its collection
-// entries, and the TITLE and ARTIST of those entries (an entry with neither names nothing).
+// entries (a streamed track has none), and the TITLE and ARTIST of those entries (an entry
+// with neither names nothing).
 RealNames real_names(const QString& text, const QList<CollectionEntry>& collection, const QList<HistoryTrack>& tracks) {
     const auto value = [&text](const std::optional<TextSpan>& span) {
         return span ? xml_unescape(QStringView(text).mid(span->start, span->size())) : QString();
     };
     RealNames real;
-    for (const HistoryTrack& track : tracks) real.file_names.insert(xml_unescape(track.filename));
+    // A streamed track keeps its address: its last piece is no name to hide.
+    for (const HistoryTrack& track : tracks)
+        if (!track.key.is_streamed()) real.file_names.insert(xml_unescape(track.filename));
     for (const CollectionEntry& entry : collection) {
-        const qsizetype sep = entry.key.lastIndexOf(QLatin1String("/:"));  // DIR ends with it
-        real.file_names.insert(xml_unescape(sep < 0 ? QStringView(entry.key) : QStringView(entry.key).sliced(sep + 2)));
+        if (const TraktorKey key(entry.key); !key.is_streamed()) real.file_names.insert(xml_unescape(key.file_name()));
         std::pair pair{value(entry.title), value(entry.artist)};
         if (!pair.first.isEmpty() || !pair.second.isEmpty()) real.title_artist.insert(std::move(pair));
     }
@@ -169,7 +171,8 @@ struct Links {
     QSet<QString> played_keys;
     // Plain keys of the plays whose file the collection lists: the mockup must list them too.
     QSet<QString> listed_keys;
-    int missing = 0, not_made = 0;
+    QSet<QString> streamed_keys;  // plain: the addresses the source plays, kept as they are
+    int missing = 0, not_made = 0, streamed = 0;
     QStringList made;  // links this run created, for taking them back when the job fails
 };
 
@@ -272,7 +275,7 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
     Links links;
     for (int i = 0; i < n; ++i) {
         const HistoryTrack& track = source.tracks.at(i % actual);
-        const std::optional<QString> real_path = music_file_path(track.key);
+        const std::optional<QString> real_path = track.key.music_file_path();
         const QString file_name = real_path ? QFileInfo(*real_path).fileName() : xml_unescape(track.filename);
         const QString fake_file_name = names.at(i) + link_extension(file_name);
         // A key that names no file inside its volume is reported like a missing file.
@@ -285,7 +288,12 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
         }
 
         QString line = text::cut_pad(source.clean_names.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
-        if (link.outcome == LinkOutcome::Created || link.outcome == LinkOutcome::Kept) {
+        if (track.key.is_streamed()) {
+            // The service plays the address: there is nothing to link.
+            ++links.streamed;
+            links.streamed_keys.insert(xml_unescape(track.key.text()));
+            log(QStringLiteral("  ✓ ") + line + QStringLiteral("  (streamed, needs no link)"), LogTag::ok);
+        } else if (link.outcome == LinkOutcome::Created || link.outcome == LinkOutcome::Kept) {
             log(QStringLiteral("  ✓ ") + line, LogTag::ok);
         } else {
             ++(link.outcome == LinkOutcome::Missing ? links.missing : links.not_made);
@@ -293,19 +301,22 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
             log(QStringLiteral("  ⚠ ") + line, LogTag::warn);
         }
 
-        const QString key = new_key(track.key, fake_file_name);
+        const QString& written = track.key.text();
+        const QString key = track.key.renamed(fake_file_name);
         if (i < actual) {
-            links.renames.append(TrackRename{track.filename, track.key, fake_file_name, key});
-            if (!links.tag_names.contains(track.key)) {
-                links.tag_names.insert(track.key, names.at(i));
-                if (collection_keys.contains(track.key)) links.listed_keys.insert(xml_unescape(key));
+            if (!track.key.is_streamed()) links.renames.append(TrackRename{track.filename, written, fake_file_name, key});
+            if (!links.tag_names.contains(written)) {
+                links.tag_names.insert(written, names.at(i));
+                if (collection_keys.contains(written)) links.listed_keys.insert(xml_unescape(key));
             }
-            links.played_keys.insert(track.key);
+            links.played_keys.insert(written);
         } else {
             links.extra_keys.append(key);
             links.extra_types.append(track.type);
         }
     }
+    if (links.streamed > 0)
+        log(QStringLiteral("%1 streamed track(s) kept their address").arg(links.streamed), LogTag::ok);
     return links;
 }
 
@@ -342,7 +353,8 @@ void report(const QString& mockup_path, const Source& source, qsizetype n, const
         log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(links.missing), LogTag::warn);
     if (links.not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(links.not_made), LogTag::warn);
     const RealNames real = real_names(source.text, source.collection, source.tracks);
-    for (const auto& [message, tag] : mockup_check_lines(check_mockup(mockup_path, real, links.listed_keys)))
+    for (const auto& [message, tag] :
+         mockup_check_lines(check_mockup(mockup_path, real, links.listed_keys, links.streamed_keys)))
         log(message, tag);
     log(QStringLiteral("-> ") + mockup_path, LogTag::path);
 }

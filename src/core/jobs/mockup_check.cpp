@@ -2,6 +2,7 @@
 
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
+#include "core/history/traktor_key.h"
 #include "core/text/artist_title.h"
 
 #include <QFile>
@@ -19,32 +20,22 @@ constexpr qsizetype SHOWN_PROBLEMS = 5;
 
 bool is_play_type(QStringView type) { return type == u"TRACK" || type == u"STEM"; }
 
-// A key leads to a link that plays when the link is there and its target too. Each key is
-// looked at on disk once.
-bool plays(const QString& key, QHash<QString, bool>& checked) {
-    if (const auto it = checked.constFind(key); it != checked.cend()) return *it;
-    bool ok = false;
-    // The reader has decoded the key; the path rules read it as written in the file.
-    if (const std::optional<QString> path = music_file_path(escape_attribute(key))) {
-        // Two system calls, nothing more: this runs once per entry of a long history.
-        const std::filesystem::path native(QFile::encodeName(*path).toStdString());
-        std::error_code ec;
-        ok = std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) &&
-             std::filesystem::exists(std::filesystem::status(native, ec));
-    }
-    checked.insert(key, ok);
-    return ok;
-}
-
-QString last_piece(const QString& key) {
-    const qsizetype sep = key.lastIndexOf(QLatin1String("/:"));
-    return sep < 0 ? key : key.mid(sep + 2);
+// A file's key leads to a link that plays when the link is there and its target too.
+bool link_plays(const TraktorKey& key) {
+    const std::optional<QString> path = key.music_file_path();
+    if (!path) return false;
+    // Two system calls, nothing more: this runs once per entry of a long history.
+    const std::filesystem::path native(QFile::encodeName(*path).toStdString());
+    std::error_code ec;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) &&
+           std::filesystem::exists(std::filesystem::status(native, ec));
 }
 
 class Reader {
 public:
-    Reader(const RealNames& real, const QSet<QString>& listed_keys, MockupCheck& check)
-        : real_(real), listed_keys_(listed_keys), check_(check) {}
+    Reader(const RealNames& real, const QSet<QString>& listed_keys, const QSet<QString>& streamed_keys,
+           MockupCheck& check)
+        : real_(real), listed_keys_(listed_keys), streamed_keys_(streamed_keys), check_(check) {}
 
     void start(QXmlStreamReader& xml) {
         const QStringView name = xml.name();
@@ -65,19 +56,23 @@ public:
             ++check_.entries;
         } else if (playlist_ && name == u"PRIMARYKEY" && is_play_type(attrs.value(QLatin1String("TYPE")))) {
             const QString key = attrs.value(QLatin1String("KEY")).toString();
-            if (!plays(key, link_checked_))
+            const Play& play = play_of(key);
+            if (play.streamed) ++check_.streamed;
+            if (!play.plays)
                 check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
             if (listed_keys_.contains(key)) listed_plays_.append({check_.entries, key});
-            if (const QString file = last_piece(key); real_.file_names.contains(file))
-                check_.problems.append(QStringLiteral("real file name left in a key: ") + file);
+            if (!play.streamed && real_.file_names.contains(play.file_name))
+                check_.problems.append(QStringLiteral("real file name left in a key: ") + play.file_name);
         } else if (in_collection_ && name == u"ENTRY") {
             const std::pair pair{attrs.value(QLatin1String("TITLE")).toString(), attrs.value(QLatin1String("ARTIST")).toString()};
             if (real_.title_artist.contains(pair))
                 check_.problems.append(QStringLiteral("real title and artist left: ") + pair.second +
                                        text::ARTIST_TITLE_SEPARATOR + pair.first);
         } else if (in_collection_ && name == u"LOCATION") {
-            located_keys_.insert(attrs.value(QLatin1String("VOLUME")).toString() +
-                                 attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString());
+            // A streamed track's entry is located by its address alone.
+            const QString file = attrs.value(QLatin1String("VOLUME")).toString() +
+                                 attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString();
+            located_keys_.insert(file.isEmpty() ? attrs.value(QLatin1String("WEBADDRESS")).toString() : file);
         }
     }
 
@@ -105,6 +100,28 @@ public:
     }
 
 private:
+    // What a play's key tells, read once per key: a file is often played twice.
+    struct Play {
+        bool streamed = false;
+        bool plays = false;
+        QString file_name;  // decoded; none for an address, which the mockup keeps
+    };
+
+    const Play& play_of(const QString& key) {
+        if (const auto it = plays_.constFind(key); it != plays_.cend()) return *it;
+        // The reader has decoded the key; the key rules read it as written in the file.
+        const TraktorKey written(escape_attribute(key));
+        Play play;
+        play.streamed = written.is_streamed();
+        if (play.streamed) {
+            play.plays = streamed_keys_.contains(key);
+        } else {
+            play.plays = link_plays(written);
+            play.file_name = xml_unescape(written.file_name());
+        }
+        return *plays_.insert(key, play);
+    }
+
     struct Playlist {
         QString declared;
         qsizetype held = 0;
@@ -112,6 +129,7 @@ private:
     };
     const RealNames& real_;
     const QSet<QString>& listed_keys_;
+    const QSet<QString>& streamed_keys_;
     MockupCheck& check_;
     bool in_collection_ = false;
     bool has_collection_ = false;
@@ -119,12 +137,13 @@ private:
     QList<std::pair<qsizetype, QString>> listed_plays_;  // entry number and key
     bool in_playlists_ = false;
     std::optional<Playlist> playlist_;
-    QHash<QString, bool> link_checked_;  // key -> whether it plays; a file is often played twice
+    QHash<QString, Play> plays_;  // by key
 };
 
 }  // namespace
 
-MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, const QSet<QString>& listed_keys) {
+MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, const QSet<QString>& listed_keys,
+                         const QSet<QString>& streamed_keys) {
     MockupCheck check;
     QFile file(mockup_path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -132,7 +151,7 @@ MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, cons
         return check;
     }
     QXmlStreamReader xml(file.readAll());
-    Reader reader(real, listed_keys, check);
+    Reader reader(real, listed_keys, streamed_keys, check);
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) reader.start(xml);
@@ -148,9 +167,11 @@ MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, cons
 }
 
 QList<std::pair<QString, LogTag>> mockup_check_lines(const MockupCheck& check) {
-    if (check.problems.isEmpty())
-        return {{QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(check.entries),
+    if (check.problems.isEmpty()) {
+        const QString streamed = check.streamed > 0 ? QStringLiteral(" (%1 streamed)").arg(check.streamed) : QString();
+        return {{QStringLiteral("✓ mockup checked: %1 entries%2, all playable, no real names").arg(QString::number(check.entries), streamed),
                  LogTag::ok}};
+    }
     QList<std::pair<QString, LogTag>> lines;
     const QString prefix = QStringLiteral("⚠ mockup check: ");
     for (const QString& problem : check.problems.first(std::min(check.problems.size(), SHOWN_PROBLEMS)))

@@ -19,16 +19,19 @@ struct RealNames {
 };
 
 struct MockupCheck {
-    qsizetype entries = 0;  // playlist entries read
-    QStringList problems;   // one line each, in the order found
+    qsizetype entries = 0;   // playlist entries read
+    qsizetype streamed = 0;  // of them, plays of a streamed track
+    QStringList problems;    // one line each, in the order found
 };
 
 // Reads the mockup file and reports: not well-formed; a PLAYLIST whose ENTRIES differs from
 // the entries it holds; a play whose key does not lead to an existing link to an existing
-// file; a real file name as a FILE value or as the last piece of a key; a collection entry
-// whose TITLE and ARTIST together are still a real pair; when the mockup has a collection, a
-// play of listed_keys (plain keys) whose key no collection entry's location gives.
-MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, const QSet<QString>& listed_keys = {});
+// file, or is not an address of streamed_keys (plain keys: what the source streamed); a real
+// file name as a FILE value or as the last piece of a file's key; a collection entry whose
+// TITLE and ARTIST together are still a real pair; when the mockup has a collection, a play of
+// listed_keys (plain keys) whose key no collection entry's location gives.
+MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, const QSet<QString>& listed_keys = {},
+                         const QSet<QString>& streamed_keys = {});
 
 // The closing log lines: the "ok" line when there is no problem, else at most five "warn"
 // lines and one more that counts the rest.
