@@ -73,9 +73,9 @@ int playlist_entries_attribute(const QString& mockup) {
     return re.match(text_of(mockup)).captured(1).toInt();
 }
 
-QString fill_up_of(const QString& display_name) {
-    return sanitize_track_name(auto_fake_name(sanitize_track_name(display_name)));
-}
+// The k-th fill-up name of a run whose names take none of the built-in list: untouched names
+// take the list's names in order.
+QString fill_up(int k) { return sanitize_track_name(builtin_name_list().at(k)); }
 
 // A name list beside the History folder, one name per line.
 QString write_names(const FakeVolume& lib, const QStringList& names) {
@@ -120,7 +120,7 @@ TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
     const QStringList names = sidecar_names(out.path());
     ASSERT_EQ(names.size(), 60);
     EXPECT_EQ(names.first(35), list);
-    for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up_of(files.at(j).chopped(4))) << j;
+    for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up(j - 35)) << j;
     EXPECT_EQ(names.mid(40), names.first(20));
 
     const QStringList keys = mockup_keys(out.path());
@@ -141,7 +141,7 @@ TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
     ASSERT_FALSE(out.path().isEmpty());
     const QStringList names = sidecar_names(out.path());
     ASSERT_EQ(names.size(), 40);
-    for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up_of(files.at(j).chopped(4))) << j;
+    for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up(j - 35)) << j;
 }
 
 TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
@@ -159,7 +159,7 @@ TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
         ASSERT_EQ(names.size(), c.expected);
         EXPECT_EQ(names.first(10), list);
         if (c.n_tracks == 25) {
-            for (int j = 10; j < 20; ++j) EXPECT_EQ(names.at(j), fill_up_of(files.at(j).chopped(4))) << j;
+            for (int j = 10; j < 20; ++j) EXPECT_EQ(names.at(j), fill_up(j - 10)) << j;
             EXPECT_EQ(names.mid(20), names.first(5));
         }
     }
@@ -167,10 +167,11 @@ TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
 
 TEST(GenerateJob, FillUpNamesTakeTheFirstFreeSuffix) {
     FakeVolume lib;
-    const QString same = QStringLiteral("Same - Song.mp3");
+    // Swap-rule names can repeat; the stock's names never do.
+    const QString same = QStringLiteral("Queen - Song.mp3");
     const QStringList files = {QStringLiteral("A - One.mp3"), QStringLiteral("B - Two.mp3"), same, same, same};
     lib.add_audio(files);
-    const QString c = fill_up_of(QStringLiteral("Same - Song"));
+    const QString c = QStringLiteral("Kings - Song");
     const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {c, c + QLatin1String(" (2)")}, 6));
 
     ASSERT_FALSE(out.path().isEmpty());

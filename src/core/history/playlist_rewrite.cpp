@@ -298,7 +298,40 @@ void append_with_entry_count(QString& out, QStringView section, qsizetype count)
     out += section.mid(cursor);
 }
 
+// Where each identifying attribute is looked for: the tag's opening, then the attribute names.
+struct IdentifyingTag {
+    QStringView open;
+    std::vector<QStringView> names;
+};
+const IdentifyingTag IDENTIFYING_TAGS[] = {
+    {u"<ALBUM", {u"TITLE"}},
+    {u"<INFO", {u"LABEL", u"REMIXER", u"PRODUCER", u"MIX", u"CATALOG_NO", u"COMMENT"}},
+};
+
 }  // namespace
+
+QList<IdentifyingAttribute> identifying_attributes(QStringView content, const CollectionEntry& entry) {
+    QList<IdentifyingAttribute> found;
+    const QStringView element = content.first(entry.element.end);
+    for (const IdentifyingTag& tag : IDENTIFYING_TAGS) {
+        qsizetype at = element.indexOf(tag.open, entry.start_tag.end);
+        // "<INFO" must not be read inside a longer tag name.
+        while (at >= 0 && at + tag.open.size() < element.size() && !element[at + tag.open.size()].isSpace())
+            at = element.indexOf(tag.open, at + 1);
+        if (at < 0) continue;
+        const qsizetype gt = element.indexOf(u'>', at);
+        if (gt < 0) continue;
+        for (const QStringView name : tag.names) {
+            const std::optional<TextSpan> value =
+                tag_attribute(element, TextSpan{at, gt + 1}, name.toString() + QStringLiteral("=\""));
+            if (!value) continue;
+            // tag_attribute found white space before the name: it goes with the attribute.
+            found.append({name, TextSpan{value->start - name.size() - 3, value->end + 1}, *value});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.whole.start < b.whole.start; });
+    return found;
+}
 
 QString escape_attribute(const QString& plain) {
     QString out;
@@ -411,6 +444,7 @@ QString set_collection_tags(const QString& content, const QHash<QString, QString
         } else {
             edit(entry.start_tag.end - 1, 0, QLatin1Char(' ') + attribute(QLatin1String("TITLE"), title) + new_artist);
         }
+        for (const IdentifyingAttribute& gone : identifying_attributes(content, entry)) edit(gone.whole.start, gone.whole.size(), {});
     }
     if (cursor == 0) return content;
     out += QStringView(content).mid(cursor);

@@ -3,6 +3,8 @@
 // file name, and the playlist set to the mockup's number of entries. Literal text edits only;
 // everything else in the text stays as it was.
 
+#include "core/history/history_reading.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -38,10 +40,21 @@ QString rename_tracks(const QString& content, const QList<TrackRename>& renames)
 QString _set_playlist_entries(const QString& content, int n, const QStringList& extra_keys,
                               const QStringList& extra_types = {});
 
+// An attribute of a collection entry's ALBUM or INFO tag that names the file beyond its title
+// and artist: the album's TITLE; the LABEL, REMIXER, PRODUCER, MIX, CATALOG_NO and COMMENT of INFO.
+struct IdentifyingAttribute {
+    QStringView name;  // as u"LABEL"
+    TextSpan whole;    // the white space before it, the name, the value and its closing quote
+    TextSpan value;    // as written, escapes kept
+};
+// The entry's identifying attributes, in text order.
+QList<IdentifyingAttribute> identifying_attributes(QStringView content, const CollectionEntry& entry);
+
 // In the collection entry of each key in fake_names, TITLE and ARTIST become the fake name's
 // title and artist (split at the first " - "; without it all title and no artist), escaped as
-// attribute values. An absent one is added beside the other (an empty artist is not added);
-// everything else stays as it was.
+// attribute values. An absent one is added beside the other (an empty artist is not added).
+// The entry's identifying attributes go; everything else stays as it was (genre, key, tempo,
+// cue points, cover art, stems).
 QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names);
 
 // The collection without the entries of files whose key is not in played_keys, each taken

@@ -2,11 +2,13 @@
 
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
-#include "core/text/artist_title.h"
+#include "core/failure.h"
+#include "core/text/utf8_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QXmlStreamReader>
 #include <filesystem>
 
@@ -41,18 +43,25 @@ QString last_piece(const QString& key) {
     return sep < 0 ? key : key.mid(sep + 2);
 }
 
+// The texts of a collection entry that a player shows, beside TITLE and ARTIST: by element.
+const QHash<QStringView, QList<QLatin1String>>& shown_texts() {
+    static const QHash<QStringView, QList<QLatin1String>> texts = {
+        {u"LOCATION", {QLatin1String("FILE")}},
+        {u"ALBUM", {QLatin1String("TITLE")}},
+        {u"INFO", {QLatin1String("LABEL"), QLatin1String("REMIXER"), QLatin1String("PRODUCER"), QLatin1String("MIX"),
+                   QLatin1String("CATALOG_NO"), QLatin1String("COMMENT")}},
+    };
+    return texts;
+}
+
 class Reader {
 public:
-    Reader(const RealNames& real, const QSet<QString>& listed_keys, MockupCheck& check)
+    Reader(const text::RealTextFinder& real, const QSet<QString>& listed_keys, MockupCheck& check)
         : real_(real), listed_keys_(listed_keys), check_(check) {}
 
     void start(QXmlStreamReader& xml) {
         const QStringView name = xml.name();
         const QXmlStreamAttributes attrs = xml.attributes();
-        if (const QStringView value = attrs.value(QLatin1String("FILE")); !value.isEmpty()) {
-            if (const QString file = value.toString(); real_.file_names.contains(file))
-                check_.problems.append(QStringLiteral("real file name left: ") + file);
-        }
         if (name == u"COLLECTION") {
             in_collection_ = true;
             has_collection_ = true;
@@ -68,21 +77,29 @@ public:
             if (!plays(key, link_checked_))
                 check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
             if (listed_keys_.contains(key)) listed_plays_.append({check_.entries, key});
-            if (const QString file = last_piece(key); real_.file_names.contains(file))
-                check_.problems.append(QStringLiteral("real file name left in a key: ") + file);
+            ++plays_;
+            if (!first_play_.contains(key)) first_play_.insert(key, plays_);
+            for (const QString& real : real_.found_in(last_piece(key))) shows(plays_, real);
         } else if (in_collection_ && name == u"ENTRY") {
-            const std::pair pair{attrs.value(QLatin1String("TITLE")).toString(), attrs.value(QLatin1String("ARTIST")).toString()};
-            if (real_.title_artist.contains(pair))
-                check_.problems.append(QStringLiteral("real title and artist left: ") + pair.second +
-                                       text::ARTIST_TITLE_SEPARATOR + pair.first);
-        } else if (in_collection_ && name == u"LOCATION") {
-            located_keys_.insert(attrs.value(QLatin1String("VOLUME")).toString() +
-                                 attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString());
+            entry_ = CollectionTexts{++collection_entries_, {}, {}};
+            for (const QLatin1String attribute : {QLatin1String("TITLE"), QLatin1String("ARTIST")})
+                entry_->found += real_.found_in(attrs.value(attribute));
+        } else if (entry_ && shown_texts().contains(name)) {
+            for (const QLatin1String attribute : shown_texts().value(name)) entry_->found += real_.found_in(attrs.value(attribute));
+            if (name == u"LOCATION") {
+                entry_->key = attrs.value(QLatin1String("VOLUME")).toString() +
+                              attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString();
+                located_keys_.insert(entry_->key);
+            }
         }
     }
 
     void end(QStringView name) {
-        if (name == u"COLLECTION") {
+        if (entry_ && name == u"ENTRY") {
+            entry_->found.removeDuplicates();
+            if (!entry_->found.isEmpty()) collection_found_.append(*entry_);
+            entry_.reset();
+        } else if (name == u"COLLECTION") {
             in_collection_ = false;
         } else if (name == u"PLAYLISTS") {
             in_playlists_ = false;
@@ -97,11 +114,24 @@ public:
     }
 
     // Plays are resolved through the collection by location, wherever the collection stands.
-    void finish() {
-        if (!has_collection_) return;
-        for (const auto& [entry, key] : listed_plays_)
-            if (!located_keys_.contains(key))
-                check_.problems.append(QStringLiteral("entry %1 has no collection entry: ").arg(entry) + key);
+    // The sidecar's line k is the name of play k. The real texts found come last, by name.
+    void finish(const QStringList& sidecar) {
+        if (has_collection_)
+            for (const auto& [entry, key] : listed_plays_)
+                if (!located_keys_.contains(key))
+                    check_.problems.append(QStringLiteral("entry %1 has no collection entry: ").arg(entry) + key);
+        for (qsizetype i = 0; i < sidecar.size(); ++i)
+            for (const QString& real : real_.found_in(sidecar.at(i))) shows(i + 1, real);
+        for (const CollectionTexts& entry : collection_found_) {
+            const qsizetype play = first_play_.value(entry.key, 0);
+            for (const QString& real : entry.found) {
+                if (play > 0) shows(play, real);
+                else check_.problems.append(QStringLiteral("collection entry %1 shows the real “%2”").arg(entry.number).arg(real));
+            }
+        }
+        for (auto it = shown_.cbegin(); it != shown_.cend(); ++it)
+            for (const QString& real : it.value())
+                check_.problems.append(QStringLiteral("name %1 shows the real “%2”").arg(it.key()).arg(real));
     }
 
 private:
@@ -110,9 +140,27 @@ private:
         qsizetype held = 0;
         qint64 line = 0;
     };
-    const RealNames& real_;
+    // The real texts that one collection entry shows, and the file it locates.
+    struct CollectionTexts {
+        qsizetype number = 0;
+        QString key;
+        QStringList found;
+    };
+
+    void shows(qsizetype name, const QString& real) {
+        QStringList& found = shown_[name];
+        if (!found.contains(real)) found.append(real);
+    }
+
+    const text::RealTextFinder& real_;
     const QSet<QString>& listed_keys_;
     MockupCheck& check_;
+    qsizetype plays_ = 0;
+    QHash<QString, qsizetype> first_play_;  // key -> number of its first play
+    qsizetype collection_entries_ = 0;
+    std::optional<CollectionTexts> entry_;
+    QList<CollectionTexts> collection_found_;
+    QMap<qsizetype, QStringList> shown_;  // name number -> the real texts it shows
     bool in_collection_ = false;
     bool has_collection_ = false;
     QSet<QString> located_keys_;                         // VOLUME + DIR + FILE of each collection entry
@@ -124,7 +172,8 @@ private:
 
 }  // namespace
 
-MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, const QSet<QString>& listed_keys) {
+MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path, const text::RealTextFinder& real,
+                         const QSet<QString>& listed_keys) {
     MockupCheck check;
     QFile file(mockup_path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -138,7 +187,13 @@ MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, cons
         if (token == QXmlStreamReader::StartElement) reader.start(xml);
         else if (token == QXmlStreamReader::EndElement) reader.end(xml.name());
     }
-    reader.finish();
+    QStringList sidecar;
+    try {
+        sidecar = read_utf8_file(sidecar_path).split(QLatin1Char('\n'));
+    } catch (const Failure& e) {
+        check.problems.append(QStringLiteral("cannot read the sidecar back: ") + e.description());
+    }
+    reader.finish(sidecar);
     if (xml.hasError())
         check.problems.prepend(QStringLiteral("not well-formed: %1 (line %2, column %3)")
                                    .arg(xml.errorString())
