@@ -6,6 +6,7 @@
 #include "core/text/artist_title.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <queue>
@@ -298,39 +299,50 @@ void append_with_entry_count(QString& out, QStringView section, qsizetype count)
     out += section.mid(cursor);
 }
 
-// Where each identifying attribute is looked for: the tag's opening, then the attribute names.
-struct IdentifyingTag {
-    QStringView open;
-    std::vector<QStringView> names;
-};
-const IdentifyingTag IDENTIFYING_TAGS[] = {
-    {u"<ALBUM", {u"TITLE"}},
-    {u"<INFO", {u"LABEL", u"REMIXER", u"PRODUCER", u"MIX", u"CATALOG_NO", u"COMMENT"}},
-};
+// The elements of a collection entry whose attributes describe the file beyond its title and artist.
+constexpr QStringView DETAIL_TAGS[] = {u"ALBUM", u"INFO"};
+
+// Every NAME="value" of the tag [start, end) of text, in order; stops at anything else.
+void add_attributes(QStringView text, qsizetype start, qsizetype end, QStringView tag, QList<TagAttribute>& out) {
+    qsizetype i = start;
+    for (;;) {
+        const qsizetype space = i;
+        while (i < end && text[i].isSpace()) ++i;
+        if (i == space) return;  // an attribute follows white space
+        const qsizetype name = i;
+        while (i < end && text[i] != u'=' && !text[i].isSpace() && text[i] != u'>' && text[i] != u'/') ++i;
+        if (i == name || i + 1 >= end || text[i] != u'=' || text[i + 1] != u'"') return;
+        const qsizetype value = i + 2;
+        const qsizetype quote = text.indexOf(u'"', value);
+        if (quote < 0 || quote >= end) return;
+        out.append({tag, text.mid(name, i - name).toString(), TextSpan{space, quote + 1}, TextSpan{value, quote}});
+        i = quote + 1;
+    }
+}
 
 }  // namespace
 
-QList<IdentifyingAttribute> identifying_attributes(QStringView content, const CollectionEntry& entry) {
-    QList<IdentifyingAttribute> found;
+QList<TagAttribute> detail_attributes(QStringView content, const CollectionEntry& entry) {
+    QList<TagAttribute> found;
     const QStringView element = content.first(entry.element.end);
-    for (const IdentifyingTag& tag : IDENTIFYING_TAGS) {
-        qsizetype at = element.indexOf(tag.open, entry.start_tag.end);
+    for (const QStringView tag : DETAIL_TAGS) {
+        const QString open = QLatin1Char('<') + tag.toString();
+        qsizetype at = element.indexOf(open, entry.start_tag.end);
         // "<INFO" must not be read inside a longer tag name.
-        while (at >= 0 && at + tag.open.size() < element.size() && !element[at + tag.open.size()].isSpace())
-            at = element.indexOf(tag.open, at + 1);
+        while (at >= 0 && at + open.size() < element.size() && !element[at + open.size()].isSpace())
+            at = element.indexOf(open, at + 1);
         if (at < 0) continue;
         const qsizetype gt = element.indexOf(u'>', at);
-        if (gt < 0) continue;
-        for (const QStringView name : tag.names) {
-            const std::optional<TextSpan> value =
-                tag_attribute(element, TextSpan{at, gt + 1}, name.toString() + QStringLiteral("=\""));
-            if (!value) continue;
-            // tag_attribute found white space before the name: it goes with the attribute.
-            found.append({name, TextSpan{value->start - name.size() - 3, value->end + 1}, *value});
-        }
+        if (gt >= 0) add_attributes(element, at + open.size(), gt, tag, found);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.whole.start < b.whole.start; });
     return found;
+}
+
+bool is_identifying(const TagAttribute& attribute) {
+    static const QSet<QString> info = {QStringLiteral("LABEL"), QStringLiteral("REMIXER"), QStringLiteral("PRODUCER"),
+                                       QStringLiteral("MIX"), QStringLiteral("CATALOG_NO"), QStringLiteral("COMMENT")};
+    return attribute.tag == u"ALBUM" ? attribute.name == u"TITLE" : info.contains(attribute.name);
 }
 
 QString escape_attribute(const QString& plain) {
@@ -408,7 +420,8 @@ QString _set_playlist_entries(const QString& content, int n, const QStringList& 
     return out;
 }
 
-QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names) {
+QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names,
+                            const text::RealTextFinder& real) {
     QString out;
     qsizetype cursor = 0;
     // Replaces [at, at + length) of the content; edits come in ascending order.
@@ -444,7 +457,10 @@ QString set_collection_tags(const QString& content, const QHash<QString, QString
         } else {
             edit(entry.start_tag.end - 1, 0, QLatin1Char(' ') + attribute(QLatin1String("TITLE"), title) + new_artist);
         }
-        for (const IdentifyingAttribute& gone : identifying_attributes(content, entry)) edit(gone.whole.start, gone.whole.size(), {});
+        for (const TagAttribute& detail : detail_attributes(content, entry)) {
+            const QStringView value = QStringView(content).mid(detail.value.start, detail.value.size());
+            if (is_identifying(detail) || real.shows_real_text(xml_unescape(value))) edit(detail.whole.start, detail.whole.size(), {});
+        }
     }
     if (cursor == 0) return content;
     out += QStringView(content).mid(cursor);

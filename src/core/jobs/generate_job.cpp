@@ -304,7 +304,7 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
 QString rewrite(const Source& source, const Links& links, int n) {
     // A cut mockup must not show the files it no longer plays, not even in its collection.
     QString text = keep_collection_entries(source.text, links.played_keys);
-    text = set_collection_tags(text, links.tag_names);
+    text = set_collection_tags(text, links.tag_names, source.real);
     text = rename_tracks(text, links.renames);
     return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
 }

@@ -43,13 +43,12 @@ QString last_piece(const QString& key) {
     return sep < 0 ? key : key.mid(sep + 2);
 }
 
-// The texts of a collection entry that a player shows, beside TITLE and ARTIST: by element.
-const QHash<QStringView, QList<QLatin1String>>& shown_texts() {
-    static const QHash<QStringView, QList<QLatin1String>> texts = {
-        {u"LOCATION", {QLatin1String("FILE")}},
-        {u"ALBUM", {QLatin1String("TITLE")}},
-        {u"INFO", {QLatin1String("LABEL"), QLatin1String("REMIXER"), QLatin1String("PRODUCER"), QLatin1String("MIX"),
-                   QLatin1String("CATALOG_NO"), QLatin1String("COMMENT")}},
+// The texts of a collection entry that a player shows, beside TITLE and ARTIST and every
+// INFO text: by element.
+const QHash<QStringView, QLatin1String>& shown_texts() {
+    static const QHash<QStringView, QLatin1String> texts = {
+        {u"LOCATION", QLatin1String("FILE")},
+        {u"ALBUM", QLatin1String("TITLE")},
     };
     return texts;
 }
@@ -84,8 +83,10 @@ public:
             entry_ = CollectionTexts{++collection_entries_, {}, {}};
             for (const QLatin1String attribute : {QLatin1String("TITLE"), QLatin1String("ARTIST")})
                 entry_->found += real_.found_in(attrs.value(attribute));
+        } else if (entry_ && name == u"INFO") {
+            for (const QXmlStreamAttribute& attribute : attrs) entry_->found += real_.found_in(attribute.value());
         } else if (entry_ && shown_texts().contains(name)) {
-            for (const QLatin1String attribute : shown_texts().value(name)) entry_->found += real_.found_in(attrs.value(attribute));
+            entry_->found += real_.found_in(attrs.value(shown_texts().value(name)));
             if (name == u"LOCATION") {
                 entry_->key = attrs.value(QLatin1String("VOLUME")).toString() +
                               attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString();

@@ -22,7 +22,7 @@ struct MockupCheck {
 // differs from the entries it holds; a play whose key does not lead to an existing link to an
 // existing file; when the mockup has a collection, a play of listed_keys (plain keys) whose key
 // no collection entry's location gives; and each real text that a name shows, as whole words:
-// in the last piece of a play's key, in the TITLE, ARTIST, FILE, album TITLE or INFO texts of a
+// in the last piece of a play's key, in the TITLE, ARTIST, FILE, album TITLE or any INFO text of a
 // collection entry (counted as the name of the first play of its file), or in a sidecar line.
 MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path, const text::RealTextFinder& real,
                          const QSet<QString>& listed_keys = {});

@@ -25,8 +25,8 @@ text::RealTextFinder real_text_finder(QStringView content, const QList<Collectio
         for (const std::optional<TextSpan>& span : {entry.title, entry.artist})
             if (span) texts.append(value(*span));
         // A comment is the DJ's own note, not the track's name.
-        for (const IdentifyingAttribute& attribute : identifying_attributes(content, entry))
-            if (attribute.name != u"COMMENT") texts.append(value(attribute.value));
+        for (const TagAttribute& detail : detail_attributes(content, entry))
+            if (is_identifying(detail) && detail.name != u"COMMENT") texts.append(value(detail.value));
     }
     return text::RealTextFinder(texts);
 }

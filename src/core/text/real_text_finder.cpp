@@ -25,14 +25,6 @@ const QSet<QString>& generic_texts() {
     return set;
 }
 
-// Generic texts also come in brackets: "(Extended Mix)".
-bool is_generic(const QString& folded) {
-    QString bare = folded;
-    while (!bare.isEmpty() && (bare.front() == u'(' || bare.front() == u'[')) bare.remove(0, 1);
-    while (!bare.isEmpty() && (bare.back() == u')' || bare.back() == u']')) bare.chop(1);
-    return generic_texts().contains(bare.trimmed());
-}
-
 bool is_word_char(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Mark_NonSpacing; }
 
 // The code point that ends just before UTF-16 index i, and the one that starts at i.
@@ -60,7 +52,7 @@ QString folded_words(QStringView text) {
     for (qsizetype i = 0; i < text.size();) {
         const char32_t cp = point_at(text, i);
         i += QChar::requiresSurrogates(cp) ? 2 : 1;
-        if (QChar::isSpace(cp)) {
+        if (!is_word_char(cp)) {
             space = true;
             continue;
         }
@@ -77,8 +69,11 @@ RealTextFinder::RealTextFinder(const QStringList& real_texts) : nodes_(1) {
     std::vector<std::vector<std::pair<char16_t, int>>> children(1);
     QSet<QString> seen;
     for (const QString& real : real_texts) {
+        const QString shown = QStringList(text::words(real)).join(QLatin1Char(' '));
         const QString folded = folded_words(real);
-        if (length(folded) < SHORTEST_REAL_TEXT || seen.contains(folded) || is_generic(folded)) continue;
+        if (length(shown) < SHORTEST_REAL_TEXT || folded.isEmpty() || seen.contains(folded) ||
+            generic_texts().contains(folded))
+            continue;
         if (std::none_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.isLetter(); })) continue;
         seen.insert(folded);
         int node = 0;
@@ -96,10 +91,8 @@ RealTextFinder::RealTextFinder(const QStringList& real_texts) : nodes_(1) {
             node = added;
         }
         nodes_[node].text = int(texts_.size());
-        texts_.append(QStringList(text::words(real)).join(QLatin1Char(' ')));
+        texts_.append(shown);
         lengths_.push_back(folded.size());
-        word_start_.push_back(is_word_char(point_at(folded, 0)));
-        word_end_.push_back(is_word_char(point_before(folded, folded.size())));
     }
     // Fail links, breadth first: a node's fail link is shorter than the node, so it is done.
     std::deque<int> queue;
@@ -135,10 +128,8 @@ void RealTextFinder::scan(QStringView shown, Found&& found) const {
         for (int at = nodes_[node].text >= 0 ? node : nodes_[node].output; at >= 0; at = nodes_[at].output) {
             const int t = nodes_[at].text;
             const qsizetype start = end - lengths_[t];
-            // Whole words: a text that begins (ends) with a letter or digit must not follow
-            // (be followed by) one.
-            if (word_start_[t] && is_word_char(point_before(folded, start))) continue;
-            if (word_end_[t] && is_word_char(point_at(folded, end))) continue;
+            // Whole words: both texts are words between single spaces.
+            if (is_word_char(point_before(folded, start)) || is_word_char(point_at(folded, end))) continue;
             if (!found(t)) return;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Finds the real texts of a history (titles, artists, file names, albums, labels…) inside the
-// texts that a mockup shows: whole words only, case folded, white space runs read as one
-// space. All real texts are looked for in one pass over a shown text (an Aho–Corasick
+// texts that a mockup shows: whole words only, case folded, and whatever stands between the
+// words (white space, punctuation) read as one space, so "Cswloop - 02" shows "cswloop 02".
+// All real texts are looked for in one pass over a shown text (an Aho–Corasick
 // automaton), so a check stays linear in what it reads, however many texts are real.
 
 #include <QHash>
@@ -39,12 +40,12 @@ private:
 
     QStringList texts_;                   // as first given, white space collapsed
     std::vector<qsizetype> lengths_;      // of each text's folded form, in UTF-16 units
-    std::vector<bool> word_start_, word_end_;  // whether the text begins / ends with a letter or digit
     std::vector<Node> nodes_;
     QHash<quint64, int> edges_;  // (node << 16 | unit) -> node
 };
 
-// The comparable form of a text: case folded, white space runs as one space, trimmed.
+// The comparable form of a text: its words (runs of letters, digits and marks) case folded,
+// one space between them.
 QString folded_words(QStringView text);
 
 }  // namespace quillory::text
