@@ -253,7 +253,8 @@ TEST(Dispatcher, NamesLeaveWithTheirEscapesDecoded) {
     for (int seed = 0; seed < 20; ++seed) {
         rnd::reseed(seed);
         for (const char* method : {"word_scramble", "shuffle_mix"}) {
-            for (const QString& name : *generate(method, raw, raw, true, true).names) {
+            const Outcome run = generate(method, raw, raw, true, true);
+            for (const QString& name : run.names.value()) {
                 EXPECT_FALSE(name.contains("&quot;") || name.contains("&#39;") || name.contains("&amp;") ||
                              name.contains("&lt;") || name.contains("&gt;"))
                     << method << ": " << name.toStdString();

@@ -16,10 +16,11 @@ namespace {
 
 const QString NAME_LIST_FILE = QStringLiteral("mockup-fake-names.txt");
 
-// Each distinct piece once, in list order.
+// Each distinct piece once (in any case), in list order.
 void add_once(QStringList& pieces, QSet<QString>& seen, const QString& piece) {
-    if (piece.isEmpty() || seen.contains(piece)) return;
-    seen.insert(piece);
+    const QString folded = text::folded_words(piece);
+    if (folded.isEmpty() || seen.contains(folded)) return;
+    seen.insert(folded);
     pieces.append(piece);
 }
 
@@ -46,6 +47,7 @@ QStringList builtin_name_list() {
 NameStock::NameStock(const QStringList& list, text::RealTextFinder real) : list_(list), real_(std::move(real)) {
     QSet<QString> artists, titles;
     for (const QString& name : list) {
+        list_names_.insert(text::folded_words(name));
         if (const auto parts = text::split_artist_title(name)) {
             add_once(artists_, artists, parts->artist.trimmed());
             add_once(titles_, titles, parts->title.trimmed());
@@ -95,6 +97,8 @@ QString NameStock::invented() {
         moved_.insert(k, moved_.value(drawn_, drawn_));
         ++drawn_;
         QString name = artists_.at(pair / titles_.size()) + text::ARTIST_TITLE_SEPARATOR + titles_.at(pair % titles_.size());
+        // A list entry's own artist and title are no invented name, in any round.
+        if (list_names_.contains(text::folded_words(name))) continue;
         if (round_ > 1) name += QStringLiteral(" %1").arg(round_);
         if (take(name)) {
             round_gave_ = true;

@@ -37,6 +37,7 @@ private:
     QString invented();
 
     QStringList list_;
+    QSet<QString> list_names_;  // folded
     qsizetype next_in_list_ = 0;
     text::RealTextFinder real_;
     QSet<QString> used_;  // folded
