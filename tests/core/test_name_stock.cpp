@@ -3,8 +3,11 @@
 #include "core/support/random_source.h"
 #include "core/text/text.h"
 #include "qstring_printer.h"
+#include "test_support.h"
 
+#include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quillory;
@@ -110,4 +113,23 @@ TEST(NameStock, TheBuiltInListPassesOverTheSetsRealNames) {
         for (const char* word : {"underworld ", "leftfield ", "bicep ", "dj koze "})
             EXPECT_FALSE((name.toLower() + " ").contains(word)) << name.toStdString();
     EXPECT_TRUE(names.contains("Leftfielder - Open Up The Garage"));  // a longer word is another word
+}
+
+// The list beside the program serves when it can; else the copy compiled in, so the names
+// never run out.
+TEST(NameStock, TheCompiledInListWhenTheFileBesideIsUnusable) {
+    QFile compiled(":/mockup-fake-names.txt");
+    ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
+    const QStringList builtin = text::non_blank_lines(QString::fromUtf8(compiled.readAll()));
+    ASSERT_GE(builtin.size(), 150);
+    EXPECT_EQ(builtin.first(), "Daft Pank - One More Tim");
+
+    QTemporaryDir dir;
+    const QString own = dir.filePath("own.txt"), latin1 = dir.filePath("latin1.txt"), empty = dir.filePath("empty.txt");
+    testsupport::write_file(own, "Own - Name\n\nOther - Name\n");
+    testsupport::write_file(latin1, "Caf\xE9 - Del Mar\n");
+    testsupport::write_file(empty, " \n");
+    EXPECT_EQ(builtin_name_list(own), (QStringList{"Own - Name", "Other - Name"}));
+    for (const QString& unusable : {dir.filePath("missing.txt"), latin1, empty, dir.path()})
+        EXPECT_EQ(builtin_name_list(unusable), builtin) << unusable.toStdString();
 }

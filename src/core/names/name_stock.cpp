@@ -30,8 +30,9 @@ QStringList read_name_list(const QString& path) {
     return text::non_blank_lines(read_text_lf(path));
 }
 
-QStringList builtin_name_list() {
-    const QString beside = resource_path(NAME_LIST_FILE);
+QStringList builtin_name_list() { return builtin_name_list(resource_path(NAME_LIST_FILE)); }
+
+QStringList builtin_name_list(const QString& beside) {
     if (QFileInfo::exists(beside)) {
         try {
             if (QStringList names = read_name_list(beside); !names.isEmpty()) return names;

@@ -16,9 +16,11 @@ namespace quillory {
 // touched (a byte-order mark stays in the first name). Throws Failure.
 QStringList read_name_list(const QString& path);
 
-// The built-in list: the file beside the program, or, when that is missing or unreadable,
-// the copy compiled into it.
+// The built-in list: the file beside the program, or, when that is missing, unreadable or
+// empty, the copy compiled into it.
 QStringList builtin_name_list();
+// The same with the file beside the program at `beside`.
+QStringList builtin_name_list(const QString& beside);
 
 class NameStock {
 public:
