@@ -24,7 +24,12 @@ void BM_GenerateNames(benchmark::State& state, NameMethod method) {
     QStringList clean;
     for (int i = 1; i <= 35; ++i) clean.append(QStringLiteral("Artist %1 and The Band - Song Title %2").arg(i * 7).arg(i));
     const LogFn log = [](const QString&, LogTag) {};
-    for (auto _ : state) benchmark::DoNotOptimize(_generate_names(method, {}, raw, clean, false, false, log));
+    const QStringList list = builtin_name_list();
+    const text::RealTextFinder real(raw + clean);
+    for (auto _ : state) {
+        NameStock stock(list, real);
+        benchmark::DoNotOptimize(_generate_names(method, {}, raw, clean, false, false, log, stock));
+    }
 }
 
 BENCHMARK_CAPTURE(BM_GenerateNames, auto, NameMethod::auto_generate)->Unit(benchmark::kMicrosecond);

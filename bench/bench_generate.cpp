@@ -81,7 +81,7 @@ void run_generate(benchmark::State& state, bool edited, Links links = Links::kep
 struct Generated {
     QTemporaryDir dir;
     QString nml, mockup;
-    RealNames real;
+    text::RealTextFinder real;
 };
 
 const Generated& generated(int n) {
@@ -98,10 +98,10 @@ const Generated& generated(int n) {
     do_generate(request, log_q, done_q);
     const std::optional<JobResult> result = done_q.try_get();
     if (result && std::holds_alternative<QString>(*result)) g->mockup = std::get<QString>(*result);
-    for (const QString& f : testsupport::numbered_files(n)) {
-        g->real.file_names.insert(f);
-        g->real.title_artist.insert({QStringLiteral("t"), f});
-    }
+    // Every file's name and its artist and title, as the job gathers them.
+    QStringList texts;
+    for (const QString& f : testsupport::numbered_files(n)) texts << f.chopped(4) << f.section(" - ", 0, 0) << f.section(" - ", 1).chopped(4);
+    g->real = text::RealTextFinder(texts);
     return *(made[n] = std::move(g));
 }
 
@@ -117,7 +117,7 @@ void BM_CheckMockup(benchmark::State& state) {
     const Generated& g = generated(int(state.range(0)));
     qputenv("QUILLORY_VOLUME_ROOT", (g.dir.path() + "/Volumes").toUtf8());
     for (auto _ : state) {
-        const MockupCheck check = check_mockup(g.mockup, g.real);
+        const MockupCheck check = check_mockup(g.mockup, sidecar_path_for(g.mockup), g.real);
         if (!check.problems.isEmpty()) state.SkipWithError(check.problems.first().toUtf8().constData());
     }
 }

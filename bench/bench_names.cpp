@@ -44,28 +44,21 @@ QStringList clean_names() {
     return clean;
 }
 
-// The swap rules alone: the fill-up and AI fallback callers pass no pool.
+// The swap rules with a run's stock: once the built-in list is spent, every untouched name
+// is invented and looked up in the real texts of all the names.
 void BM_auto_fake_name_100k(benchmark::State& state) {
     const QStringList clean = clean_names();
+    const quillory::text::RealTextFinder real(clean);
+    const QStringList list = quillory::builtin_name_list();
     for (auto _ : state) {
-        for (const QString& n : clean) benchmark::DoNotOptimize(quillory::auto_fake_name(n));
+        state.PauseTiming();
+        quillory::NameStock stock(list, real);
+        state.ResumeTiming();
+        for (const QString& n : clean) benchmark::DoNotOptimize(quillory::auto_fake_name(n, stock));
     }
     state.SetItemsProcessed(state.iterations() * clean.size());
 }
 BENCHMARK(BM_auto_fake_name_100k)->Unit(benchmark::kMillisecond);
-
-// With a pool of state.range(0) names and one used set: once the pool is spent,
-// every untouched name walks the whole pool.
-void BM_auto_fake_name_pool_100k(benchmark::State& state) {
-    const QStringList clean = clean_names();
-    const QStringList pool = raw_names(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        QSet<QString> used;
-        for (const QString& n : clean) benchmark::DoNotOptimize(quillory::auto_fake_name(n, &pool, &used));
-    }
-    state.SetItemsProcessed(state.iterations() * clean.size());
-}
-BENCHMARK(BM_auto_fake_name_pool_100k)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_remixers_100k(benchmark::State& state) {
     quillory::rnd::reseed(1);

@@ -7,7 +7,6 @@
 #include "core/names/swap_names.h"
 #include "core/support/random_source.h"
 
-#include <QSet>
 #include <cstdint>
 #include <cstdlib>
 
@@ -30,14 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rnd::reseed(1);
 
     QStringList clean;
-    QSet<QString> used;
-    const QStringList pool = lines.mid(0, 5);
+    // The first lines as the built-in list, all of them as the set's real texts.
+    NameStock stock(lines.mid(0, 5), text::RealTextFinder(lines));
     for (const QString& line : lines) {
         clean.append(sanitize_track_name(line));
         check_file_name(line);
         check_file_name(clean.last());
-        check_file_name(auto_fake_name(clean.last()));
-        check_file_name(auto_fake_name(clean.last(), &pool, &used));
+        check_file_name(auto_fake_name(clean.last(), stock));
         check_file_name(word_scramble_track(line));
     }
     if (shuffle_mix(lines).size() != lines.size()) std::abort();

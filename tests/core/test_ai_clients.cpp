@@ -463,7 +463,10 @@ TEST_F(AiClients, KeysThatCannotBeSentAreRefusedBeforeAnyConnection) {
             lines.push_back(jobtest::line(log_tag_text(tag), message));
         };
         for (const NameMethod method : {NameMethod::claude, NameMethod::gemini})
-            on_worker([&] { return _generate_names(method, {}, {"Queen - Tipsy"}, {"Queen - Tipsy"}, false, false, log); });
+            on_worker([&] {
+                NameStock stock({"Stock - Name"}, {});
+                return _generate_names(method, {}, {"Queen - Tipsy"}, {"Queen - Tipsy"}, false, false, log, stock);
+            });
         EXPECT_EQ(lines, (std::vector<std::string>{
                              "normal|asking Claude for fake names...",
                              "warn|Claude failed: ANTHROPIC_API_KEY holds characters that cannot be sent — falling back to auto.",

@@ -5,6 +5,7 @@
 #include "core/names/swap_names.h"
 #include "core/support/random_source.h"
 #include "core/support/resource_folder.h"
+#include "core/text/text.h"
 
 #include "job_test_util.h"
 #include "test_support.h"
@@ -28,16 +29,27 @@ struct Outcome {
     std::optional<QStringList> names;
 };
 
+// The stock of a run over these names: the built-in list unless a test gives its own.
+NameStock stock_for(const QStringList& raw, const QStringList& clean, const std::optional<QStringList>& list = {}) {
+    return NameStock(list.value_or(builtin_name_list()), text::RealTextFinder(raw + clean));
+}
+
 Outcome generate(const QString& method, const QStringList& raw, const QStringList& clean, bool cross = false,
-             bool scramble = false, const QString& custom_txt = {}, const std::optional<QString>& builtin = {}) {
+             bool scramble = false, const QString& custom_txt = {}, const std::optional<QStringList>& list = {}) {
     Outcome run;
     const LogFn log = [&](const QString& message, LogTag tag) {
         run.lines.push_back(jobtest::line(log_tag_text(tag), message));
     };
-    const NameMethod m = *parse_name_method(method);
-    run.names = builtin ? _generate_names(m, custom_txt, raw, clean, cross, scramble, log, *builtin)
-                        : _generate_names(m, custom_txt, raw, clean, cross, scramble, log);
+    NameStock stock = stock_for(raw, clean, list);
+    run.names = _generate_names(*parse_name_method(method), custom_txt, raw, clean, cross, scramble, log, stock);
     return run;
+}
+
+// The built-in list as shipped beside the program.
+QStringList shipped() {
+    const QStringList names = read_name_list(resource_path("mockup-fake-names.txt"));
+    EXPECT_GE(names.size(), 150);
+    return names;
 }
 
 const QStringList RAW = {"01. Queen - Bohemian Rhapsody (Remastered 2011)", "Someone Else - Song",
@@ -49,7 +61,8 @@ TEST(Dispatcher, AiWithoutKeyFallsBackToSwapRulesOnCleanNames) {
     ScopedEnv home_env("HOME", QFile::encodeName(home.path()));
     ScopedEnv anthropic("ANTHROPIC_API_KEY", nullptr);
     ScopedEnv gemini("GEMINI_API_KEY", nullptr);
-    const QStringList swapped = {"Kings - Bohemian Tragedy", "Someone Else - Song (alt)", "Other Act - Tune (alt)"};
+    // Untouched names take the built-in list's names, never their own with a mark.
+    const QStringList swapped = {"Kings - Bohemian Tragedy", shipped()[0], shipped()[1]};
     for (const auto& [method, service, key] : {std::tuple{"claude", "Claude", "ANTHROPIC_API_KEY"},
                                                std::tuple{"gemini", "Gemini", "GEMINI_API_KEY"}}) {
         SCOPED_TRACE(method);
@@ -142,7 +155,7 @@ TEST(Dispatcher, AiAnswersAreRepairedOrReplaced) {
                                         "warn|Claude failed: the answer is not valid JSON: number overflow parsing "
                                         "'1e400' — falling back to auto."}));
 
-    const QStringList fallback = {"Kings - Bohemian Tragedy", "Daft Punk - Around The World (alt)"};
+    const QStringList fallback = {"Kings - Bohemian Tragedy", shipped()[0]};
     for (const auto& [answer, status] : {std::pair{QByteArray(R"({"names": []})"), 200},
                                          std::pair{QByteArray(R"(["A - B"])"), 500}}) {
         SCOPED_TRACE(answer.toStdString() + " " + std::to_string(status));
@@ -165,8 +178,7 @@ TEST(Dispatcher, EveryNameLeavesOnOneLine) {
     const QStringList raw = RAW + QStringList{"Air - Sexy Boy"};
     const QStringList clean = CLEAN + QStringList{"Air - Sexy Boy"};
     services.names_json = R"(["Broken\nLine - Two", "   ", "Tab\tName \r\n - \u0001X", "\u0007\u2029"])";
-    const QStringList from_answer = {"Broken Line - Two", "Someone Else - Song (alt)", "Tab Name - X",
-                                     "Air - Sexy Boy (alt)"};
+    const QStringList from_answer = {"Broken Line - Two", shipped()[0], "Tab Name - X", shipped()[1]};
 
     QTemporaryDir tmp;
     const QString list = tmp.filePath("list.txt");
@@ -179,7 +191,7 @@ TEST(Dispatcher, EveryNameLeavesOnOneLine) {
         QStringList names;
     };
     for (const Case& c : {Case{"claude", from_answer}, Case{"gemini", from_answer},
-                          Case{"txt_custom", {"A B - C", "Someone Else - Song (alt)", "Last Name", "Air - Sexy Boy (alt)"}}}) {
+                          Case{"txt_custom", {"A B - C", shipped()[0], "Last Name", shipped()[1]}}}) {
         SCOPED_TRACE(c.method);
         EXPECT_EQ(generate(c.method, raw, clean, false, false, list).names, c.names);
     }
@@ -206,29 +218,49 @@ TEST(Dispatcher, EveryNameLeavesOnOneLine) {
         }
     }
     // A blank track name still gets a name of its own.
-    EXPECT_EQ(generate("auto", broken_raw, broken_clean, false, false, {}, tmp.filePath("absent.txt")).names,
-              (QStringList{"Line Break - Tab Title (alt)", "(alt)", "Form Feed - X Y (alt)"}));
+    EXPECT_EQ(generate("auto", broken_raw, broken_clean, false, false, {}, QStringList{"A - 1", "B - 2", "C - 3"}).names,
+              (QStringList{"A - 1", "B - 2", "C - 3"}));
 }
 
 TEST(Dispatcher, AutoHandsOutTheBuiltInListToUntouchedNames) {
-    QTemporaryDir tmp;
-    const QString pool = tmp.filePath("pool.txt");
-    write_file(pool, "  Alpha - One \r\n\r\nBeta - Two\rGamma - Three\n");
+    const Outcome with_list = generate("auto", RAW, CLEAN, false, false, {}, QStringList{"Alpha - One", "Beta - Two"});
+    EXPECT_TRUE(with_list.lines.empty());
+    EXPECT_EQ(with_list.names, (QStringList{"Kings - Bohemian Tragedy", "Alpha - One", "Beta - Two"}));
 
-    const Outcome with_pool = generate("auto", RAW, CLEAN, false, false, {}, pool);
-    EXPECT_TRUE(with_pool.lines.empty());
-    EXPECT_EQ(with_pool.names, (QStringList{"Kings - Bohemian Tragedy", "Alpha - One", "Beta - Two"}));
-
-    const Outcome without = generate("auto", RAW, CLEAN, false, false, {}, tmp.filePath("absent.txt"));
-    EXPECT_TRUE(without.lines.empty());
-    EXPECT_EQ(without.names,
-              (QStringList{"Kings - Bohemian Tragedy", "Someone Else - Song (alt)", "Other Act - Tune (alt)"}));
-
-    // The list shipped beside the program serves by default.
-    const QStringList shipped = read_name_list(resource_path("mockup-fake-names.txt"));
-    ASSERT_GE(shipped.size(), 150);
+    // The list shipped beside the program serves by default; the program carries the same
+    // list inside it, for when that file is gone.
     const Outcome by_default = generate("auto", RAW, CLEAN);
-    EXPECT_EQ(by_default.names, (QStringList{"Kings - Bohemian Tragedy", shipped[0], shipped[1]}));
+    EXPECT_EQ(by_default.names, (QStringList{"Kings - Bohemian Tragedy", shipped()[0], shipped()[1]}));
+    EXPECT_EQ(builtin_name_list(), shipped());
+    QFile compiled(":/mockup-fake-names.txt");
+    ASSERT_TRUE(compiled.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text::non_blank_lines(QString::fromUtf8(compiled.readAll())), shipped());
+
+    // "txt_default" hands out the same list, one name each.
+    EXPECT_EQ(generate("txt_default", RAW, CLEAN, false, false, {}, QStringList{"A - 1", "B - 2", "a - 1", "C - 3"}).names,
+              (QStringList{"A - 1", "B - 2", "C - 3"}));
+}
+
+// Names leave as text: escapes that the history, an AI answer, a list or a remix hands on are
+// decoded (the writer escapes them again where they go into an attribute).
+TEST(Dispatcher, NamesLeaveWithTheirEscapesDecoded) {
+    QTemporaryDir tmp;
+    const QString list = tmp.filePath("escaped.txt");
+    write_file(list, "Night &amp; Day - Tune\n&quot;Hi&quot; Say - Don&#39;t Stop &#x263A;\n");
+    EXPECT_EQ(generate("txt_custom", {"A - B", "C - D"}, {"A - B", "C - D"}, false, false, list).names,
+              (QStringList{"Night & Day - Tune", "\"Hi\" Say - Don't Stop ☺"}));
+    const QStringList raw = {"&quot;Hi&quot; Say - Don&#39;t Stop", "Night &amp; Day - Tune &lt;3&gt;"};
+    for (int seed = 0; seed < 20; ++seed) {
+        rnd::reseed(seed);
+        for (const char* method : {"word_scramble", "shuffle_mix"}) {
+            const Outcome run = generate(method, raw, raw, true, true);
+            for (const QString& name : run.names.value()) {
+                EXPECT_FALSE(name.contains("&quot;") || name.contains("&#39;") || name.contains("&amp;") ||
+                             name.contains("&lt;") || name.contains("&gt;"))
+                    << method << ": " << name.toStdString();
+            }
+        }
+    }
 }
 
 TEST(Dispatcher, NameListsAsWrittenOrNotFound) {
@@ -241,14 +273,11 @@ TEST(Dispatcher, NameListsAsWrittenOrNotFound) {
     const Outcome custom = generate("txt_custom", RAW, CLEAN, false, false, list);
     EXPECT_TRUE(custom.lines.empty());
     EXPECT_EQ(custom.names, written);  // not cut to the track count
-    EXPECT_EQ(generate("txt_default", RAW, CLEAN, false, false, {}, list).names, written);
 
     const QString absent = tmp.filePath("absent.txt");
-    for (const auto& [method, custom_txt, reported] :
-         {std::tuple{"txt_custom", absent, absent}, std::tuple{"txt_custom", QString(), QString()},
-          std::tuple{"txt_default", list, absent}}) {
-        SCOPED_TRACE(method);
-        const Outcome run = generate(method, RAW, CLEAN, true, true, custom_txt, absent);
+    for (const auto& [custom_txt, reported] : {std::pair{absent, absent}, std::pair{QString(), QString()}}) {
+        SCOPED_TRACE(custom_txt.toStdString());
+        const Outcome run = generate("txt_custom", RAW, CLEAN, true, true, custom_txt);
         EXPECT_EQ(run.lines, (std::vector<std::string>{("warn|txt not found: " + reported).toStdString()}));
         EXPECT_FALSE(run.names.has_value());
     }
@@ -262,7 +291,6 @@ TEST(Dispatcher, UnreadableNameListsReachTheCaller) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_THROW(read_name_list(path), Failure);
         EXPECT_THROW(generate("txt_custom", RAW, CLEAN, false, false, path), Failure);
-        EXPECT_THROW(generate("auto", RAW, CLEAN, false, false, {}, path), Failure);
     }
     try {
         read_name_list(bad);
@@ -297,8 +325,9 @@ TEST(Dispatcher, RemixersAndBoostersInOrder) {
         else for (const QString& name : raw) expected.append(word_scramble_track(name));
         expected = apply_chaos(expected, c.cross, c.scramble);
         // A mix can leave a real name whole (this seed keeps two in place): it never leaves.
+        NameStock stock = stock_for(raw, clean);
         for (qsizetype i = 0; i < expected.size(); ++i)
-            if (raw.contains(expected[i])) expected[i] = auto_fake_name(clean[i]);
+            if (raw.contains(expected[i])) expected[i] = auto_fake_name(clean[i], stock);
 
         rnd::reseed(7);
         const Outcome run = generate(c.method, raw, clean, c.cross, c.scramble);
@@ -315,7 +344,7 @@ TEST(Dispatcher, RealNamesNeverLeaveAsFakeNames) {
     write_file(list, "someone else - SONG\n01. Queen - Bohemian Rhapsody (Remastered 2011)\nFresh - Name\nOther Act - Tune\n");
     const Outcome run = generate("txt_custom", RAW, CLEAN, false, false, list);
     // The fourth lies past the last track: no track takes it.
-    EXPECT_EQ(run.names, (QStringList{"Kings - Bohemian Tragedy", "Someone Else - Song (alt)", "Fresh - Name"}));
+    EXPECT_EQ(run.names, (QStringList{"Kings - Bohemian Tragedy", shipped()[0], "Fresh - Name"}));
 }
 
 // A method outside the list cannot reach the dispatcher: its text names no method.

@@ -73,9 +73,9 @@ int playlist_entries_attribute(const QString& mockup) {
     return re.match(text_of(mockup)).captured(1).toInt();
 }
 
-QString fill_up_of(const QString& display_name) {
-    return sanitize_track_name(auto_fake_name(sanitize_track_name(display_name)));
-}
+// The k-th fill-up name of a run whose names take none of the built-in list: untouched names
+// take the list's names in order.
+QString fill_up(int k) { return sanitize_track_name(builtin_name_list().at(k)); }
 
 // A name list beside the History folder, one name per line.
 QString write_names(const FakeVolume& lib, const QStringList& names) {
@@ -120,7 +120,7 @@ TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
     const QStringList names = sidecar_names(out.path());
     ASSERT_EQ(names.size(), 60);
     EXPECT_EQ(names.first(35), list);
-    for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up_of(files.at(j).chopped(4))) << j;
+    for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up(j - 35)) << j;
     EXPECT_EQ(names.mid(40), names.first(20));
 
     const QStringList keys = mockup_keys(out.path());
@@ -129,19 +129,25 @@ TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
     EXPECT_EQ(playlist_entries_attribute(out.path()), 60);
 }
 
+// The method and the fill-up draw from one stock: the fill-up goes on down the built-in list
+// where the method stopped ("auto" takes its first 35 names), and no name shows twice.
 TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
-    FakeVolume lib;
-    const QStringList files = numbered_files(40);
-    lib.add_audio(files);
-    GenerateRequest r = with_list(lib.write_history(files), {}, 40);
-    r.method = NameMethod::word_scramble;
-    rnd::reseed(7);
-    const JobOutput out = jobtest::generate(r);
+    for (const auto& [method, from_list] : {std::pair{NameMethod::word_scramble, 0}, std::pair{NameMethod::auto_generate, 35}}) {
+        SCOPED_TRACE(name_method_text(method).toStdString());
+        FakeVolume lib;
+        const QStringList files = numbered_files(40);
+        lib.add_audio(files);
+        GenerateRequest r = with_list(lib.write_history(files), {}, 40);
+        r.method = method;
+        rnd::reseed(7);
+        const JobOutput out = jobtest::generate(r);
 
-    ASSERT_FALSE(out.path().isEmpty());
-    const QStringList names = sidecar_names(out.path());
-    ASSERT_EQ(names.size(), 40);
-    for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up_of(files.at(j).chopped(4))) << j;
+        ASSERT_FALSE(out.path().isEmpty());
+        const QStringList names = sidecar_names(out.path());
+        ASSERT_EQ(names.size(), 40);
+        for (int j = 0; j < from_list; ++j) EXPECT_EQ(names.at(j), fill_up(j)) << j;
+        for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up(j - 35 + from_list)) << j;
+    }
 }
 
 TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
@@ -159,7 +165,7 @@ TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
         ASSERT_EQ(names.size(), c.expected);
         EXPECT_EQ(names.first(10), list);
         if (c.n_tracks == 25) {
-            for (int j = 10; j < 20; ++j) EXPECT_EQ(names.at(j), fill_up_of(files.at(j).chopped(4))) << j;
+            for (int j = 10; j < 20; ++j) EXPECT_EQ(names.at(j), fill_up(j - 10)) << j;
             EXPECT_EQ(names.mid(20), names.first(5));
         }
     }
@@ -167,10 +173,11 @@ TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
 
 TEST(GenerateJob, FillUpNamesTakeTheFirstFreeSuffix) {
     FakeVolume lib;
-    const QString same = QStringLiteral("Same - Song.mp3");
+    // Swap-rule names can repeat; the stock's names never do.
+    const QString same = QStringLiteral("Queen - Song.mp3");
     const QStringList files = {QStringLiteral("A - One.mp3"), QStringLiteral("B - Two.mp3"), same, same, same};
     lib.add_audio(files);
-    const QString c = fill_up_of(QStringLiteral("Same - Song"));
+    const QString c = QStringLiteral("Kings - Song");
     const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {c, c + QLatin1String(" (2)")}, 6));
 
     ASSERT_FALSE(out.path().isEmpty());
@@ -194,6 +201,27 @@ TEST(GenerateJob, EditedNamesRepeatAndASharedNameSharesOneLink) {
     EXPECT_EQ(QFileInfo(lib.music("A.mp3")).symLinkTarget(), lib.music(files.at(3)));
     EXPECT_EQ(QFileInfo(lib.music("B.mp3")).symLinkTarget(), lib.music(files.at(4)));
     EXPECT_EQ(QFileInfo(lib.music("C.mp3")).symLinkTarget(), lib.music(files.at(2)));
+}
+
+// Names are text: a link, a sidecar line and a log line show "&", the mockup's attributes the
+// escape again.
+TEST(GenerateJob, NamesAreTextAndEscapedOnlyInTheMockup) {
+    FakeVolume lib;
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    const QString list = write_names(lib, {"Tom &amp; Jerry - &quot;Cat&quot;", "Don&#39;t - Stop &#x263A;"});
+    const JobOutput out = jobtest::generate(with_list(lib.write_history(files), list, 2));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    // A double quote cannot stand in a file name: it becomes "-" there and in the sidecar.
+    const QStringList names = {"Tom & Jerry - -Cat-", "Don't - Stop ☺"};
+    EXPECT_EQ(sidecar_names(out.path()), names);
+    for (const QString& name : names) EXPECT_TRUE(QFileInfo(lib.music(name + ".mp3")).isSymbolicLink()) << name.toStdString();
+    EXPECT_TRUE(out.logged("ok", "  ✓ " + QString("Artist 1 - Title 1").leftJustified(32) + "  ->  Tom & Jerry - -Cat-"));
+    const QString mockup = text_of(out.path());
+    EXPECT_TRUE(mockup.contains("ARTIST=\"Tom &amp; Jerry\"")) << mockup.toStdString();
+    EXPECT_TRUE(mockup.contains("FILE=\"Tom &amp; Jerry - -Cat-.mp3\"")) << mockup.toStdString();
+    EXPECT_FALSE(mockup.contains("&amp;amp;") || mockup.contains("&amp;quot;") || mockup.contains("&amp;#")) << mockup.toStdString();
 }
 
 TEST(GenerateJob, LinkExtensionsAndAMissingAudioFile) {

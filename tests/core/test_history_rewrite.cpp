@@ -512,6 +512,39 @@ TEST(CollectionTags, RenamedFilesTakeTheFakeTitleAndArtist) {
               "WEBADDRESS=\"beatport://tracks/18339259\"></LOCATION>\n</ENTRY>\n</COLLECTION>");
 }
 
+// A played file's entry loses what names it beyond its title and artist; everything else of its
+// elements stays byte for byte, and so does the entry of a file not renamed.
+TEST(CollectionTags, IdentifyingTextsOfPlayedFilesGo) {
+    const QString played =
+        "<ENTRY TITLE=\"Real\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\"></LOCATION>\n"
+        "<ALBUM OF_TRACKS=\"12\" TITLE=\"Arcane &amp; Attic\" TRACK=\"3\"></ALBUM>\n"
+        "<MODIFICATION_INFO AUTHOR_TYPE=\"user\"></MODIFICATION_INFO>\n"
+        "<INFO BITRATE=\"320000\" GENRE=\"Techno\" LABEL=\"Native Instruments\" COMMENT=\"(Extended mix)\"  REMIXER=\"Someone\" "
+        "PRODUCER=\"P\" MIX=\"Dub\" CATALOG_NO=\"TRANSA613\" KEY=\"Am\" COVERARTID=\"074/K4VW\"></INFO>\n"
+        "<INFOS LABEL=\"not the INFO element\"></INFOS>\n"
+        "<CUE_V2 NAME=\"AutoGrid\" START=\"3.5\"></CUE_V2>\n</ENTRY>\n";
+    const QString kept =
+        "<ENTRY TITLE=\"Fake\" ARTIST=\"New\"><LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\"></LOCATION>\n"
+        "<ALBUM OF_TRACKS=\"12\" TRACK=\"3\"></ALBUM>\n"
+        "<MODIFICATION_INFO AUTHOR_TYPE=\"user\"></MODIFICATION_INFO>\n"
+        "<INFO BITRATE=\"320000\" GENRE=\"Techno\" KEY=\"Am\" COVERARTID=\"074/K4VW\"></INFO>\n"
+        "<INFOS LABEL=\"not the INFO element\"></INFOS>\n"
+        "<CUE_V2 NAME=\"AutoGrid\" START=\"3.5\"></CUE_V2>\n</ENTRY>\n";
+    const QString other = "<ENTRY TITLE=\"T\"><LOCATION DIR=\"/:M/:\" FILE=\"b.mp3\" VOLUME=\"V\"></LOCATION>\n"
+                          "<ALBUM TITLE=\"Stays\"></ALBUM><INFO LABEL=\"Stays\"></INFO></ENTRY>\n";
+    const auto collection = [](const QString& entries) { return "<COLLECTION ENTRIES=\"2\">" + entries + "</COLLECTION>"; };
+    const QHash<QString, QString> names{{"V/:M/:a.mp3", "New - Fake"}};
+    EXPECT_EQ(set_collection_tags(collection(played + other), names), collection(kept + other));
+
+    // Any other such attribute that shows a real text of the set goes too: a promo pool's stamp
+    // written into GENRE as well as LABEL.
+    const QString stamped = "<ENTRY TITLE=\"Real\"><LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\"></LOCATION>"
+                            "<INFO GENRE=\"FORDJ.UK\" KEY=\"fordj.uk\" LABEL=\"FORDJ.UK\" PLAYCOUNT=\"1\"></INFO></ENTRY>";
+    EXPECT_EQ(set_collection_tags(collection(stamped), names, text::RealTextFinder({"FORDJ.UK"})),
+              collection("<ENTRY TITLE=\"Fake\" ARTIST=\"New\"><LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\"></LOCATION>"
+                         "<INFO PLAYCOUNT=\"1\"></INFO></ENTRY>"));
+}
+
 TEST(KeepCollectionEntries, FilesNoLongerPlayedLeaveTheCollection) {
     const auto entry = [](const QString& dir, const QString& file) {
         return "<ENTRY TITLE=\"T " + file + "\" ARTIST=\"A\"><LOCATION DIR=\"/:" + dir + "/:\" FILE=\"" + file +

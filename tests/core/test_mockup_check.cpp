@@ -27,9 +27,11 @@ protected:
     testsupport::FakeVolume disk;
     QString root = disk.volume_root();
     QString path = disk.path("mockup_x.nml");
-    RealNames real{{"Real & Song.mp3"}, {{"Real Title", "Real Artist"}}};
+    QString sidecar = disk.path("mockup_x.fakenames.txt");
+    text::RealTextFinder real{{"Real & Song", "Real Title", "Real Artist"}};
 
     void SetUp() override {
+        write_file(sidecar, "Fake & Song\nFake & Song");
         write_file(root + "/V/M/Real & Song.mp3", "audio");
         ASSERT_TRUE(QFile::link(root + "/V/M/Real & Song.mp3", root + "/V/M/Fake & Song.mp3"));
     }
@@ -38,50 +40,52 @@ protected:
 }  // namespace
 
 TEST_F(MockupCheckTest, APlayableMockupWithoutRealNamesPasses) {
-    const QString entry = "<ENTRY TITLE=\"Fake\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" "
-                          "VOLUME=\"V\"></LOCATION></ENTRY>"
-                          // A real word alone, the title this time, is no real name.
-                          "<ENTRY TITLE=\"Real Title\" ARTIST=\"Fake\"><LOCATION DIR=\"/:M/:\" FILE=\"Other.mp3\" "
-                          "VOLUME=\"V\"></LOCATION></ENTRY>";
+    // Real words inside longer words are no real texts.
+    const QString entry = "<ENTRY TITLE=\"Unreal Titles\" ARTIST=\"Real Artistry\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" "
+                          "VOLUME=\"V\"></LOCATION><ALBUM TITLE=\"Surreal Title\"></ALBUM><INFO LABEL=\"Real-Artists\"></INFO></ENTRY>";
     write_file(path, mockup(entry, "2", {"V/:M/:Fake &amp; Song.mp3", "V/:M/:Fake &amp; Song.mp3"}).toUtf8());
-    const MockupCheck check = check_mockup(path, real);
+    const MockupCheck check = check_mockup(path, sidecar, real);
     EXPECT_EQ(check.problems, QStringList{});
     EXPECT_EQ(mockup_check_lines(check),
               (QList<std::pair<QString, LogTag>>{{"✓ mockup checked: 2 entries, all playable, no real names", LogTag::ok}}));
 }
 
 TEST_F(MockupCheckTest, EachProblemIsNamedAndTheRestCounted) {
-    const QString entry = "<ENTRY TITLE=\"Real Title\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Real &amp; Song.mp3\" "
-                          "VOLUME=\"V\"></LOCATION></ENTRY>"
-                          // Any entry, not only one of a file the mockup plays, shows its tags.
-                          "<ENTRY TITLE=\"Real Title\" ARTIST=\"Real Artist\"><LOCATION DIR=\"/:M/:\" FILE=\"Other.mp3\" "
+    const QString entry = "<ENTRY TITLE=\"Real Title\" ARTIST=\"REAL  ARTIST\"><LOCATION DIR=\"/:M/:\" FILE=\"Real &amp; Song.mp3\" "
+                          "VOLUME=\"V\"></LOCATION><ALBUM TITLE=\"Best of Real Artist\"></ALBUM>"
+                          "<INFO LABEL=\"real title records\"></INFO></ENTRY>"
+                          // An entry that no play locates shows its texts too.
+                          "<ENTRY TITLE=\"The Real Title Remix\" ARTIST=\"Fake\"><LOCATION DIR=\"/:M/:\" FILE=\"Other.mp3\" "
                           "VOLUME=\"V\"></LOCATION></ENTRY>";
     write_file(path, mockup(entry, "9", {"V/:M/:Real &amp; Song.mp3", "V/:M/:Missing.mp3", "V/:../:x.mp3"}).toUtf8());
-    const MockupCheck check = check_mockup(path, real);
+    write_file(sidecar, "Real & Song\nSomeone - real title\nReal Artists - X");
+    const MockupCheck check = check_mockup(path, sidecar, real);
     EXPECT_EQ(check.problems, (QStringList{
-                                  "real title and artist left: Real Artist - Real Title",
-                                  "real file name left: Real & Song.mp3",
-                                  "real title and artist left: Real Artist - Real Title",
                                   "entry 1 cannot be played: V/:M/:Real & Song.mp3",  // the real file is no link
-                                  "real file name left in a key: Real & Song.mp3",
                                   "entry 2 cannot be played: V/:M/:Missing.mp3",
                                   "entry 3 cannot be played: V/:../:x.mp3",
                                   "PLAYLIST at line 3 says ENTRIES=\"9\" but holds 3 entries",
+                                  "collection entry 2 shows the real “Real Title”",
+                                  // The key's last piece, then the collection entry of its file.
+                                  "name 1 shows the real “Real & Song”",
+                                  "name 1 shows the real “Real Title”",
+                                  "name 1 shows the real “Real Artist”",
+                                  "name 2 shows the real “Real Title”",
                               }));
     const auto lines = mockup_check_lines(check);
     ASSERT_EQ(lines.size(), 6);
     for (qsizetype i = 0; i < 5; ++i) EXPECT_EQ(lines[i], std::pair(QString("⚠ mockup check: ") + check.problems[i], LogTag::warn));
-    EXPECT_EQ(lines[5], std::pair(QString("⚠ mockup check: … and 3 more"), LogTag::warn));
+    EXPECT_EQ(lines[5], std::pair(QString("⚠ mockup check: … and 4 more"), LogTag::warn));
 }
 
 TEST_F(MockupCheckTest, AMockupThatIsNotWellFormedSaysSoFirst) {
     write_file(path, mockup("", "1", {"V/:M/:Fake & Song.mp3"}).toUtf8());  // a raw "&"
-    const MockupCheck check = check_mockup(path, real);
+    const MockupCheck check = check_mockup(path, sidecar, real);
     ASSERT_FALSE(check.problems.isEmpty());
     EXPECT_TRUE(check.problems[0].startsWith("not well-formed: ")) << check.problems[0].toStdString();
     EXPECT_TRUE(check.problems[0].contains("(line 3, column")) << check.problems[0].toStdString();
 
-    const MockupCheck absent = check_mockup(disk.path("none.nml"), real);
+    const MockupCheck absent = check_mockup(disk.path("none.nml"), sidecar, real);
     ASSERT_EQ(absent.problems.size(), 1);
     EXPECT_TRUE(absent.problems[0].startsWith("cannot read it back: "));
 }
@@ -108,7 +112,7 @@ TEST_F(MockupCheckTest, APlayWhoseFileLostItsCollectionEntryIsNamed) {
     };
     for (const auto& c : cases) {
         write_file(path, c.text.toUtf8());
-        EXPECT_EQ(check_mockup(path, real, c.listed).problems, c.problems) << c.what;
+        EXPECT_EQ(check_mockup(path, sidecar, real, c.listed).problems, c.problems) << c.what;
     }
 }
 

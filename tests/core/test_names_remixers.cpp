@@ -247,8 +247,7 @@ TEST(NameOperations, AcceptEveryText) {
         u8("\xf0\x90\x90\xa8\xf0\x90\x90\xa8 \xf0\x90\x90\xa8 - \xf0\x90\x90\x80\xf0\x90\x90\x80"),
         QString(QChar(0xD800)) + "lone - surrogate (Live)",
     };
-    const QStringList pool = {"Pool - Name"};
-    QSet<QString> used;
+    NameStock stock({"Pool - Name"}, {});
     for (int seed = 0; seed < 5; ++seed) {
         rnd::reseed(seed);
         for (const QString& t : texts) {
@@ -256,7 +255,7 @@ TEST(NameOperations, AcceptEveryText) {
             const QString clean = sanitize_track_name(t);
             EXPECT_EQ(clean, clean.trimmed());
             EXPECT_FALSE(clean.contains("--") || clean.contains("  ")) << t.toStdString();
-            for (const QString& out : {clean, auto_fake_name(t), auto_fake_name(t, &pool, &used),
+            for (const QString& out : {clean, auto_fake_name(t, stock),
                                        word_scramble_track(t)}) {
                 if (valid) { EXPECT_TRUE(QStringView(out).isValidUtf16()) << t.toStdString(); }
             }
@@ -271,5 +270,5 @@ TEST(NameOperations, AcceptEveryText) {
     }
     // Characters outside the Basic Multilingual Plane pass through the clean-up whole.
     EXPECT_EQ(sanitize_track_name(texts[11]), u8("\xf0\x9d\x94\x98\xf0\x9d\x94\xab\xf0\x9d\x94\xa6 - \xf0\x9f\x98\x80 Song \xf0\x9f\x8e\xb5"));
-    EXPECT_EQ(auto_fake_name(texts[13] + " - Tipsy"), u8("\xf0\x90\x90\x80\xf0\x90\x90\xa8 \xf0\x90\x90\x80 - \xf0\x90\x90\x80\xf0\x90\x90\xa8 - Sober"));
+    EXPECT_EQ(auto_fake_name(texts[13] + " - Tipsy", stock), u8("\xf0\x90\x90\x80\xf0\x90\x90\xa8 \xf0\x90\x90\x80 - \xf0\x90\x90\x80\xf0\x90\x90\xa8 - Sober"));
 }

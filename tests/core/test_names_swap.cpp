@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
-using quillory::auto_fake_name;
+using quillory::NameStock;
 
 namespace {
 
 QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// The swap rules with a stock of one list name, for the cases that a row touches.
+QString auto_fake_name(const QString& name) {
+    NameStock stock({"Stock - Name"}, {});
+    return quillory::auto_fake_name(name, stock);
+}
 
 }  // namespace
 
@@ -89,49 +95,27 @@ TEST(AutoFakeName, SwapsByContainmentFirstRowWins) {
 
 TEST(AutoFakeName, RowsApplyToTheirOwnSideOnly) {
     // An artist text in the title, or a title text in the artist, touches nothing.
-    EXPECT_EQ(auto_fake_name("Tipsy - Queen"), "Tipsy - Queen (alt)");
-    EXPECT_EQ(auto_fake_name("Frida"), "Frida (alt)");
-    EXPECT_EQ(auto_fake_name("Someone - Coldplay Jet Oasis"), "Someone - Coldplay Jet Oasis (alt)");
+    for (const char* untouched : {"Tipsy - Queen", "Frida", "Someone - Coldplay Jet Oasis"})
+        EXPECT_EQ(auto_fake_name(untouched), "Stock - Name") << untouched;
 }
 
-TEST(AutoFakeName, UntouchedNamesGetTheAltMarkOnTheNameAsPassed) {
+// An untouched name is the real one: it never leaves, not even marked. The stock's names go
+// out once each, in list order; a touched name takes none.
+TEST(AutoFakeName, UntouchedNamesTakeTheStocksNamesInOrder) {
+    NameStock stock({"Alpha - One", "Beta - Two", "Alpha - One", "Gamma - Three"}, {});
     const std::pair<const char*, const char*> cases[] = {
-        {"Someone Else - Song", "Someone Else - Song (alt)"},
-        {"Night &amp; Day - Tune", "Night &amp; Day - Tune (alt)"},
-        {"AC-DC - Thunderstruck", "AC-DC - Thunderstruck (alt)"},
-        {"lower case - stays", "lower case - stays (alt)"},
-        {"", " (alt)"},
+        {"Someone Else - Song", "Alpha - One"},
+        {"Queen - Song", "Kings - Song"},
+        {"Night &amp; Day - Tune", "Beta - Two"},
+        {"AC-DC - Thunderstruck", "Gamma - Three"},  // the list's second "Alpha - One" went out already
+        {"Queen &amp; Friends - X", "Kings And Friends - X"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(auto_fake_name(u8(in)), u8(out)) << in;
-}
-
-TEST(AutoFakeName, PoolEntriesGoOutOnceInOrder) {
-    const QStringList pool = {"Alpha - One", "Beta - Two", "Alpha - One"};
-    QSet<QString> used;
-    EXPECT_EQ(auto_fake_name("First - Song", &pool, &used), "Alpha - One");
-    // A touched name consumes nothing and adds nothing to the set.
-    EXPECT_EQ(auto_fake_name("Queen - Song", &pool, &used), "Kings - Song");
-    EXPECT_EQ(used, QSet<QString>{"Alpha - One"});
-    EXPECT_EQ(auto_fake_name("Second - Song", &pool, &used), "Beta - Two");
-    EXPECT_EQ(auto_fake_name("Third - Song", &pool, &used), "Third - Song (alt)");
-    EXPECT_EQ(auto_fake_name("Fourth - Song", &pool, &used), "Fourth - Song (alt)");
-    EXPECT_EQ(auto_fake_name("fifth &amp; last", &pool, &used), "fifth &amp; last (alt)");
-    EXPECT_EQ(used, (QSet<QString>{"Alpha - One", "Beta - Two"}));
-    EXPECT_EQ(pool.size(), 3);
-
-    // Entries that the caller has already marked as used are skipped.
-    QSet<QString> marked = {"Alpha - One"};
-    EXPECT_EQ(auto_fake_name("x", &pool, &marked), "Beta - Two");
-}
-
-TEST(AutoFakeName, PoolWithoutSetOrEmptyPoolIsNoPool) {
-    const QStringList pool = {"Alpha - One"};
-    const QStringList empty;
-    QSet<QString> used;
-    EXPECT_EQ(auto_fake_name("Solo - Song", &pool, nullptr), "Solo - Song (alt)");
-    EXPECT_EQ(auto_fake_name("Solo - Song", &empty, &used), "Solo - Song (alt)");
-    EXPECT_EQ(auto_fake_name("Solo - Song", nullptr, &used), "Solo - Song (alt)");
-    EXPECT_TRUE(used.isEmpty());
+    for (const auto& [in, out] : cases) EXPECT_EQ(quillory::auto_fake_name(u8(in), stock), u8(out)) << in;
+    for (const char* in : {"lower case - stays", ""}) {
+        const QString name = quillory::auto_fake_name(u8(in), stock);
+        EXPECT_FALSE(name.contains("(alt)")) << name.toStdString();
+        EXPECT_FALSE(name.contains(u8(in), Qt::CaseInsensitive) && *in) << name.toStdString();
+    }
 }
 
 TEST(AutoFakeName, TableShapes) {

@@ -4,7 +4,11 @@
 #include "job_test_util.h"
 #include "test_support.h"
 
+#include "core/names/name_stock.h"
+#include "core/support/random_source.h"
+
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -62,7 +66,8 @@ TEST_F(Preview, NamesTheFirstTracksWithoutRepeating) {
         lines.push_back(closing(c.expected));
         EXPECT_EQ(out.lines, lines);
         ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
-        EXPECT_EQ(std::get<QStringList>(out.result), numbered("Artist %1 - Song %1 (alt)", c.expected));
+        // No swap row touches these names: they take the built-in list's names in order.
+        EXPECT_EQ(std::get<QStringList>(out.result), builtin_name_list().first(c.expected));
     }
 }
 
@@ -74,6 +79,48 @@ TEST_F(Preview, ANameListGivesAtMostOneNamePerTrack) {
         ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
         EXPECT_EQ(std::get<QStringList>(out.result), numbered("Fake %1 - Name", expected));
     }
+}
+
+// Names that show a real artist or title are named before the mockup is written: the
+// remixes reuse the real artists and titles by design, a list may hold real names.
+TEST_F(Preview, WarnsOfNamesThatShowARealText) {
+    const std::pair<QString, QString> tracks[] = {{"Leftfield", "Open Up"},   {"Bicep", "Glue"},
+                                                  {"Underworld", "Born Slippy"}, {"Daft Punk", "Around The World"},
+                                                  {"Orbital", "Halcyon"},     {"Moderat", "Bad Kingdom"}};
+    QStringList files;
+    for (const auto& [artist, title] : tracks) files.append(artist + " - " + title + ".mp3");
+    testsupport::History h = testsupport::history_of_files(files);
+    for (qsizetype i = 0; i < h.collection.size(); ++i)
+        h.collection[i].tags = QString("TITLE=\"%1\" ARTIST=\"%2\"").arg(tracks[i].second, tracks[i].first);
+    const QString nml = tmp.filePath("history_real.nml");
+    write_file(nml, h.bytes());
+    const QString list = tmp.filePath("names_real.txt");
+    // Only whole words count: "Bicepsy" is no "Bicep".
+    write_file(list, "Fresh - Name\nThe Underworld Tapes - Born Slippy Reprise\nBicepsy - Gluey\nLeftfielder - Opener\n");
+
+    const auto listed = preview({nml, NameMethod::txt_custom, list, 35});
+    EXPECT_EQ(listed.lines, (std::vector<std::string>{
+                                closing(4),
+                                line("warn", "⚠ 1 names still show a real artist or title — edit them before generating"),
+                                line("warn", "  The Underworld Tapes - Born Slippy Reprise  (“Underworld”, “Born Slippy”)"),
+                            }));
+
+    // A cross-track mix keeps the real artists and titles: the names that show one are
+    // counted, and at most five of them listed.
+    for (int seed = 0; seed < 5; ++seed) {
+        rnd::reseed(seed);
+        const auto mixed = preview({nml, NameMethod::shuffle_mix, {}, 35});
+        ASSERT_GE(mixed.lines.size(), 3u) << ::testing::PrintToString(mixed.lines);
+        static const QRegularExpression warning("^warn\\|⚠ (\\d) names still show a real artist or title — edit them before generating$");
+        const QRegularExpressionMatch m = warning.match(QString::fromStdString(mixed.lines[1]));
+        ASSERT_TRUE(m.hasMatch()) << mixed.lines[1];
+        EXPECT_EQ(mixed.lines.size(), 2 + std::min(5, m.captured(1).toInt()));
+        for (size_t i = 2; i < mixed.lines.size(); ++i) EXPECT_EQ(mixed.lines[i].rfind("warn|  ", 0), 0u) << mixed.lines[i];
+    }
+
+    // The built-in list and the swap rules show none.
+    for (const NameMethod method : {NameMethod::auto_generate, NameMethod::txt_default, NameMethod::claude})
+        EXPECT_EQ(preview({nml, method, {}, 35}).lines.back(), closing(6));
 }
 
 TEST_F(Preview, ARealHistoryFile) {

@@ -1,9 +1,13 @@
 // The real Traktor histories end to end: a music tree built from each collection's LOCATION
 // exactly as Traktor wrote it, a mockup at full length and with a cut, read back with an XML
 // reader, then the clean-up. The project's own history of streamed and local plays, in
-// Traktor's layout, goes the same way.
+// Traktor's layout, goes the same way. And no real text of the set in any mockup that a local
+// method makes, looked for by a search of the test's own.
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
+#include "core/jobs/preview_job.h"
+
+#include "core/support/random_source.h"
 
 #include "fake_volume.h"
 #include "job_test_util.h"
@@ -35,6 +39,12 @@ struct Located {
     QString key;  // VOLUME + DIR + FILE, else WEBADDRESS (a streamed track), decoded
     QString file;
     QString title, artist;
+    // What a player shows of the entry besides DIR and VOLUME: every attribute of the ENTRY,
+    // ALBUM and INFO elements, and the FILE of its LOCATION.
+    QStringList shown;
+    // What identifies the track: TITLE, ARTIST, the file name without its ending, the album's
+    // TITLE, and LABEL, REMIXER, PRODUCER, MIX, CATALOG_NO of INFO.
+    QStringList identifying;
 };
 
 // What an XML reader sees in a history or a mockup.
@@ -47,6 +57,12 @@ struct Read {
     int collection_attribute = -1;  // its ENTRIES
     QStringList file_values;        // every FILE attribute
 };
+
+QStringList values(const QXmlStreamAttributes& attributes) {
+    QStringList out;
+    for (const QXmlStreamAttribute& a : attributes) out.append(a.value().toString());
+    return out;
+}
 
 Read read_xml(const QByteArray& bytes) {
     Read r;
@@ -66,15 +82,25 @@ Read read_xml(const QByteArray& bytes) {
         }
         if (in_collection && xml.name() == u"ENTRY") {
             ++r.collection_entries;
-            entry = Located{{}, {}, a.value("TITLE").toString(), a.value("ARTIST").toString()};
+            if (entry) r.collection.append(*entry);
+            entry = Located{{}, {}, a.value("TITLE").toString(), a.value("ARTIST").toString(), values(a),
+                            {a.value("TITLE").toString(), a.value("ARTIST").toString()}};
         }
         if (in_collection && xml.name() == u"LOCATION" && entry) {
             entry->key = a.hasAttribute("WEBADDRESS")
                              ? a.value("WEBADDRESS").toString()
                              : a.value("VOLUME").toString() + a.value("DIR").toString() + a.value("FILE").toString();
             entry->file = a.value("FILE").toString();
-            r.collection.append(*entry);
-            entry.reset();
+            entry->shown.append(entry->file);
+            QString bare = entry->file.left(entry->file.lastIndexOf('.'));
+            if (bare.endsWith(".stem", Qt::CaseInsensitive)) bare.chop(5);
+            entry->identifying.append(bare);
+        }
+        if (in_collection && entry && (xml.name() == u"ALBUM" || xml.name() == u"INFO")) {
+            entry->shown += values(a);
+            for (const char* name : {"TITLE", "LABEL", "REMIXER", "PRODUCER", "MIX", "CATALOG_NO"})
+                if (xml.name() == u"ALBUM" ? QByteArray(name) == "TITLE" : QByteArray(name) != "TITLE")
+                    entry->identifying.append(a.value(name).toString());
         }
         if (xml.name() == u"PLAYLIST") {
             in_playlist = true;
@@ -84,6 +110,9 @@ Read read_xml(const QByteArray& bytes) {
         if (in_playlist && xml.name() == u"PRIMARYKEY")
             r.plays.append({a.value("TYPE").toString(), a.value("KEY").toString()});
     }
+    if (entry) r.collection.append(*entry);
+    // Entries that name no file are no entries of a played file.
+    r.collection.removeIf([](const Located& l) { return l.key.isEmpty(); });
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return r;
 }
@@ -213,4 +242,177 @@ TEST(RealMockups, EveryHistoryGoesEndToEndAtFullLengthAndCut) {
         }
     }
     if (real.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+}
+
+namespace {
+
+// The test's own whole-word search: texts as runs of letters and digits, lower-cased; a real
+// text shows when its runs stand one after the other among a shown text's runs. It is looser
+// than "whole words" (it skips what stands between the runs), so it finds at least as much.
+QStringList runs(const QString& text) {
+    QStringList out;
+    QString run;
+    for (const char32_t c : text.toLower().toUcs4()) {
+        if (QChar::isLetterOrNumber(c)) {
+            run += QString::fromUcs4(&c, 1);
+        } else if (!run.isEmpty()) {
+            out.append(run);
+            run.clear();
+        }
+    }
+    if (!run.isEmpty()) out.append(run);
+    return out;
+}
+
+// Texts of five characters or more, a letter among them, none of the generic ones.
+QStringList identifying_texts(const Read& source) {
+    static const QSet<QString> generic = {"original mix", "extended mix", "radio edit", "unknown artist", "various artists"};
+    QSet<QString> played;
+    for (const Play& p : source.plays) played.insert(p.key);
+    QStringList texts;
+    for (const Located& c : source.collection) {
+        if (!played.contains(c.key)) continue;
+        for (const QString& t : c.identifying) {
+            const QString simple = t.simplified();
+            const bool letter = std::any_of(simple.cbegin(), simple.cend(), [](QChar ch) { return ch.isLetter(); });
+            if (simple.toUcs4().size() < 5 || !letter || generic.contains(runs(simple).join(' '))) continue;
+            texts.append(simple);
+        }
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
+// Each real text that one of the shown texts holds, with the shown text.
+QStringList real_texts_in(const QStringList& real, const QStringList& shown) {
+    QSet<QString> sequences;  // every run of 1 to 12 consecutive words of a shown text
+    for (const QString& text : shown) {
+        const QStringList words = runs(text);
+        for (qsizetype i = 0; i < words.size(); ++i)
+            for (qsizetype k = 1; k <= 12 && i + k <= words.size(); ++k) sequences.insert(words.mid(i, k).join(' '));
+    }
+    QStringList found;
+    for (const QString& text : real) {
+        const QStringList words = runs(text);
+        if (!words.isEmpty() && words.size() <= 12 && sequences.contains(words.join(' '))) found.append(text);
+    }
+    return found;
+}
+
+// A real history on a volume of its own: the music tree from its collection, the history in
+// the History folder.
+struct RealSet {
+    testsupport::FakeVolume disk;
+    QString history;
+    Read source;
+
+    explicit RealSet(const QString& source_path) {
+        const QByteArray bytes = read_file(source_path);
+        source = read_xml(bytes);
+        for (const Located& c : source.collection) write_file(path_of(disk.volume_root(), c.key), "audio of " + c.file.toUtf8());
+        history = disk.history(QFileInfo(source_path).fileName());
+        write_file(history, bytes);
+    }
+};
+
+// What a mockup shows of its plays: the sidecar's names first, then its collection entries'
+// texts and the last piece of each play's key.
+QStringList shown_texts(const QString& mockup_path) {
+    const Read mockup = read_xml(read_file(mockup_path));
+    QStringList shown = QString::fromUtf8(read_file(sidecar_path_for(mockup_path))).split('\n');
+    for (const Located& c : mockup.collection) shown += c.shown;
+    for (const Play& p : mockup.plays) shown.append(p.key.mid(p.key.lastIndexOf("/:") + 2));
+    return shown;
+}
+
+struct Method {
+    NameMethod method;
+    const char* what;
+};
+
+}  // namespace
+
+// What a new user gets first (the default method without a key falls back to the swap rules),
+// and every local method that does not remix the real names: at the history's length, cut to
+// three and lengthened to 500, no real text of the set is left in the mockup or its sidecar,
+// and the self-check says so.
+TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
+    const QStringList files = real_histories();
+    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    QTemporaryDir home;
+    testsupport::ScopedEnv home_env("HOME", QFile::encodeName(home.path()));
+    testsupport::ScopedEnv no_key("ANTHROPIC_API_KEY", nullptr);
+    const QString clean_list = home.filePath("clean.txt");
+    QByteArray list;
+    for (int i = 1; i <= 40; ++i) list += QStringLiteral("Nobody %1 - Nothing At All %1\n").arg(i).toUtf8();
+    write_file(clean_list, list);
+
+    for (const QString& file : files) {
+        for (const Method& m : {Method{NameMethod::claude, "claude without a key"}, Method{NameMethod::auto_generate, "auto"},
+                                Method{NameMethod::txt_default, "txt_default"}, Method{NameMethod::txt_custom, "clean txt_custom"}}) {
+            for (const int length : {0, 3, 500}) {
+                RealSet set(file);
+                const int n = length == 0 ? int(set.source.plays.size()) : length;
+                SCOPED_TRACE(file.toStdString() + ", " + m.what + ", " + std::to_string(n) + " tracks");
+                const QStringList real = identifying_texts(set.source);
+                ASSERT_FALSE(real.isEmpty());
+
+                GenerateRequest request;
+                request.nml_path = set.history;
+                request.method = m.method;
+                request.custom_txt = clean_list;
+                request.n_tracks = n;
+                const jobtest::JobOutput out = jobtest::generate(request);
+                ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
+                const QString mockup_path = std::get<QString>(out.result);
+                EXPECT_TRUE(out.logged("ok", QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n)))
+                    << ::testing::PrintToString(out.lines);
+
+                const QStringList shown = shown_texts(mockup_path);
+                ASSERT_GE(shown.size(), n);
+                EXPECT_EQ(real_texts_in(real, shown), QStringList{});
+                QSet<QString> names;
+                for (const QString& name : shown.first(n)) names.insert(name);
+                // Names repeat only where a longer mockup cycles the history.
+                EXPECT_EQ(names.size(), std::min<int>(n, set.source.plays.size()));
+            }
+        }
+    }
+}
+
+// The remixes reuse the real artists and titles by design: whenever a name shows a real text
+// the preview says so before the mockup is made, and the self-check after; when none does,
+// neither warns.
+TEST(RealMockups, ARemixOfTheRealNamesIsReportedWhereItShowsThem) {
+    const QStringList files = real_histories();
+    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    int reported = 0;
+    for (const QString& file : files) {
+        for (const NameMethod method : {NameMethod::shuffle_mix, NameMethod::word_scramble}) {
+            SCOPED_TRACE(file.toStdString() + " " + std::to_string(int(method)));
+            RealSet set(file);
+            const QStringList real = identifying_texts(set.source);
+            rnd::reseed(11);
+            const jobtest::JobOutput preview = jobtest::preview({set.history, method, {}, 35});
+            ASSERT_TRUE(std::holds_alternative<QStringList>(preview.result));
+            const bool shown_in_preview = !real_texts_in(real, std::get<QStringList>(preview.result)).isEmpty();
+            EXPECT_EQ(std::any_of(preview.lines.begin(), preview.lines.end(), [](const std::string& l) {
+                          return QString::fromStdString(l).endsWith(" names still show a real artist or title — edit them before generating");
+                      }),
+                      shown_in_preview)
+                << ::testing::PrintToString(preview.lines);
+
+            GenerateRequest request;
+            request.nml_path = set.history;
+            request.method = method;
+            request.n_tracks = int(set.source.plays.size());
+            const jobtest::JobOutput out = jobtest::generate(request);
+            ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
+            const bool shown_in_mockup = !real_texts_in(real, shown_texts(std::get<QString>(out.result))).isEmpty();
+            EXPECT_EQ(out.logged_start("warn", "⚠ mockup check: name "), shown_in_mockup) << ::testing::PrintToString(out.lines);
+            EXPECT_EQ(out.logged_start("ok", "✓ mockup checked: "), !shown_in_mockup) << ::testing::PrintToString(out.lines);
+            reported += shown_in_preview + shown_in_mockup;
+        }
+    }
+    EXPECT_GT(reported, 0);
 }

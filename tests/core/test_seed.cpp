@@ -56,7 +56,8 @@ TEST(Seed, SameSeedSameNamesThroughTheDispatcher) {
     const LogFn quiet = [](const QString&, LogTag) {};
     const auto names = [&](NameMethod method, bool cross, bool scramble, std::uint64_t seed) {
         rnd::reseed(seed);
-        const std::optional<QStringList> out = _generate_names(method, {}, raw, clean, cross, scramble, quiet, list);
+        NameStock stock(read_name_list(list), {});
+        const std::optional<QStringList> out = _generate_names(method, {}, raw, clean, cross, scramble, quiet, stock);
         EXPECT_TRUE(out.has_value());
         return out.value_or(QStringList());
     };

@@ -1,6 +1,7 @@
 #include "core/history/history_reading.h"
 
 #include "core/failure.h"
+#include "core/text/text.h"
 #include "core/text/utf8_file.h"
 
 #include <QHash>
@@ -101,62 +102,6 @@ HistoryStamp stamp_of(const QRegularExpressionMatch& m) {
                         m.captured(5), m.captured(6), m.capturedStart(0), m.capturedLength(0)};
 }
 
-bool is_xml_char(char32_t c) {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// The reference starting at s[amp] ("&…;"): its character and the index after the ";".
-std::optional<std::pair<char32_t, qsizetype>> xml_reference_at(QStringView s, qsizetype amp) {
-    static const std::pair<QStringView, char32_t> named[] = {
-        {u"&amp;", U'&'}, {u"&quot;", U'"'}, {u"&apos;", U'\''}, {u"&lt;", U'<'}, {u"&gt;", U'>'}};
-    for (const auto& [entity, c] : named) {
-        if (s.mid(amp).startsWith(entity)) return std::pair{c, amp + entity.size()};
-    }
-    qsizetype i = amp + 1;
-    if (i >= s.size() || s[i] != u'#') return std::nullopt;
-    ++i;
-    const bool hex = i < s.size() && s[i] == u'x';
-    if (hex) ++i;
-    const qsizetype first_digit = i;
-    char32_t value = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        int d = -1;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-        if (d < 0) break;
-        value = value > 0x10FFFF ? value : value * (hex ? 16 : 10) + d;
-    }
-    if (i == first_digit || i >= s.size() || s[i] != u';' || !is_xml_char(value)) return std::nullopt;
-    return std::pair{value, i + 1};
-}
-
-// One left-to-right pass, so a decoded "&" never starts another reference.
-QString decode_xml_references(QStringView s) {
-    QString out;
-    out.reserve(s.size());
-    qsizetype i = 0;
-    while (i < s.size()) {
-        const qsizetype amp = s.indexOf(u'&', i);
-        if (amp < 0) {
-            out += s.mid(i);
-            break;
-        }
-        out += s.mid(i, amp - i);
-        if (const auto ref = xml_reference_at(s, amp)) {
-            const char32_t c = ref->first;
-            out += QString::fromUcs4(&c, 1);
-            i = ref->second;
-        } else {
-            out += QLatin1Char('&');
-            i = amp + 1;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 QString volume_root() {
@@ -239,7 +184,7 @@ bool is_play_entry(QStringView entry) {
     return play && entry.indexOf(u'"', play->second) > play->second;  // a key of one or more characters
 }
 
-QString xml_unescape(QStringView text) { return decode_xml_references(text); }
+QString xml_unescape(QStringView text) { return text::xml_unescape(text); }
 
 std::optional<TextSpan> tag_attribute(QStringView text, TextSpan tag, QStringView name) {
     const QStringView inside = text.mid(tag.start, tag.size());

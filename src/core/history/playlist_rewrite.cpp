@@ -6,6 +6,7 @@
 #include "core/text/artist_title.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <functional>
 #include <queue>
@@ -298,7 +299,51 @@ void append_with_entry_count(QString& out, QStringView section, qsizetype count)
     out += section.mid(cursor);
 }
 
+// The elements of a collection entry whose attributes describe the file beyond its title and artist.
+constexpr QStringView DETAIL_TAGS[] = {u"ALBUM", u"INFO"};
+
+// Every NAME="value" of the tag [start, end) of text, in order; stops at anything else.
+void add_attributes(QStringView text, qsizetype start, qsizetype end, QStringView tag, QList<TagAttribute>& out) {
+    qsizetype i = start;
+    for (;;) {
+        const qsizetype space = i;
+        while (i < end && text[i].isSpace()) ++i;
+        if (i == space) return;  // an attribute follows white space
+        const qsizetype name = i;
+        while (i < end && text[i] != u'=' && !text[i].isSpace() && text[i] != u'>' && text[i] != u'/') ++i;
+        if (i == name || i + 1 >= end || text[i] != u'=' || text[i + 1] != u'"') return;
+        const qsizetype value = i + 2;
+        const qsizetype quote = text.indexOf(u'"', value);
+        if (quote < 0 || quote >= end) return;
+        out.append({tag, text.mid(name, i - name).toString(), TextSpan{space, quote + 1}, TextSpan{value, quote}});
+        i = quote + 1;
+    }
+}
+
 }  // namespace
+
+QList<TagAttribute> detail_attributes(QStringView content, const CollectionEntry& entry) {
+    QList<TagAttribute> found;
+    const QStringView element = content.first(entry.element.end);
+    for (const QStringView tag : DETAIL_TAGS) {
+        const QString open = QLatin1Char('<') + tag.toString();
+        qsizetype at = element.indexOf(open, entry.start_tag.end);
+        // "<INFO" must not be read inside a longer tag name.
+        while (at >= 0 && at + open.size() < element.size() && !element[at + open.size()].isSpace())
+            at = element.indexOf(open, at + 1);
+        if (at < 0) continue;
+        const qsizetype gt = element.indexOf(u'>', at);
+        if (gt >= 0) add_attributes(element, at + open.size(), gt, tag, found);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.whole.start < b.whole.start; });
+    return found;
+}
+
+bool is_identifying(const TagAttribute& attribute) {
+    static const QSet<QString> info = {QStringLiteral("LABEL"), QStringLiteral("REMIXER"), QStringLiteral("PRODUCER"),
+                                       QStringLiteral("MIX"), QStringLiteral("CATALOG_NO"), QStringLiteral("COMMENT")};
+    return attribute.tag == u"ALBUM" ? attribute.name == u"TITLE" : info.contains(attribute.name);
+}
 
 QString escape_attribute(const QString& plain) {
     QString out;
@@ -365,7 +410,8 @@ QString _set_playlist_entries(const QString& content, int n, const QStringList& 
     return out;
 }
 
-QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names) {
+QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names,
+                            const text::RealTextFinder& real) {
     QString out;
     qsizetype cursor = 0;
     // Replaces [at, at + length) of the content; edits come in ascending order.
@@ -400,6 +446,10 @@ QString set_collection_tags(const QString& content, const QHash<QString, QString
             edit(a->start, a->size(), escape_attribute(artist));
         } else {
             edit(entry.start_tag.end - 1, 0, QLatin1Char(' ') + attribute(QLatin1String("TITLE"), title) + new_artist);
+        }
+        for (const TagAttribute& detail : detail_attributes(content, entry)) {
+            const QStringView value = QStringView(content).mid(detail.value.start, detail.value.size());
+            if (is_identifying(detail) || real.shows_real_text(xml_unescape(value))) edit(detail.whole.start, detail.whole.size(), {});
         }
     }
     if (cursor == 0) return content;

@@ -3,6 +3,9 @@
 // file name, and the playlist set to the mockup's number of entries. Literal text edits only;
 // everything else in the text stays as it was.
 
+#include "core/history/history_reading.h"
+#include "core/text/real_text_finder.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -34,11 +37,27 @@ QString rename_tracks(const QString& content, const QList<TrackRename>& renames)
 QString _set_playlist_entries(const QString& content, int n, const QStringList& extra_keys,
                               const QStringList& extra_types = {});
 
+// An attribute of a collection entry's ALBUM or INFO tag.
+struct TagAttribute {
+    QStringView tag;  // u"ALBUM" or u"INFO"
+    QString name;
+    TextSpan whole;   // the white space before it, the name, the value and its closing quote
+    TextSpan value;   // as written, escapes kept
+};
+// The attributes of the entry's ALBUM and INFO tags, in text order.
+QList<TagAttribute> detail_attributes(QStringView content, const CollectionEntry& entry);
+// Whether it names the file beyond its title and artist: the album's TITLE; the LABEL,
+// REMIXER, PRODUCER, MIX, CATALOG_NO and COMMENT of INFO.
+bool is_identifying(const TagAttribute& attribute);
+
 // In the collection entry of each key in fake_names, TITLE and ARTIST become the fake name's
 // title and artist (split at the first " - "; without it all title and no artist), escaped as
-// attribute values. An absent one is added beside the other (an empty artist is not added);
-// everything else stays as it was.
-QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names);
+// attribute values. An absent one is added beside the other (an empty artist is not added).
+// The entry's identifying attributes go, and so does any other ALBUM or INFO attribute whose
+// value shows a real text (a promo pool's stamp written into GENRE as well as LABEL); everything
+// else stays as it was (genre, key, tempo, cue points, cover art, stems).
+QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names,
+                            const text::RealTextFinder& real = {});
 
 // The collection without the entries of files and streamed tracks whose key is not in
 // played_keys, each taken with the white space after it, and the collection's own ENTRIES (if

@@ -6,6 +6,7 @@
 #include "core/history/time_rewrite.h"
 #include "core/jobs/job_guard.h"
 #include "core/jobs/mockup_check.h"
+#include "core/jobs/real_texts.h"
 #include "core/names/name_dispatcher.h"
 #include "core/names/safe_file_name.h"
 #include "core/names/sanitize.h"
@@ -30,11 +31,15 @@ constexpr int AI_CAP = 35;
 constexpr int LOG_COLUMN = 32;
 
 // The list of fake names being built. Fill-up names must not repeat a name already in it,
-// so membership and the next free " (k)" suffix of each name are kept at hand.
+// so membership and the next free " (k)" suffix of each name are kept at hand. They come
+// from the run's stock, which the list's names are taken from as well.
 class NameList {
 public:
-    explicit NameList(QStringList names) : names_(std::move(names)) {
-        for (const QString& name : names_) present_.insert(name);
+    NameList(QStringList names, NameStock& stock) : names_(std::move(names)), stock_(stock) {
+        for (const QString& name : names_) {
+            present_.insert(name);
+            stock_.mark_used(name);
+        }
     }
 
     qsizetype size() const { return names_.size(); }
@@ -42,7 +47,7 @@ public:
 
     // The swap-rule name of a clean name, with " (1)", " (2)"… when it is taken already.
     void add_fill_up(const QString& clean_name) {
-        const QString first = sanitize_track_name(auto_fake_name(clean_name));
+        const QString first = sanitize_track_name(auto_fake_name(clean_name, stock_));
         QString candidate = first;
         if (present_.contains(candidate)) {
             // Names are only ever added, so no suffix below the last one handed out is free.
@@ -56,6 +61,7 @@ public:
 
 private:
     QStringList names_;
+    NameStock& stock_;
     QSet<QString> present_;
     QHash<QString, int> next_suffix_;
 };
@@ -125,25 +131,6 @@ LinkResult place_link(const QString& link_path, const QString& music_dir, const 
     return {LinkOutcome::Created, {}};
 }
 
-// Every real name of the history, decoded: the file names of its plays and of its collection
-// entries (a streamed track has none), and the TITLE and ARTIST of those entries (an entry
-// with neither names nothing).
-RealNames real_names(const QString& text, const QList<CollectionEntry>& collection, const QList<HistoryTrack>& tracks) {
-    const auto value = [&text](const std::optional<TextSpan>& span) {
-        return span ? xml_unescape(QStringView(text).mid(span->start, span->size())) : QString();
-    };
-    RealNames real;
-    // A streamed track keeps its address: its last piece is no name to hide.
-    for (const HistoryTrack& track : tracks)
-        if (!track.key.is_streamed()) real.file_names.insert(xml_unescape(track.filename));
-    for (const CollectionEntry& entry : collection) {
-        if (const TraktorKey key(entry.key); !key.is_streamed()) real.file_names.insert(xml_unescape(key.file_name()));
-        std::pair pair{value(entry.title), value(entry.artist)};
-        if (!pair.first.isEmpty() || !pair.second.isEmpty()) real.title_artist.insert(std::move(pair));
-    }
-    return real;
-}
-
 // The source history as the steps read it.
 struct Source {
     QString folder, file_name;
@@ -153,7 +140,8 @@ struct Source {
     // Selected track i is history track i modulo the actual count, so its clean name
     // is clean_names[i % actual].
     QStringList clean_names;
-    QList<CollectionEntry> collection;  // read once, for the keys it lists and the real names
+    QList<CollectionEntry> collection;  // read once, for the keys it lists and the real texts
+    text::RealTextFinder real;          // what no name may show
     int actual() const { return static_cast<int>(tracks.size()); }
 };
 
@@ -198,6 +186,7 @@ std::optional<Source> read_source(const GenerateRequest& request, const LogFn& l
     source.clean_names.reserve(source.tracks.size());
     for (const HistoryTrack& t : source.tracks) source.clean_names.append(sanitize_track_name(t.name));
     source.collection = collection_entries(source.text);
+    source.real = real_text_finder(source.text, source.collection, source.tracks);
     return source;
 }
 
@@ -216,15 +205,16 @@ MockupFile mockup_file(const GenerateRequest& request, const Source& source, con
 
 // The editor's names as they are; a mockup longer than they are cycles them, one longer
 // than the history fills up to one name per history track first.
-QStringList names_from_editor(const QStringList& editor_names, const Source& source, int n_tracks) {
-    NameList list(editor_names);
+QStringList names_from_editor(const QStringList& editor_names, const Source& source, int n_tracks, NameStock& stock) {
+    NameList list(editor_names, stock);
     if (n_tracks > source.actual()) return fill_and_cycle(list, source.clean_names, n_tracks);
     if (n_tracks > list.size()) return cycled(list.names(), list.size(), n_tracks);
     return list.names();
 }
 
 // The method's names for the first tracks, fill-up names for the rest of the history.
-std::optional<QStringList> names_from_method(const GenerateRequest& request, const Source& source, const LogFn& log) {
+std::optional<QStringList> names_from_method(const GenerateRequest& request, const Source& source, const LogFn& log,
+                                             NameStock& stock) {
     const int actual = source.actual();
     const int ai_count = std::min(actual, AI_CAP);
     const int asked = std::min(ai_count, request.n_tracks);
@@ -233,9 +223,9 @@ std::optional<QStringList> names_from_method(const GenerateRequest& request, con
     for (int i = 0; i < asked; ++i) raw_names.append(source.tracks.at(i).name);
     const std::optional<QStringList> generated =
         _generate_names(request.method, request.custom_txt, raw_names, source.clean_names.first(asked),
-                        request.post_cross, request.post_scramble, log);
+                        request.post_cross, request.post_scramble, log, stock);
     if (!generated) return std::nullopt;
-    NameList list(*generated);
+    NameList list(*generated, stock);
     for (int j = ai_count; j < actual; ++j) list.add_fill_up(source.clean_names.at(j));
     return request.n_tracks > actual ? fill_and_cycle(list, source.clean_names, request.n_tracks) : list.names();
 }
@@ -250,12 +240,14 @@ std::optional<QStringList> choose_names(const GenerateRequest& request, const So
     else
         log(QStringLiteral("found %1 tracks.").arg(actual), LogTag::ok);
 
+    // One stock for the method and the fill-up, so that no list name shows twice.
+    NameStock stock(builtin_name_list(), source.real);
     QStringList names;
     if (request.editor_names && !request.editor_names->isEmpty()) {
         log(QStringLiteral("using edited names from preview."), LogTag::ok);
-        names = names_from_editor(*request.editor_names, source, n_tracks);
+        names = names_from_editor(*request.editor_names, source, n_tracks, stock);
     } else {
-        std::optional<QStringList> generated = names_from_method(request, source, log);
+        std::optional<QStringList> generated = names_from_method(request, source, log, stock);
         if (!generated) return std::nullopt;
         names = std::move(*generated);
     }
@@ -325,7 +317,7 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
 QString rewrite(const Source& source, const Links& links, int n) {
     // A cut mockup must not show the files it no longer plays, not even in its collection.
     QString text = keep_collection_entries(source.text, links.played_keys);
-    text = set_collection_tags(text, links.tag_names);
+    text = set_collection_tags(text, links.tag_names, source.real);
     text = rename_tracks(text, links.renames);
     return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
 }
@@ -352,9 +344,9 @@ void report(const QString& mockup_path, const Source& source, qsizetype n, const
     if (links.missing > 0)
         log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(links.missing), LogTag::warn);
     if (links.not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(links.not_made), LogTag::warn);
-    const RealNames real = real_names(source.text, source.collection, source.tracks);
-    for (const auto& [message, tag] :
-         mockup_check_lines(check_mockup(mockup_path, real, links.listed_keys, links.streamed_keys)))
+    const MockupCheck check =
+        check_mockup(mockup_path, sidecar_path_for(mockup_path), source.real, links.listed_keys, links.streamed_keys);
+    for (const auto& [message, tag] : mockup_check_lines(check))
         log(message, tag);
     log(QStringLiteral("-> ") + mockup_path, LogTag::path);
 }

@@ -3,11 +3,13 @@
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
 #include "core/history/traktor_key.h"
-#include "core/text/artist_title.h"
+#include "core/failure.h"
+#include "core/text/utf8_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QXmlStreamReader>
 #include <filesystem>
 
@@ -31,19 +33,25 @@ bool link_plays(const TraktorKey& key) {
            std::filesystem::exists(std::filesystem::status(native, ec));
 }
 
+// The texts of a collection entry that a player shows, beside TITLE and ARTIST and every
+// INFO text: by element.
+const QHash<QStringView, QLatin1String>& shown_texts() {
+    static const QHash<QStringView, QLatin1String> texts = {
+        {u"LOCATION", QLatin1String("FILE")},
+        {u"ALBUM", QLatin1String("TITLE")},
+    };
+    return texts;
+}
+
 class Reader {
 public:
-    Reader(const RealNames& real, const QSet<QString>& listed_keys, const QSet<QString>& streamed_keys,
+    Reader(const text::RealTextFinder& real, const QSet<QString>& listed_keys, const QSet<QString>& streamed_keys,
            MockupCheck& check)
         : real_(real), listed_keys_(listed_keys), streamed_keys_(streamed_keys), check_(check) {}
 
     void start(QXmlStreamReader& xml) {
         const QStringView name = xml.name();
         const QXmlStreamAttributes attrs = xml.attributes();
-        if (const QStringView value = attrs.value(QLatin1String("FILE")); !value.isEmpty()) {
-            if (const QString file = value.toString(); real_.file_names.contains(file))
-                check_.problems.append(QStringLiteral("real file name left: ") + file);
-        }
         if (name == u"COLLECTION") {
             in_collection_ = true;
             has_collection_ = true;
@@ -61,23 +69,34 @@ public:
             if (!play.plays)
                 check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
             if (listed_keys_.contains(key)) listed_plays_.append({check_.entries, key});
-            if (!play.streamed && real_.file_names.contains(play.file_name))
-                check_.problems.append(QStringLiteral("real file name left in a key: ") + play.file_name);
+            ++plays_;
+            if (!first_play_.contains(key)) first_play_.insert(key, plays_);
+            // A streamed track keeps its address, which names no file.
+            for (const QString& real : real_.found_in(play.file_name)) shows(plays_, real);
         } else if (in_collection_ && name == u"ENTRY") {
-            const std::pair pair{attrs.value(QLatin1String("TITLE")).toString(), attrs.value(QLatin1String("ARTIST")).toString()};
-            if (real_.title_artist.contains(pair))
-                check_.problems.append(QStringLiteral("real title and artist left: ") + pair.second +
-                                       text::ARTIST_TITLE_SEPARATOR + pair.first);
-        } else if (in_collection_ && name == u"LOCATION") {
-            // A streamed track's entry is located by its address alone.
-            const QString file = attrs.value(QLatin1String("VOLUME")).toString() +
-                                 attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString();
-            located_keys_.insert(file.isEmpty() ? attrs.value(QLatin1String("WEBADDRESS")).toString() : file);
+            entry_ = CollectionTexts{++collection_entries_, {}, {}};
+            for (const QLatin1String attribute : {QLatin1String("TITLE"), QLatin1String("ARTIST")})
+                entry_->found += real_.found_in(attrs.value(attribute));
+        } else if (entry_ && name == u"INFO") {
+            for (const QXmlStreamAttribute& attribute : attrs) entry_->found += real_.found_in(attribute.value());
+        } else if (entry_ && shown_texts().contains(name)) {
+            entry_->found += real_.found_in(attrs.value(shown_texts().value(name)));
+            if (name == u"LOCATION") {
+                // A streamed track's entry is located by its address alone.
+                entry_->key = attrs.value(QLatin1String("VOLUME")).toString() +
+                              attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString();
+                if (entry_->key.isEmpty()) entry_->key = attrs.value(QLatin1String("WEBADDRESS")).toString();
+                located_keys_.insert(entry_->key);
+            }
         }
     }
 
     void end(QStringView name) {
-        if (name == u"COLLECTION") {
+        if (entry_ && name == u"ENTRY") {
+            entry_->found.removeDuplicates();
+            if (!entry_->found.isEmpty()) collection_found_.append(*entry_);
+            entry_.reset();
+        } else if (name == u"COLLECTION") {
             in_collection_ = false;
         } else if (name == u"PLAYLISTS") {
             in_playlists_ = false;
@@ -92,11 +111,24 @@ public:
     }
 
     // Plays are resolved through the collection by location, wherever the collection stands.
-    void finish() {
-        if (!has_collection_) return;
-        for (const auto& [entry, key] : listed_plays_)
-            if (!located_keys_.contains(key))
-                check_.problems.append(QStringLiteral("entry %1 has no collection entry: ").arg(entry) + key);
+    // The sidecar's line k is the name of play k. The real texts found come last, by name.
+    void finish(const QStringList& sidecar) {
+        if (has_collection_)
+            for (const auto& [entry, key] : listed_plays_)
+                if (!located_keys_.contains(key))
+                    check_.problems.append(QStringLiteral("entry %1 has no collection entry: ").arg(entry) + key);
+        for (qsizetype i = 0; i < sidecar.size(); ++i)
+            for (const QString& real : real_.found_in(sidecar.at(i))) shows(i + 1, real);
+        for (const CollectionTexts& entry : collection_found_) {
+            const qsizetype play = first_play_.value(entry.key, 0);
+            for (const QString& real : entry.found) {
+                if (play > 0) shows(play, real);
+                else check_.problems.append(QStringLiteral("collection entry %1 shows the real “%2”").arg(entry.number).arg(real));
+            }
+        }
+        for (auto it = shown_.cbegin(); it != shown_.cend(); ++it)
+            for (const QString& real : it.value())
+                check_.problems.append(QStringLiteral("name %1 shows the real “%2”").arg(it.key()).arg(real));
     }
 
 private:
@@ -108,7 +140,7 @@ private:
     };
 
     const Play& play_of(const QString& key) {
-        if (const auto it = plays_.constFind(key); it != plays_.cend()) return *it;
+        if (const auto it = keys_.constFind(key); it != keys_.cend()) return *it;
         // The reader has decoded the key; the key rules read it as written in the file.
         const TraktorKey written(escape_attribute(key));
         Play play;
@@ -119,7 +151,7 @@ private:
             play.plays = link_plays(written);
             play.file_name = xml_unescape(written.file_name());
         }
-        return *plays_.insert(key, play);
+        return *keys_.insert(key, play);
     }
 
     struct Playlist {
@@ -127,23 +159,41 @@ private:
         qsizetype held = 0;
         qint64 line = 0;
     };
-    const RealNames& real_;
+    // The real texts that one collection entry shows, and the file it locates.
+    struct CollectionTexts {
+        qsizetype number = 0;
+        QString key;
+        QStringList found;
+    };
+
+    void shows(qsizetype name, const QString& real) {
+        QStringList& found = shown_[name];
+        if (!found.contains(real)) found.append(real);
+    }
+
+    const text::RealTextFinder& real_;
     const QSet<QString>& listed_keys_;
     const QSet<QString>& streamed_keys_;
     MockupCheck& check_;
+    qsizetype plays_ = 0;
+    QHash<QString, qsizetype> first_play_;  // key -> number of its first play
+    qsizetype collection_entries_ = 0;
+    std::optional<CollectionTexts> entry_;
+    QList<CollectionTexts> collection_found_;
+    QMap<qsizetype, QStringList> shown_;  // name number -> the real texts it shows
     bool in_collection_ = false;
     bool has_collection_ = false;
     QSet<QString> located_keys_;                         // VOLUME + DIR + FILE of each collection entry
     QList<std::pair<qsizetype, QString>> listed_plays_;  // entry number and key
     bool in_playlists_ = false;
     std::optional<Playlist> playlist_;
-    QHash<QString, Play> plays_;  // by key
+    QHash<QString, Play> keys_;  // by key
 };
 
 }  // namespace
 
-MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, const QSet<QString>& listed_keys,
-                         const QSet<QString>& streamed_keys) {
+MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path, const text::RealTextFinder& real,
+                         const QSet<QString>& listed_keys, const QSet<QString>& streamed_keys) {
     MockupCheck check;
     QFile file(mockup_path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -157,7 +207,13 @@ MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, cons
         if (token == QXmlStreamReader::StartElement) reader.start(xml);
         else if (token == QXmlStreamReader::EndElement) reader.end(xml.name());
     }
-    reader.finish();
+    QStringList sidecar;
+    try {
+        sidecar = read_utf8_file(sidecar_path).split(QLatin1Char('\n'));
+    } catch (const Failure& e) {
+        check.problems.append(QStringLiteral("cannot read the sidecar back: ") + e.description());
+    }
+    reader.finish(sidecar);
     if (xml.hasError())
         check.problems.prepend(QStringLiteral("not well-formed: %1 (line %2, column %3)")
                                    .arg(xml.errorString())

@@ -4,6 +4,7 @@
 // any real name is left in it.
 
 #include "core/log.h"
+#include "core/text/real_text_finder.h"
 
 #include <QSet>
 #include <QString>
@@ -12,26 +13,21 @@
 
 namespace quillory {
 
-// What must not be left in the mockup, as plain text (escapes decoded).
-struct RealNames {
-    QSet<QString> file_names;                        // of the history's plays and collection entries
-    QSet<std::pair<QString, QString>> title_artist;  // the collection entries' TITLE and ARTIST
-};
-
 struct MockupCheck {
     qsizetype entries = 0;   // playlist entries read
     qsizetype streamed = 0;  // of them, plays of a streamed track
     QStringList problems;    // one line each, in the order found
 };
 
-// Reads the mockup file and reports: not well-formed; a PLAYLIST whose ENTRIES differs from
-// the entries it holds; a play whose key does not lead to an existing link to an existing
-// file, or is not an address of streamed_keys (plain keys: what the source streamed); a real
-// file name as a FILE value or as the last piece of a file's key; a collection entry whose
-// TITLE and ARTIST together are still a real pair; when the mockup has a collection, a play of
-// listed_keys (plain keys) whose key no collection entry's location gives.
-MockupCheck check_mockup(const QString& mockup_path, const RealNames& real, const QSet<QString>& listed_keys = {},
-                         const QSet<QString>& streamed_keys = {});
+// Reads the mockup file and its sidecar and reports: not well-formed; a PLAYLIST whose ENTRIES
+// differs from the entries it holds; a play whose key does not lead to an existing link to an
+// existing file, or is not an address of streamed_keys (plain keys: what the source streamed);
+// when the mockup has a collection, a play of listed_keys (plain keys) whose key no collection
+// entry's location gives; and each real text that a name shows, as whole words: in the last
+// piece of a file's key, in the TITLE, ARTIST, FILE, album TITLE or any INFO text of a
+// collection entry (counted as the name of the first play of its file), or in a sidecar line.
+MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path, const text::RealTextFinder& real,
+                         const QSet<QString>& listed_keys = {}, const QSet<QString>& streamed_keys = {});
 
 // The closing log lines: the "ok" line when there is no problem, else at most five "warn"
 // lines and one more that counts the rest.

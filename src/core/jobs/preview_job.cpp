@@ -2,14 +2,35 @@
 
 #include "core/history/history_reading.h"
 #include "core/jobs/job_guard.h"
+#include "core/jobs/real_texts.h"
 #include "core/names/name_dispatcher.h"
 #include "core/names/sanitize.h"
 
 namespace quillory {
 
+namespace {
+
+// Names shown one by one under the warning; the editor shows the rest.
+constexpr qsizetype SHOWN_NAMES = 5;
+
+// The names that still show a real text of the history, while the editor can still fix them.
+void warn_of_real_texts(const QStringList& names, const text::RealTextFinder& real, const LogFn& log) {
+    QStringList lines;
+    for (const QString& name : names)
+        if (const QStringList found = real.found_in(name); !found.isEmpty())
+            lines.append(QStringLiteral("  %1  (“%2”)").arg(name, found.join(QStringLiteral("”, “"))));
+    if (lines.isEmpty()) return;
+    log(QStringLiteral("⚠ %1 names still show a real artist or title — edit them before generating").arg(lines.size()),
+        LogTag::warn);
+    for (const QString& line : lines.first(std::min(lines.size(), SHOWN_NAMES))) log(line, LogTag::warn);
+}
+
+}  // namespace
+
 void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
-        const QList<HistoryTrack> tracks = get_history_tracks(read_history_file(request.nml_path), request.n_tracks);
+        const QString text = read_history_file(request.nml_path);
+        const QList<HistoryTrack> tracks = get_history_tracks(text, request.n_tracks);
         if (tracks.isEmpty()) {
             log(QStringLiteral("no tracks found in NML file."), LogTag::warn);
             return {};
@@ -19,12 +40,16 @@ void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
             raw_names.append(track.name);
             clean_names.append(sanitize_track_name(track.name));
         }
+        const text::RealTextFinder real =
+            real_text_finder(text, collection_entries(text), get_history_tracks(text, ALL_TRACKS));
+        NameStock stock(builtin_name_list(), real);
         const std::optional<QStringList> names =
             _generate_names(request.method, request.custom_txt, raw_names, clean_names, request.post_cross,
-                            request.post_scramble, log);
+                            request.post_scramble, log, stock);
         if (!names) return {};
         const qsizetype n = std::min(names->size(), tracks.size());
         log(QStringLiteral("\n%1 names generated — edit below then hit generate mockup").arg(n), LogTag::ok);
+        warn_of_real_texts(names->first(n), real, log);
         return names->first(n);
     });
 }

@@ -6,7 +6,6 @@
 #include "core/names/remixers.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
-#include "core/support/resource_folder.h"
 #include "core/text/text.h"
 #include "core/text/utf8_file.h"
 
@@ -17,10 +16,9 @@ namespace quillory {
 
 namespace {
 
-const QString NAME_LIST_FILE = QStringLiteral("mockup-fake-names.txt");
-
 // An AI method never fails as a whole: whatever goes wrong becomes the swap rules.
-QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const LogFn& log) {
+QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const LogFn& log,
+                     NameStock& stock) {
     const QString service = claude ? QStringLiteral("Claude") : QStringLiteral("Gemini");
     log(QStringLiteral("asking %1 for fake names...").arg(service), LogTag::normal);
     try {
@@ -33,7 +31,7 @@ QStringList ai_names(bool claude, const QStringList& raw_names, const QStringLis
     } catch (const std::exception& e) {
         log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
         QStringList names;
-        for (const QString& name : real_names) names.append(auto_fake_name(name));
+        for (const QString& name : real_names) names.append(auto_fake_name(name, stock));
         return names;
     }
 }
@@ -51,20 +49,23 @@ QString one_line(const QString& name) {
     return out.trimmed();
 }
 
-// Every name on one line, none blank and none a real name of the list (a remix can hand a
-// name without " - " through whole, or move it to another track): such a name takes the
-// swap-rule name of its track. A name past the last track has no track, and no caller takes it.
-QStringList one_name_per_line(const QStringList& names, const QStringList& raw_names, const QStringList& real_names) {
+// Every name as text (the history's escapes decoded: a link, a sidecar line or an editor
+// line shows "&", not "&amp;"), on one line, none blank and none a real name of the list (a
+// remix can hand a name without " - " through whole, or move it to another track): such a
+// name takes the swap-rule name of its track. A name past the last track has no track, and no
+// caller takes it.
+QStringList one_name_per_line(const QStringList& names, const QStringList& raw_names, const QStringList& real_names,
+                              NameStock& stock) {
     QSet<QString> real;
     for (const QStringList* list : {&raw_names, &real_names})
-        for (const QString& name : *list) real.insert(one_line(name).toCaseFolded());
+        for (const QString& name : *list) real.insert(one_line(text::xml_unescape(name)).toCaseFolded());
     QStringList out;
     out.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        QString name = one_line(names.at(i));
+        QString name = one_line(text::xml_unescape(names.at(i)));
         if (name.isEmpty() || real.contains(name.toCaseFolded())) {
             if (i >= real_names.size()) continue;
-            name = one_line(auto_fake_name(real_names.at(i)));
+            name = one_line(auto_fake_name(real_names.at(i), stock));
         }
         out.append(name);
     }
@@ -73,48 +74,31 @@ QStringList one_name_per_line(const QStringList& names, const QStringList& raw_n
 
 }  // namespace
 
-QStringList read_name_list(const QString& path) {
-    return text::non_blank_lines(read_text_lf(path));
-}
-
-std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
-                                           const QStringList& raw_names, const QStringList& real_names,
-                                           bool post_cross, bool post_scramble, const LogFn& log) {
-    return _generate_names(method, custom_txt, raw_names, real_names, post_cross, post_scramble, log,
-                           resource_path(NAME_LIST_FILE));
-}
-
 std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
                                            bool post_cross, bool post_scramble, const LogFn& log,
-                                           const QString& builtin_list) {
+                                           NameStock& stock) {
     QStringList names;
     switch (method) {
         case NameMethod::claude:
         case NameMethod::gemini:
-            names = ai_names(method == NameMethod::claude, raw_names, real_names, log);
+            names = ai_names(method == NameMethod::claude, raw_names, real_names, log, stock);
             break;
-        case NameMethod::auto_generate: {
-            // Without the built-in list the swap rules simply have no pool to draw from.
-            const QStringList pool = QFileInfo::exists(builtin_list) ? read_name_list(builtin_list) : QStringList{};
-            QSet<QString> used;
-            for (const QString& name : real_names) names.append(auto_fake_name(name, &pool, &used));
+        case NameMethod::auto_generate:
+            for (const QString& name : real_names) names.append(auto_fake_name(name, stock));
             break;
-        }
         case NameMethod::shuffle_mix: names = shuffle_mix(raw_names); break;
         case NameMethod::word_scramble:
             for (const QString& name : raw_names) names.append(word_scramble_track(name));
             break;
-        case NameMethod::txt_default:
-        case NameMethod::txt_custom: {
-            const QString path = method == NameMethod::txt_default ? builtin_list : custom_txt;
-            if (!QFileInfo::exists(path)) {
-                log(QStringLiteral("txt not found: ") + path, LogTag::warn);
+        case NameMethod::txt_default: names = stock.rest_of_list(); break;
+        case NameMethod::txt_custom:
+            if (!QFileInfo::exists(custom_txt)) {
+                log(QStringLiteral("txt not found: ") + custom_txt, LogTag::warn);
                 return std::nullopt;
             }
-            names = read_name_list(path);
+            names = read_name_list(custom_txt);
             break;
-        }
     }
 
     if (post_cross || post_scramble) {
@@ -123,7 +107,7 @@ std::optional<QStringList> _generate_names(NameMethod method, const QString& cus
         if (post_scramble) log(QStringLiteral("  🎲 word scramble"), LogTag::ok);
         names = apply_chaos(names, post_cross, post_scramble);
     }
-    return one_name_per_line(names, raw_names, real_names);
+    return one_name_per_line(names, raw_names, real_names, stock);
 }
 
 }  // namespace quillory

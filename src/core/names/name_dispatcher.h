@@ -1,8 +1,9 @@
 #pragma once
-// The one place where a name method runs, plus the name list files it reads.
+// The one place where a name method runs.
 
 #include "core/log.h"
 #include "core/names/name_method.h"
+#include "core/names/name_stock.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,21 +11,13 @@
 
 namespace quillory {
 
-// Fake names of a name list file: lines trimmed, blank ones skipped, nothing else
-// touched (a byte-order mark stays in the first name). Throws Failure.
-QStringList read_name_list(const QString& path);
-
-// Runs a name method, then the chaos boosters. nullopt = the empty result: a name
-// list was not found, and the log says so.
-std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
-                                           const QStringList& raw_names, const QStringList& real_names,
-                                           bool post_cross, bool post_scramble, const LogFn& log);
-
-// The same with the built-in name list read from `builtin_list` instead of the
-// resource folder, so that tests can run the swap rules and the built-in list on a list of their own.
+// Runs a name method, then the chaos boosters; every name leaves as text (the history's
+// escapes decoded) on one line. Untouched names, the AI fallback and "txt_default" draw from
+// the run's stock. nullopt = the empty result: the custom list was not found, and the log says so.
 std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
                                            bool post_cross, bool post_scramble, const LogFn& log,
-                                           const QString& builtin_list);
+                                           NameStock& stock);
+
 
 }  // namespace quillory

@@ -92,7 +92,7 @@ QString swap(const QString& part, const SwapTable& table, const QStringList& rea
 
 }  // namespace
 
-QString auto_fake_name(const QString& name, const QStringList* fallback_pool, QSet<QString>* used) {
+QString auto_fake_name(const QString& name, NameStock& stock) {
     const QString clean = unescape_name(name);
     const auto parts = text::split_artist_title(clean);
     const QString artist = parts ? parts->artist : clean;
@@ -101,16 +101,8 @@ QString auto_fake_name(const QString& name, const QStringList* fallback_pool, QS
     const QString new_artist = swap(artist, ARTIST_SWAPS, ARTIST_REALS);
     const QString new_title = title.isEmpty() ? title : swap(title, TITLE_SWAPS, TITLE_REALS);
 
-    if (new_artist == artist && new_title == title) {
-        if (fallback_pool && used) {
-            for (const QString& entry : *fallback_pool) {
-                if (used->contains(entry)) continue;
-                used->insert(entry);
-                return entry;
-            }
-        }
-        return name + QStringLiteral(" (alt)");
-    }
+    // A name no row touches is the real one: it must not be shown, not even with a mark.
+    if (new_artist == artist && new_title == title) return stock.next();
 
     const QString joined = title.isEmpty() ? new_artist : new_artist + text::ARTIST_TITLE_SEPARATOR + new_title;
     return text::title_case(unescape_name(joined));

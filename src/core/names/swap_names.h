@@ -1,7 +1,8 @@
 #pragma once
 // Fake names without any outside service: well-known artists and titles are
-// swapped for parodies; an untouched name takes the next unused name of the
-// caller's pool, or is marked " (alt)".
+// swapped for parodies; an untouched name takes the next name of the run's stock.
+
+#include "core/names/name_stock.h"
 
 #include <QList>
 #include <QPair>
@@ -17,8 +18,6 @@ extern const SwapTable ARTIST_SWAPS;
 extern const SwapTable TITLE_SWAPS;
 
 // `name` is expected to be cleaned already; the result is not cleaned again.
-// Pool entries handed out are added to `used`, so each goes out at most once per run.
-QString auto_fake_name(const QString& name, const QStringList* fallback_pool = nullptr,
-                       QSet<QString>* used = nullptr);
+QString auto_fake_name(const QString& name, NameStock& stock);
 
 }  // namespace quillory

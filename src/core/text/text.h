@@ -39,4 +39,8 @@ QStringList non_blank_lines(QStringView text);
 // U+2029: what would break a list of one name per line.
 bool breaks_line(QChar c);
 
+// Text with its XML character and entity references decoded, in one pass: a decoded "&" never
+// starts another reference, and a reference to no XML character stays as written.
+QString xml_unescape(QStringView text);
+
 }  // namespace quillory::text

@@ -1,0 +1,34 @@
+#include "core/jobs/real_texts.h"
+
+#include "core/history/playlist_rewrite.h"
+
+#include <QSet>
+
+namespace quillory {
+
+text::RealTextFinder real_text_finder(QStringView content, const QList<CollectionEntry>& collection,
+                                      const QList<HistoryTrack>& plays) {
+    QStringList texts;
+    QSet<QString> played;
+    for (const HistoryTrack& play : plays) {
+        played.insert(play.key.text());
+        QString name = xml_unescape(play.name);
+        // A stem file's name ends in ".stem.mp4" or ".stem.m4a": what comes before names the
+        // track, and the link keeps that ending.
+        for (const QLatin1String ending : {QLatin1String(".mp4"), QLatin1String(".stem")})
+            if (name.endsWith(ending, Qt::CaseInsensitive)) name.chop(ending.size());
+        texts.append(name);
+    }
+    const auto value = [content](const TextSpan& span) { return xml_unescape(content.mid(span.start, span.size())); };
+    for (const CollectionEntry& entry : collection) {
+        if (!played.contains(entry.key)) continue;
+        for (const std::optional<TextSpan>& span : {entry.title, entry.artist})
+            if (span) texts.append(value(*span));
+        // A comment is the DJ's own note, not the track's name.
+        for (const TagAttribute& detail : detail_attributes(content, entry))
+            if (is_identifying(detail) && detail.name != u"COMMENT") texts.append(value(detail.value));
+    }
+    return text::RealTextFinder(texts);
+}
+
+}  // namespace quillory
