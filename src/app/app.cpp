@@ -14,8 +14,13 @@
 #include <QDir>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 namespace quillory::ui {
+
+namespace {
+const QString NAMES_CLEARED = QStringLiteral("names cleared: they were made for another history.");
+}  // namespace
 
 int window_height(int screen_height) { return std::min(920, screen_height - 60); }
 
@@ -81,6 +86,7 @@ void App::_build_paned_window() {
 void App::_wire_panels() {
     connect(_history, &HistoryPanel::log, this, &App::_log);
     connect(_history, &HistoryPanel::browse_clicked, this, &App::_browse_nml);
+    connect(_history, &HistoryPanel::history_changed, this, &App::_on_history_changed);
     connect(_methods, &MethodPanel::preview_clicked, this, &App::_run_preview);
     connect(_methods, &MethodPanel::generate_clicked, this, &App::_run_generate);
     connect(_methods, &MethodPanel::cleanup_clicked, this, &App::_run_cleanup);
@@ -125,13 +131,28 @@ void App::_poll_queue() {
     while (std::optional<LogLine> line = log_q.try_get()) _log(line->message, line->tag);
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
+        const bool outdated = std::exchange(_names_outdated, false);
+        const QString loaded = _history->nml_path.get();
         if (const auto* names = std::get_if<QStringList>(&*result)) {
-            emit names_ready(*names);
+            // Names made for a history that was swapped while they were made fit no track.
+            if (outdated) _log(NAMES_CLEARED);
+            else emit names_ready(*names);
         } else if (const auto* mockup = std::get_if<QString>(&*result)) {
-            if (!mockup->isEmpty() && !_history->nml_path.get().isEmpty()) emit mockup_written(_history->nml_path.get());
+            if (!mockup->isEmpty() && !loaded.isEmpty()) emit mockup_written(loaded);
+        } else if (std::holds_alternative<CleanupDone>(*result)) {
+            _sablewick_row->_fill_sablewick_row(loaded);
         }
     }
     _poll_timer.start(80);
+}
+
+void App::_on_history_changed(const QString& nml_path) {
+    _names_outdated = running;
+    if (_editor->_get_editor_names()) {
+        _editor->_clear_editor();
+        _log(NAMES_CLEARED);
+    }
+    _sablewick_row->_fill_sablewick_row(nml_path);
 }
 
 // Closing the window ends the program; a running job is abandoned with it.

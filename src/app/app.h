@@ -78,6 +78,9 @@ public:
     void _run_preview();
     void _run_generate();
     void _run_cleanup();
+    // Names and the open-mockup row belong to one history: another one empties the editor
+    // and shows the mockups of its own folder.
+    void _on_history_changed(const QString& nml_path);
 
 signals:
     // A preview's names arrived.
@@ -119,6 +122,8 @@ private:
     std::future<std::pair<QImage, QImage>> _icon_images;
     QWidget* _icon_box = nullptr;
     QTimer _poll_timer;
+    // Another history was loaded while the running job was making names for the one before.
+    bool _names_outdated = false;
 };
 
 }  // namespace quillory::ui

@@ -10,6 +10,7 @@
 #include "app/widget_style.h"
 #include "core/history/history_reading.h"
 #include "core/history/time_rewrite.h"
+#include "core/failure.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -117,10 +118,10 @@ void HistoryPanel::build_drop_zone(QVBoxLayout* column) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    drop_label = new QLabel(QStringLiteral("drop .nml file here"), _drop_frame);
+    drop_label = new QLabel(_drop_frame);
     drop_label->setObjectName(QStringLiteral("drop_label"));
     drop_label->setFont(ui_font(12));
-    set_foreground(drop_label, DIM);
+    _show_loaded_name();
     drop_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     drop_label->setContentsMargins(0, 14, 0, 14);
     drop_label->setCursor(Qt::PointingHandCursor);
@@ -249,14 +250,26 @@ void HistoryPanel::_browse_nml(const QString& folder) {
 }
 
 void HistoryPanel::_set_nml(const QString& path) {
+    const QString base = QFileInfo(path).fileName();
     if (!path.toLower().endsWith(QLatin1String(".nml"))) {
-        emit log(QStringLiteral("not an .nml file."), LogTag::warn);
+        emit log(base + QStringLiteral(": not an .nml file."), LogTag::warn);
         return;
     }
+    QString text;
+    try {
+        text = read_history_file(path);
+    } catch (const std::exception& e) {
+        _unload(describe(e));  // names the file
+        return;
+    }
+    if (!holds_play_history(text)) {
+        _unload(base + QStringLiteral(" holds no play history."));
+        return;
+    }
+
+    const QString previous = nml_path.get();
     nml_path.set(path);
-    const QString base = QFileInfo(path).fileName();
-    drop_label->setText(QStringLiteral("📄  ") + base);
-    set_foreground(drop_label, TEXT);
+    _show_loaded_name();
     emit log(QStringLiteral("loaded: ") + base, LogTag::ok);
 
     if (const std::optional<HistoryStamp> stamp = history_stamp(base)) {
@@ -267,44 +280,59 @@ void HistoryPanel::_set_nml(const QString& path) {
         end_nudge_m.set(QStringLiteral("0"));
     }
 
-    std::optional<QString> text;
-    try {
-        text = read_history_file(path);
-    } catch (const std::exception&) {
+    if (const std::optional<qint64> t = first_start_time(text)) {
+        _current_start_lbl->setText(QStringLiteral("↗") + clock(*t));
+        _loaded.start_secs = *t;
+    } else {
         _current_start_lbl->clear();
-    }
-    if (text) {
-        if (const std::optional<qint64> t = first_start_time(*text)) {
-            _current_start_lbl->setText(QStringLiteral("↗") + clock(*t));
-            _loaded.start_secs = *t;
-        } else {
-            _current_start_lbl->clear();
-            _loaded.start_secs = 0;
-        }
+        _loaded.start_secs = 0;
     }
 
-    // A file without start times and durations to go by (unreadable, empty, or a duration
-    // that is no number) has no estimate: nothing of the previous file stays on show.
+    // A file without start times and durations to go by (empty, or a duration that is no
+    // number) has no estimate: nothing of the previous file stays on show.
     std::optional<HistoryTiming> timing;
-    if (text) {
-        try {
-            timing = history_timing(*text);
-            // Durations too large for whole seconds fail the step like any other bad value.
-            if (timing) whole_seconds(timing->last_duration);
-        } catch (const std::exception&) {
-            timing.reset();
-        }
+    try {
+        timing = history_timing(text);
+        // Durations too large for whole seconds fail the step like any other bad value.
+        if (timing) whole_seconds(timing->last_duration);
+    } catch (const std::exception&) {
+        timing.reset();
     }
     _loaded.timing = timing.value_or(HistoryTiming{});
     if (!timing) _end_est_lbl->clear();
 
     // The entry count comes before the estimate, which adds tracks beyond it.
-    const qsizetype n = text ? entry_count(*text) : 0;
+    const qsizetype n = entry_count(text);
     _loaded.count = n;
     if (n != 0) _track_count_ctrl->set_current(n);
     else _track_count_ctrl->clear_current();
 
     _update_end_estimate();
+    if (path != previous) emit history_changed(path);
+}
+
+// A file that is no history leaves the panel as if none had been loaded, so that no
+// command works on the previous file's values.
+void HistoryPanel::_unload(const QString& reason) {
+    const bool had_file = !nml_path.get().isEmpty();
+    nml_path.set(QString());
+    _show_loaded_name();
+    for (BoundText* field : {&fake_year, &fake_month, &fake_day}) field->set(QString());
+    start_nudge_m.set(QStringLiteral("0"));
+    end_nudge_m.set(QStringLiteral("0"));
+    _loaded = LoadedHistory{};
+    _current_start_lbl->clear();
+    _end_est_lbl->clear();
+    _track_count_ctrl->clear_current();
+    emit log(reason, LogTag::warn);
+    if (had_file) emit history_changed(QString());
+}
+
+void HistoryPanel::_show_loaded_name() {
+    const QString path = nml_path.get();
+    drop_label->setText(path.isEmpty() ? QStringLiteral("drop .nml file here")
+                                       : QStringLiteral("📄  ") + QFileInfo(path).fileName());
+    set_foreground(drop_label, path.isEmpty() ? DIM : TEXT);
 }
 
 void HistoryPanel::_update_end_estimate() {

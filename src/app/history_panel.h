@@ -50,7 +50,8 @@ public:
     int requested_tracks();
 
 public slots:
-    // Loads a history file into the panel; any other file is refused with a warning.
+    // Loads a history file into the panel. A file that is no .nml is refused with a warning;
+    // one that cannot be read or holds no play history also unloads the previous one.
     void _set_nml(const QString& path);
     // Loads the first local file of a drop, or the path its text names.
     void _on_drop(const QMimeData& data);
@@ -63,6 +64,8 @@ signals:
     void log(const QString& message, quillory::LogTag tag);
     // "browse…" was clicked; the window knows where to start.
     void browse_clicked();
+    // Another history is loaded, or none (an empty path) after a file that holds none.
+    void history_changed(const QString& nml_path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +74,10 @@ private:
     void build_drop_zone(QVBoxLayout* column);
     void build_path_label(QVBoxLayout* column);
     void build_timing_row(QVBoxLayout* column);
+    // Back to no file loaded, with a warning why.
+    void _unload(const QString& reason);
+    // The drop label names the loaded file, or asks for one.
+    void _show_loaded_name();
 
     LoadedHistory _loaded;
     QFrame* _drop_frame = nullptr;

@@ -24,6 +24,7 @@ MockupRow::MockupRow(QWidget* parent) : QWidget(parent) {
 
 void MockupRow::_fill_sablewick_row(const QString& nml_path) {
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    if (nml_path.isEmpty()) return;
     const QStringList mockups = history_folder_files(QFileInfo(nml_path).absolutePath()).mockups;
     if (mockups.isEmpty()) return;
     // The latest stamp sorts last: full paths compared code point by code point.

@@ -12,7 +12,8 @@ public:
     explicit MockupRow(QWidget* parent);
 
 public slots:
-    // Rebuilt from the folder of nml_path: a button for its newest mockup, or nothing.
+    // Rebuilt from the folder of nml_path: a button for its newest mockup, or nothing (also
+    // for an empty path: no history loaded).
     void _fill_sablewick_row(const QString& nml_path);
 };
 

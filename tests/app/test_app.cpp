@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QScrollBar>
@@ -246,10 +247,10 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     QSignalSpy logged(history_panel(root), &HistoryPanel::log);
     app->_set_nml(dir.path() + "/notes.txt");
     ASSERT_EQ(logged.size(), 1);  // the panel speaks, the window writes it into the output
-    EXPECT_EQ(logged[0][0].toString(), "not an .nml file.");
+    EXPECT_EQ(logged[0][0].toString(), "notes.txt: not an .nml file.");
     EXPECT_EQ(logged[0][1].value<LogTag>(), LogTag::warn);
     EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), end_label);  // a refused file changes nothing
-    EXPECT_EQ(last_log_line(log_text(root)), "not an .nml file.");
+    EXPECT_EQ(last_log_line(log_text(root)), "notes.txt: not an .nml file.");
     const QTextBlock warn = log_text(root)->document()->lastBlock().previous();
     EXPECT_EQ(warn.begin().fragment().charFormat().foreground().color().name(), WARN.toLower());
     EXPECT_EQ(history_panel(root)->nml_path.get(), good);
@@ -259,12 +260,50 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     app->_set_nml(upper);
     EXPECT_EQ(history_panel(root)->nml_path.get(), upper);
 
-    // Not UTF-8: still the loaded file, but nothing read from it.
+    // Not UTF-8: nothing can be read from it, so no file is loaded any more.
     const QString bad = write_history("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"));
     app->_set_nml(bad);
-    EXPECT_EQ(history_panel(root)->nml_path.get(), bad);
-    EXPECT_EQ(last_log_line(log_text(root)), "loaded: bad.nml");
-    EXPECT_EQ(history_panel(root)->loaded().start_secs, 79200);
+    EXPECT_EQ(history_panel(root)->nml_path.get(), "");
+    EXPECT_EQ(last_log_line(log_text(root)), bad + " is not valid UTF-8 text");
+    EXPECT_EQ(history_panel(root)->loaded().start_secs, 0);
+    EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
+}
+
+// A collection export is an .nml too, but holds no plays to mock up: it leaves the panel
+// empty, so that no command runs on the previous file's values.
+TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
+    const QString collection = write_history(
+        "collection.nml",
+        "<NML VERSION=\"19\"><COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"t\"></ENTRY></COLLECTION>\n"
+        "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Warmup\">"
+        "<PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\" UUID=\"1\"><ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:a/:b.mp3\"></PRIMARYKEY>"
+        "</ENTRY></PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>\n");
+    const QString cases[] = {collection, write_history("blank.nml", QByteArray())};
+    for (const QString& refused : cases) {
+        SCOPED_TRACE(refused.toStdString());
+        app->_set_nml(write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
+        history_panel(root)->start_nudge_m.set("5");
+        app->_set_nml(refused);
+
+        EXPECT_EQ(last_log_line(log_text(root)), QFileInfo(refused).fileName() + " holds no play history.");
+        const QTextBlock warn = log_text(root)->document()->lastBlock().previous();
+        EXPECT_EQ(warn.begin().fragment().charFormat().foreground().color().name(), WARN.toLower());
+        HistoryPanel* panel = history_panel(root);
+        EXPECT_EQ(panel->nml_path.get(), "");
+        EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
+        EXPECT_EQ(panel->fake_year.get() + panel->fake_month.get() + panel->fake_day.get(), "");
+        EXPECT_EQ(panel->start_nudge_m.get(), "0");
+        EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().isEmpty());
+        EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
+        EXPECT_TRUE(track_count_ctrl(root)->_current_lbl->text().isEmpty());
+        EXPECT_EQ(panel->loaded().count, 0);
+    }
+    // Every command is refused as without a file.
+    app->_run_generate();
+    EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
+    app->_run_preview();
+    EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
+    EXPECT_FALSE(app->running);
 }
 
 TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
@@ -411,13 +450,14 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
-    app->_set_nml("/x/set.nml");
+    const QString set = write_history("set.nml", history_text(evening_set()));
+    app->_set_nml(set);
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     ASSERT_EQ(mockups_seen.size(), 1);
-    EXPECT_EQ(mockups_seen[0][0].toString(), "/x/set.nml");
+    EXPECT_EQ(mockups_seen[0][0].toString(), set);
 
     // The end of the output stays in view.
     root->show();

@@ -263,7 +263,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     const QString newer = write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
     write_in_history_dir("mockup_history_2023y12m31d_23h59m59s.nml");
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
-    EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());
+    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);  // the folder's mockups, at once
     for (int round = 0; round < 2; ++round) {
         app->done_q.put(JobResult{newer});
         app->_poll_queue();
@@ -275,7 +275,8 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{newer});
 
-    // A clean-up leaves the row; a generation in a folder without mockups empties it.
+    // A clean-up that left the mockups keeps the row; a generation in a folder without
+    // mockups empties it.
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
     EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);
@@ -286,4 +287,56 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     app->_poll_queue();
     EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());
     desktop_seam() = saved_desktop;
+}
+
+// Names and the open-mockup row always belong to the history on show.
+TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
+    const QString cleared = "names cleared: they were made for another history.";
+    const QString first = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
+    const QString mockup = write_in_history_dir(MOCKUP);
+    QTemporaryDir elsewhere;
+    const QString second = elsewhere.filePath("history_2023y01m02d_20h00m00s.nml");
+    ASSERT_TRUE(QFile::copy(first, second));
+    const auto row_buttons = [this] { return mockup_row(root)->findChildren<RoundedButton*>().size(); };
+    const auto preview_names = [this](const QStringList& names) {
+        app->_run_preview();
+        app->done_q.put(JobResult{names});
+        app->_poll_queue();
+    };
+
+    app->_set_nml(first);
+    EXPECT_EQ(row_buttons(), 1);
+    preview_names({"Fake - One", "Fake - Two"});
+    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+
+    app->_set_nml(first);  // the same history again keeps its names
+    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+    EXPECT_FALSE(log_lines().contains(cleared));
+
+    app->_set_nml(second);
+    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_FALSE(name_editor(root)->isVisibleTo(root));
+    EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"loaded: history_2023y01m02d_20h00m00s.nml", cleared}));
+    EXPECT_EQ(row_buttons(), 0);
+    app->_run_generate();
+    ASSERT_TRUE(last_started<GenerateRequest>());
+    EXPECT_FALSE(last_started<GenerateRequest>()->editor_names.has_value());
+    finish_job();
+
+    // Names that arrive after their history was swapped are not shown either.
+    app->_set_nml(first);
+    app->_run_preview();
+    app->_set_nml(second);
+    app->done_q.put(JobResult{QStringList{"Late - Name"}});
+    app->_poll_queue();
+    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_EQ(log_lines().last(), cleared);
+
+    // A clean-up that removed the last mockup hides the row.
+    app->_set_nml(first);
+    EXPECT_EQ(row_buttons(), 1);
+    QFile::remove(mockup);
+    app->done_q.put(JobResult{CleanupDone{}});
+    app->_poll_queue();
+    EXPECT_EQ(row_buttons(), 0);
 }

@@ -117,7 +117,7 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     EXPECT_FALSE(QFile::exists(sidecar));
     for (const QString& file : AUDIO) EXPECT_EQ(read_file(music + "/" + file), "audio of " + file.toUtf8());
     EXPECT_EQ(read_file(source), source_bytes);
-    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);
+    EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());  // no mockup left to open
 
     delete root;
     dialog_seam() = saved_dialogs;
