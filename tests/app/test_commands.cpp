@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTextBlock>
 #include <QTest>
 #include <unistd.h>
 
@@ -112,8 +114,8 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     const Case cases[] = {
         {STAMPED, "2023", "12", "31", "0", "0", "history_2023y12m31d_22h10m03s", 0, 0},
         {"set.nml", "2023", "12", "31", "-5", "abc", "history_2023y12m31d_00h00m00s", -300, 0},
-        {"set.nml", "99", "1", "x", "", "+7", "history_99y1mxd_00h00m00s", 0, 420},  // as typed
-        {STAMPED, "2023", "12", "", "200000000000000000", " 3 ", std::nullopt, 0, 180},  // beyond 64 bits: 0
+        {"set.nml", "2024", "2", "9", "", "+7", "history_2024y02m09d_00h00m00s", 0, 420},  // two digits each
+        {STAMPED, "", "", "", "200000000000000000", " 3 ", std::nullopt, 0, 180},  // beyond 64 bits: 0
     };
     for (const Case& c : cases) {
         app->_set_nml(write_history(c.source, {"A - One.mp3"}));
@@ -164,6 +166,40 @@ TEST_F(Commands, GenerateRefusals) {
     app->_run_generate();
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected.", "loaded: " + STAMPED,
                                         "no nml file selected.", "loaded: set.nml", "no custom txt file selected."}));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(app->running);
+}
+
+// A date that no calendar has is refused before anything is asked or started, as typed
+// into the fields and sent with the generate button.
+TEST_F(Commands, AnImpossibleDateRefusesGenerateNamingTheField) {
+    const QString history = write_history(STAMPED, {"A - One.mp3"});
+    write_in_history_dir(MOCKUP);  // a question would come next
+    app->_set_nml(history);
+    root->show();
+    const struct {
+        const char *year, *month, *day, *line;
+    } cases[] = {
+        {"2019", "13", "18", "invalid date: month \"13\" is not 1 to 12."},
+        {"2019", "06", "31", "invalid date: day \"31\" is not 1 to 30 in 2019-06."},
+        {"2023", "02", "29", "invalid date: day \"29\" is not 1 to 28 in 2023-02."},
+        {"20190", "06", "18", "invalid date: year \"20190\" is not four digits."},
+        {"2019", "06", "", "invalid date: day \"\" is not 1 to 30 in 2019-06."},  // half a date
+    };
+    for (const auto& c : cases) {
+        const std::pair<const char*, const char*> fields[] = {{"fake_year", c.year}, {"fake_month", c.month}, {"fake_day", c.day}};
+        for (const auto& [name, typed] : fields) {
+            auto* field = part<QLineEdit>(root, name);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, typed);
+        }
+        QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
+        EXPECT_EQ(log_lines().last(), c.line);
+        EXPECT_EQ(log_text(root)->document()->lastBlock().previous().begin().fragment().charFormat().foreground().color().name(),
+                  WARN.toLower());
+    }
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(app->running);
