@@ -61,7 +61,8 @@ void App::_build_main_ui() {
     add_region(_regions, _sablewick_row, 0, 0, 4);
     _build_paned_window();
     _wire_panels();
-    _show_lexicon_banner();
+    _show_lexicon_banner(*_lexicon_probe);
+    _lexicon_probe.reset();
     _show_header_icon();
 
     _poll_queue();
@@ -93,6 +94,7 @@ void App::_wire_panels() {
     connect(this, &App::running_changed, _methods, &MethodPanel::set_running);
     connect(this, &App::names_ready, _editor, &NameEditor::_fill_editor);
     connect(this, &App::mockup_written, _sablewick_row, &MockupRow::_fill_sablewick_row);
+    connect(_sablewick_row, &MockupRow::log, this, &App::_log);
 }
 
 // Never smaller than MIN_WINDOW, nor than the content needs at the current width: a row

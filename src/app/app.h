@@ -97,7 +97,8 @@ private:
     void _build_main_ui();
     void _build_header();
     void _build_desktop_regions();  // font tip and Lexicon banner
-    void _show_lexicon_banner();
+    // The banner says what the probe found; a probe that could not tell says so in the output.
+    void _show_lexicon_banner(LexiconProbe& probe);
     void _show_header_icon();
     void _build_paned_window();
     void _wire_panels();
@@ -116,6 +117,7 @@ private:
     NameEditor* _editor = nullptr;
     OutputPane* _output = nullptr;
 
+    // Started first thing, so that it runs while the window is built.
     std::unique_ptr<LexiconProbe> _lexicon_probe;
     QFrame* _lexicon_banner = nullptr;
     // The icon image as read and as resampled for the header, made while the window is built.

@@ -50,7 +50,11 @@ void App::_run_preview() {
 }
 
 void App::_run_generate() {
-    if (running || _inputs_refused()) return;
+    if (running) return;
+    // Lexicon may have been started since the window opened: the banner says so now.
+    LexiconProbe lexicon;
+    _show_lexicon_banner(lexicon);
+    if (_inputs_refused()) return;
     const QString source = _history->nml_path.get();
     const QFileInfo source_info(source);
     std::optional<QString> prefix;

@@ -30,7 +30,9 @@ void MockupRow::_fill_sablewick_row(const QString& nml_path) {
     // The latest stamp sorts last: full paths compared code point by code point.
     const QString newest = *std::max_element(mockups.begin(), mockups.end(), text::code_point_less);
     layout()->addWidget(make_button(this, QStringLiteral("▶  open mockup in Sablewick"),
-                                    [newest] { open_in_sablewick(newest); }, true));
+                                    [this, newest] {
+                                        open_in_sablewick(newest, [this](const QString& message) { emit log(message, LogTag::warn); });
+                                    }, true));
 }
 
 }  // namespace quillory::ui

@@ -290,7 +290,9 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
 TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     const DesktopSeam saved_desktop = desktop_seam();
     QStringList opened;
-    desktop_seam().start_detached = [](const QString&, const QStringList&) { return false; };
+    desktop_seam().launch = [](const QString&, const QStringList&, std::function<void(const Launched&)> done) {
+        done(Launched{false, "cannot start"});
+    };
     desktop_seam().open_url = [&](const QUrl& url) {
         opened << url.toLocalFile();
         return true;
@@ -310,6 +312,12 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     EXPECT_EQ(QColor(buttons[0]->grab().toImage().pixel(4, 17)).name(), ACCENT.toLower());
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{newer});
+    // Nothing to open it with: the window says so.
+    desktop_seam().open_url = [](const QUrl&) { return false; };
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_EQ(log_lines().last(), "could not open " + newer + ": no program to show it.");
+    EXPECT_EQ(log_text(root)->document()->lastBlock().previous().begin().fragment().charFormat().foreground().color().name(),
+              WARN.toLower());
 
     // A clean-up that left the mockups keeps the row; a generation in a folder without
     // mockups empties it.

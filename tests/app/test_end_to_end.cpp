@@ -59,7 +59,9 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
         questions << title;
         return Answer::Yes;
     };
-    desktop_seam().start_detached = [](const QString&, const QStringList&) { return false; };
+    desktop_seam().launch = [](const QString&, const QStringList&, std::function<void(const Launched&)> done) {
+        done(Launched{false, "cannot start"});
+    };
     desktop_seam().open_url = [&](const QUrl& url) {
         opened << url.toLocalFile();
         return true;
