@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <utility>
 
@@ -61,6 +62,8 @@ void App::_build_main_ui() {
     add_region(_regions, _sablewick_row, 0, 0, 4);
     _build_paned_window();
     _wire_panels();
+    _add_shortcuts();
+    _order_tabs();
     _show_lexicon_banner(*_lexicon_probe);
     _lexicon_probe.reset();
     _show_header_icon();
@@ -95,6 +98,29 @@ void App::_wire_panels() {
     connect(this, &App::names_ready, _editor, &NameEditor::_fill_editor);
     connect(this, &App::mockup_written, _sablewick_row, &MockupRow::_fill_sablewick_row);
     connect(_sablewick_row, &MockupRow::log, this, &App::_log);
+    connect(_sablewick_row, &MockupRow::filled, this, &App::_order_tabs);
+}
+
+void App::_add_shortcuts() {
+    const std::pair<QKeyCombination, void (App::*)()> keys[] = {
+        {Qt::CTRL | Qt::Key_O, &App::_browse_nml},
+        {Qt::CTRL | Qt::Key_P, &App::_run_preview},
+        {Qt::CTRL | Qt::Key_G, &App::_run_generate},
+        {Qt::CTRL | Qt::Key_Comma, &App::_show_api_settings},
+    };
+    for (const auto& [key, command] : keys)
+        connect(new QShortcut(QKeySequence(key), root), &QShortcut::activated, this, command);
+}
+
+void App::_order_tabs() {
+    // The open-mockup button is made later and the name editor is placed above the output
+    // pane that was made before it: each joins the chain where it stands in the window.
+    QList<QWidget*> chain{_methods->findChild<RoundedButton*>(QStringLiteral("clean_btn"))};
+    for (const QWidget* part : {static_cast<QWidget*>(_sablewick_row), static_cast<QWidget*>(_editor),
+                                static_cast<QWidget*>(_output)})
+        for (QWidget* w : part->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus) chain << w;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 // Never smaller than MIN_WINDOW, nor than the content needs at the current width: a row

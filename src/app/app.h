@@ -102,6 +102,10 @@ private:
     void _show_header_icon();
     void _build_paned_window();
     void _wire_panels();
+    // Cmd (Ctrl off macOS) with O, P, G and comma: browse, preview, generate, API keys.
+    void _add_shortcuts();
+    // Tab follows the window top to bottom, also through parts made or moved after it was built.
+    void _order_tabs();
     void _fit_minimum_size();
 
     // The commands' shared refusals; true when one was logged.

@@ -21,6 +21,8 @@ public slots:
 signals:
     // Why the mockup could not be opened.
     void log(const QString& message, quillory::LogTag tag);
+    // A button was put into the row.
+    void filled();
 };
 
 }  // namespace quillory::ui
