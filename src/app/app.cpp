@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileOpenEvent>
 #include <QDir>
 #include <QScreen>
 #include <QShortcut>
@@ -39,6 +40,9 @@ App::App(QWidget* root_window)
     root->setWindowTitle(QStringLiteral("Quillory"));
     set_background(root, BG);
     root->installEventFilter(this);  // the close request, also the macOS Quit command's
+    // macOS hands a history dropped on the Dock icon, or opened with "Open With", to the
+    // application as a file-open event.
+    QCoreApplication::instance()->installEventFilter(this);
 
     _poll_timer.setSingleShot(true);
     connect(&_poll_timer, &QTimer::timeout, this, &App::_poll_queue);
@@ -194,6 +198,12 @@ void App::_on_quit() {
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::FileOpen) {
+        _set_nml(static_cast<QFileOpenEvent*>(event)->file());
+        root->raise();
+        root->activateWindow();
+        return true;
+    }
     if (watched == root && event->type() == QEvent::Close) {
         event->accept();
         _on_quit();

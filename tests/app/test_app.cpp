@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileOpenEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -507,4 +508,31 @@ TEST_F(Window, RealTraktorHistory) {
     EXPECT_EQ(track_count_ctrl(root)->_current_lbl->text(), "4");
     EXPECT_EQ(history_panel(root)->loaded().start_secs, 46387);
     EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().startsWith("↗12:53"));
+}
+
+// The Mac ways of opening a history: a drop on the Dock icon and "Open With" arrive as a
+// file-open event for the application; `quillory PATH.nml` names it on the command line.
+TEST_F(Window, FileOpenEventsAndTheCommandLineLoadAHistory) {
+    const QString set = write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
+    QFileOpenEvent open(set);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &open);
+    EXPECT_EQ(history_panel(root)->nml_path.get(), set);
+    EXPECT_EQ(last_log_line(log_text(root)), "loaded: history_2024y05m17d_22h10m03s.nml");
+    EXPECT_EQ(history_panel(root)->fake_year.get(), "2024");
+
+    QFileOpenEvent other(QUrl::fromLocalFile(dir.path() + "/cover.jpg"));
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &other);
+    EXPECT_EQ(last_log_line(log_text(root)), "cover.jpg: not an .nml file.");
+    EXPECT_EQ(history_panel(root)->nml_path.get(), set);
+
+    const struct {
+        QStringList arguments;
+        QString path;
+    } cases[] = {
+        {{"quillory"}, ""},
+        {{"quillory", "/sets/a b.nml"}, "/sets/a b.nml"},
+        {{"quillory", "-psn_0_12345", "/sets/a.nml"}, "/sets/a.nml"},
+        {{"quillory", "sets/a.nml"}, QDir::currentPath() + "/sets/a.nml"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(history_argument(c.arguments), c.path) << c.arguments.join(' ').toStdString();
 }
