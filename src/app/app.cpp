@@ -103,6 +103,7 @@ void App::_wire_panels() {
     connect(this, &App::mockup_written, _sablewick_row, &MockupRow::_fill_sablewick_row);
     connect(_sablewick_row, &MockupRow::log, this, &App::_log);
     connect(_sablewick_row, &MockupRow::filled, this, &App::_order_tabs);
+    connect(_output, &OutputPane::cancel_clicked, this, [this] { _cancel.request(); });
 }
 
 void App::_add_shortcuts() {
@@ -156,6 +157,8 @@ void App::_clear_log() { _output->_clear_log(); }
 
 void App::_set_running(bool state) {
     running = state;
+    if (state) _cancel = Cancel{};  // a fresh flag for each job
+    else _output->_end_wait();
     emit running_changed(state);
 }
 

@@ -130,6 +130,8 @@ private:
     QTimer _poll_timer;
     // Another history was loaded while the running job was making names for the one before.
     bool _names_outdated = false;
+    // The running job's: the output pane's cancel button requests it.
+    Cancel _cancel;
 };
 
 }  // namespace quillory::ui

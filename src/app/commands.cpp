@@ -46,7 +46,8 @@ void App::_run_preview() {
     _clear_log();
     _set_running(true);
     _start_job(PreviewRequest{_history->nml_path.get(), _methods->method.get(), _methods->custom_txt.get(),
-                              _history->requested_tracks(), _methods->post_cross.get(), _methods->post_scramble.get()});
+                              _history->requested_tracks(), _methods->post_cross.get(), _methods->post_scramble.get(),
+                              _cancel});
 }
 
 void App::_run_generate() {
@@ -95,6 +96,7 @@ void App::_run_generate() {
     request.fake_prefix = prefix;
     request.start_nudge_secs = nudge_seconds(_history->start_nudge_m.get());
     request.end_nudge_secs = nudge_seconds(_history->end_nudge_m.get());
+    request.cancel = _cancel;
     _start_job(std::move(request));
 }
 

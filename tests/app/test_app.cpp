@@ -536,3 +536,50 @@ TEST_F(Window, FileOpenEventsAndTheCommandLineLoadAHistory) {
     };
     for (const auto& c : cases) EXPECT_EQ(history_argument(c.arguments), c.path) << c.arguments.join(' ').toStdString();
 }
+
+// While an AI service is asked, the asking line counts the seconds and a cancel button
+// stands beside the output; cancel reaches the job's request, and the job's next line
+// ends the wait.
+TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
+    std::optional<PreviewRequest> request;
+    app->_start_job = [&](JobRequest r) { request = std::get<PreviewRequest>(std::move(r)); };
+    app->_set_nml(write_history("set.nml", history_text(evening_set())));
+    root->show();
+    auto* cancel = part<RoundedButton>(root, "cancel_btn");
+    EXPECT_FALSE(cancel->isVisible());
+
+    QTest::mouseClick(part<RoundedButton>(root, "preview_btn"), Qt::LeftButton);
+    ASSERT_TRUE(request.has_value());
+    const LogFn log = queue_logger(app->log_q);
+    log("asking Claude for fake names...", LogTag::normal);
+    app->_poll_queue();
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(cancel->is_enabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last_log_line(log_text(root)) == "asking Claude for fake names...  1 s"; }, 10000))
+        << last_log_line(log_text(root)).toStdString();
+    EXPECT_FALSE(request->cancel.requested());
+
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Space);  // as a click does
+    EXPECT_TRUE(request->cancel.requested());
+    EXPECT_FALSE(cancel->is_enabled());
+
+    log("Claude cancelled — falling back to auto.", LogTag::warn);
+    app->_poll_queue();
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(log_text(root)->toPlainText(), "asking Claude for fake names...  1 s\nClaude cancelled — falling back to auto.\n");
+    app->done_q.put(JobResult{QStringList{"Fake - Name"}});
+    app->_poll_queue();
+    EXPECT_FALSE(app->running);
+
+    // A job that ends while the service is still asked ends the wait too; the next job
+    // gets a flag of its own.
+    QTest::mouseClick(part<RoundedButton>(root, "preview_btn"), Qt::LeftButton);
+    EXPECT_FALSE(request->cancel.requested());
+    log("asking Gemini for fake names...", LogTag::normal);
+    app->_poll_queue();
+    EXPECT_TRUE(cancel->isVisible());
+    app->done_q.put(JobResult{});
+    app->_poll_queue();
+    EXPECT_FALSE(cancel->isVisible());
+}

@@ -20,18 +20,22 @@ namespace {
 const QString NAME_LIST_FILE = QStringLiteral("mockup-fake-names.txt");
 
 // An AI method never fails as a whole: whatever goes wrong becomes the swap rules.
-QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const LogFn& log) {
+QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const LogFn& log,
+                     const Cancel& cancel) {
     const QString service = claude ? QStringLiteral("Claude") : QStringLiteral("Gemini");
     log(QStringLiteral("asking %1 for fake names...").arg(service), LogTag::normal);
     try {
-        QStringList names = names_from_json(claude ? call_claude(raw_names) : call_gemini(raw_names));
+        QStringList names = names_from_json(claude ? call_claude(raw_names, cancel) : call_gemini(raw_names, cancel));
         // Only Claude tends to answer "fake - name - real - name"; Gemini names stay whole.
         if (claude)
             for (QString& name : names) name = split_keep_second(name);
         for (QString& name : names) name = sanitize_track_name(name);
         return fix_unchanged_artists(names, raw_names);
     } catch (const std::exception& e) {
-        log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
+        if (dynamic_cast<const Cancelled*>(&e))
+            log(service + QStringLiteral(" cancelled — falling back to auto."), LogTag::warn);
+        else
+            log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
         QStringList names;
         for (const QString& name : real_names) names.append(auto_fake_name(name));
         return names;
@@ -79,20 +83,21 @@ QStringList read_name_list(const QString& path) {
 
 std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
-                                           bool post_cross, bool post_scramble, const LogFn& log) {
+                                           bool post_cross, bool post_scramble, const LogFn& log,
+                                           const Cancel& cancel) {
     return _generate_names(method, custom_txt, raw_names, real_names, post_cross, post_scramble, log,
-                           resource_path(NAME_LIST_FILE));
+                           resource_path(NAME_LIST_FILE), cancel);
 }
 
 std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
                                            bool post_cross, bool post_scramble, const LogFn& log,
-                                           const QString& builtin_list) {
+                                           const QString& builtin_list, const Cancel& cancel) {
     QStringList names;
     switch (method) {
         case NameMethod::claude:
         case NameMethod::gemini:
-            names = ai_names(method == NameMethod::claude, raw_names, real_names, log);
+            names = ai_names(method == NameMethod::claude, raw_names, real_names, log, cancel);
             break;
         case NameMethod::auto_generate: {
             // Without the built-in list the swap rules simply have no pool to draw from.
