@@ -6,6 +6,7 @@
 #include "app/name_editor.h"
 #include "app/output_pane.h"
 #include "app/palette.h"
+#include "app/settings_dialog.h"
 #include "app/traktor_folder.h"
 #include "app/widget_style.h"
 
@@ -179,6 +180,15 @@ void App::_poll_queue() {
         }
     }
     _poll_timer.start(80);
+}
+
+// One dialog at a time: a second press brings the open one forward, so that two dialogs
+// never show different keys.
+void App::_show_api_settings() {
+    if (!_keys_dialog) _keys_dialog = new ApiKeysDialog(root);
+    _keys_dialog->show();
+    _keys_dialog->raise();
+    _keys_dialog->activateWindow();
 }
 
 void App::_on_history_changed(const QString& nml_path) {

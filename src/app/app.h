@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QSplitter>
 #include <QStringList>
@@ -23,6 +24,7 @@
 
 namespace quillory::ui {
 
+class ApiKeysDialog;
 class MethodPanel;
 class MockupRow;
 class NameEditor;
@@ -130,6 +132,8 @@ private:
     QTimer _poll_timer;
     // Another history was loaded while the running job was making names for the one before.
     bool _names_outdated = false;
+    // The API keys dialog while it is open.
+    QPointer<ApiKeysDialog> _keys_dialog;
     // The running job's: the output pane's cancel button requests it.
     Cancel _cancel;
 };

@@ -182,16 +182,23 @@ void HistoryPanel::build_timing_row(QVBoxLayout* column) {
     _current_start_lbl = new QLabel(f);
     _current_start_lbl->setObjectName(QStringLiteral("current_start_label"));
     _current_start_lbl->setFont(ui_font(9));
+    _current_start_lbl->setToolTip(QStringLiteral("↗ the mockup's first start time, with the start nudge"));
     set_foreground(_current_start_lbl, QStringLiteral("#444"));
     add_with_gaps(row, _current_start_lbl, {2, 0, 0, 0});
 
-    const std::tuple<QString, BoundText*, const char*> nudges[] = {
-        {QStringLiteral("⇔s "), &start_nudge_m, "start_nudge"}, {QStringLiteral("⇔e "), &end_nudge_m, "end_nudge"}};
-    for (const auto& [label, variable, name] : nudges) {
+    const std::tuple<QString, BoundText*, const char*, QString> nudges[] = {
+        {QStringLiteral("⇔s "), &start_nudge_m, "start_nudge",
+         QStringLiteral("start nudge: moves every start time of the mockup by whole minutes (< and >, or type)")},
+        {QStringLiteral("⇔e "), &end_nudge_m, "end_nudge",
+         QStringLiteral("end nudge: moves the mockup's end time, the time in its file name, by whole minutes")}};
+    for (const auto& [label, variable, name, tip] : nudges) {
         row->addWidget(dot(f));
-        row->addWidget(small_label(f, label, true));
+        QLabel* sign = small_label(f, label, true);
+        sign->setToolTip(tip);
+        row->addWidget(sign);
         auto* nudge = new NudgeControl(f, *variable, BG);
         nudge->setObjectName(QLatin1String(name));
+        nudge->setToolTip(tip);
         row->addWidget(nudge);
         row->addWidget(small_label(f, QStringLiteral(" m")));
     }
@@ -200,12 +207,15 @@ void HistoryPanel::build_timing_row(QVBoxLayout* column) {
     _end_est_lbl = new QLabel(f);
     _end_est_lbl->setObjectName(QStringLiteral("end_estimate_label"));
     _end_est_lbl->setFont(ui_font(9));
+    _end_est_lbl->setToolTip(QStringLiteral("↘ the mockup's estimated end time, and how long it plays"));
     set_foreground(_end_est_lbl, QStringLiteral("#444"));
     add_with_gaps(row, _end_est_lbl, {0, 0, 2, 0});
     row->addStretch(1);
 
     _track_count_ctrl = new TrackCountControl(f, track_count, BG);
     _track_count_ctrl->setObjectName(QStringLiteral("track_count"));
+    _track_count_ctrl->setToolTip(QStringLiteral("tracks the mockup will hold (the history's tracks repeat to fill it); "
+                                                 "now: the tracks of the loaded history"));
     add_with_gaps(row, _track_count_ctrl, {0, 0, 4, 0});
 
     for (BoundText* nudge : {&start_nudge_m, &end_nudge_m}) nudge->observe(this, [this] { _update_end_estimate(); });
@@ -219,12 +229,29 @@ bool HistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == drop_label || watched == _drop_frame) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* e = static_cast<QDragMoveEvent*>(event);
-            if (e->mimeData()->hasUrls() || e->mimeData()->hasText()) e->acceptProposedAction();
+            const QString path = dropped_path(*e->mimeData());
+            const bool history = path.toLower().endsWith(QLatin1String(".nml"));
+            if (history) {
+                e->acceptProposedAction();
+            } else if (event->type() == QEvent::DragEnter) {
+                // Taken in, so that the leave comes and the zone looks as before, but
+                // without an action: the pointer shows that a drop would be refused.
+                e->accept();
+                e->setDropAction(Qt::IgnoreAction);
+            } else {
+                e->ignore();
+            }
+            _show_drag(path, history);
+            return true;
+        }
+        if (event->type() == QEvent::DragLeave) {
+            _show_drag(std::nullopt, false);
             return true;
         }
         if (event->type() == QEvent::Drop) {
             auto* e = static_cast<QDropEvent*>(event);
             e->acceptProposedAction();
+            _show_drag(std::nullopt, false);
             _on_drop(*e->mimeData());
             return true;
         }
@@ -232,15 +259,29 @@ bool HistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void HistoryPanel::_on_drop(const QMimeData& data) {
-    // Files arrive as addresses; the first local one is the dropped path.
-    for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) {
-            _set_nml(url.toLocalFile());
-            return;
-        }
+// While a file is dragged over the zone: the accent for a history, the warning colour for
+// anything else; after the drag, the loaded file's name again.
+void HistoryPanel::_show_drag(const std::optional<QString>& path, bool history) {
+    if (!path) {
+        set_background(_drop_frame, BG2);
+        _show_loaded_name();
+        return;
     }
-    if (data.hasText()) _set_nml(dropped_text_path(data.text()));
+    const QString base = QFileInfo(*path).fileName();
+    set_background(_drop_frame, BG3);
+    drop_label->setText(history ? QStringLiteral("drop to load ") + base : base + QStringLiteral(": not an .nml file."));
+    set_foreground(drop_label, history ? ACCENT : WARN);
+}
+
+QString HistoryPanel::dropped_path(const QMimeData& data) {
+    // Files arrive as addresses; the first local one is the dropped path.
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return data.hasText() ? dropped_text_path(data.text()) : QString();
+}
+
+void HistoryPanel::_on_drop(const QMimeData& data) {
+    if (const QString path = dropped_path(data); !path.isEmpty()) _set_nml(path);
 }
 
 void HistoryPanel::_browse_nml(const QString& folder) {

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <optional>
 
 namespace quillory::ui {
 
@@ -78,6 +79,10 @@ private:
     void _unload(const QString& reason);
     // The drop label names the loaded file, or asks for one.
     void _show_loaded_name();
+    // The drop zone while a file is dragged over it (absent: no drag).
+    void _show_drag(const std::optional<QString>& path, bool history);
+    // The path a drop names: its first local file, or the path its text names.
+    static QString dropped_path(const QMimeData& data);
 
     LoadedHistory _loaded;
     QFrame* _drop_frame = nullptr;

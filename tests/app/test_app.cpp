@@ -16,6 +16,10 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileOpenEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -582,4 +586,71 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     app->done_q.put(JobResult{});
     app->_poll_queue();
     EXPECT_FALSE(cancel->isVisible());
+}
+
+// The small things: a drop zone that answers a drag, tooltips on the timing row's signs and
+// the methods, and a question as wide as its longest line.
+TEST_F(Window, TheDropZoneShowsWhatADragWillDo) {
+    QLabel* label = part<QLabel>(root, "drop_label");
+    QWidget* zone = label->parentWidget();
+    const struct {
+        QString file, text, colour;
+        bool accepted;
+    } cases[] = {
+        {dir.path() + "/history_x.nml", "drop to load history_x.nml", ACCENT, true},
+        {dir.path() + "/Set.NML", "drop to load Set.NML", ACCENT, true},
+        {dir.path() + "/notes.txt", "notes.txt: not an .nml file.", WARN, false},
+    };
+    for (const auto& c : cases) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(c.file)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &enter);
+        EXPECT_EQ(enter.dropAction(), c.accepted ? Qt::CopyAction : Qt::IgnoreAction) << c.file.toStdString();
+        QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &move);
+        EXPECT_EQ(move.isAccepted(), c.accepted) << c.file.toStdString();
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).name(), c.colour.toLower());
+        EXPECT_EQ(zone->palette().color(QPalette::Window).name(), BG3.toLower());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(label, &leave);
+        EXPECT_EQ(label->text(), "drop .nml file here");
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).name(), DIM.toLower());
+        EXPECT_EQ(zone->palette().color(QPalette::Window).name(), BG2.toLower());
+    }
+}
+
+TEST_F(Window, TimingSignsNudgesTrackCountAndMethodsExplainThemselves) {
+    QStringList without;
+    for (QLabel* sign : part(root, "timing_row")->findChildren<QLabel*>())
+        if ((sign->text().startsWith("⇔") || sign->objectName().endsWith("_label")) && sign->toolTip().isEmpty())
+            without << sign->text() + sign->objectName();
+    for (const char* name : {"start_nudge", "end_nudge", "track_count"})
+        if (part(root, name)->toolTip().isEmpty()) without << name;
+    int methods = 0;
+    for (QRadioButton* method : method_panel(root)->findChildren<QRadioButton*>()) {
+        ++methods;
+        if (method->toolTip().isEmpty()) without << method->text();
+    }
+    EXPECT_EQ(methods, 7);
+    EXPECT_TRUE(without.isEmpty()) << without.join(", ").toStdString();
+}
+
+TEST_F(Window, TheQuestionIsAsWideAsItsLongestLine) {
+    const QString text = "a previous mockup NML exists.\n\nclean up before generating?\n\n"
+                         "  Yes — remove old symlinks + delete mockup NML, then generate\n"
+                         "  No — generate without cleaning up\n  Cancel — abort";
+    int label_width = 0, longest = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        label_width = label->width();
+        longest = label->fontMetrics().horizontalAdvance("  Yes — remove old symlinks + delete mockup NML, then generate");
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(dialog_seam().ask(root, "previous mockup found", text, true), Answer::No);
+    EXPECT_GT(longest, 0);
+    EXPECT_GE(label_width, longest);
 }
