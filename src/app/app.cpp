@@ -6,16 +6,24 @@
 #include "app/name_editor.h"
 #include "app/output_pane.h"
 #include "app/palette.h"
+#include "app/settings_dialog.h"
 #include "app/traktor_folder.h"
 #include "app/widget_style.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileOpenEvent>
 #include <QDir>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
+#include <utility>
 
 namespace quillory::ui {
+
+namespace {
+const QString NAMES_CLEARED = QStringLiteral("names cleared: they were made for another history.");
+}  // namespace
 
 int window_height(int screen_height) { return std::min(920, screen_height - 60); }
 
@@ -33,6 +41,9 @@ App::App(QWidget* root_window)
     root->setWindowTitle(QStringLiteral("Quillory"));
     set_background(root, BG);
     root->installEventFilter(this);  // the close request, also the macOS Quit command's
+    // macOS hands a history dropped on the Dock icon, or opened with "Open With", to the
+    // application as a file-open event.
+    QCoreApplication::instance()->installEventFilter(this);
 
     _poll_timer.setSingleShot(true);
     connect(&_poll_timer, &QTimer::timeout, this, &App::_poll_queue);
@@ -56,7 +67,10 @@ void App::_build_main_ui() {
     add_region(_regions, _sablewick_row, 0, 0, 4);
     _build_paned_window();
     _wire_panels();
-    _show_lexicon_banner();
+    _add_shortcuts();
+    _order_tabs();
+    _show_lexicon_banner(*_lexicon_probe);
+    _lexicon_probe.reset();
     _show_header_icon();
 
     _poll_queue();
@@ -81,12 +95,38 @@ void App::_build_paned_window() {
 void App::_wire_panels() {
     connect(_history, &HistoryPanel::log, this, &App::_log);
     connect(_history, &HistoryPanel::browse_clicked, this, &App::_browse_nml);
+    connect(_history, &HistoryPanel::history_changed, this, &App::_on_history_changed);
     connect(_methods, &MethodPanel::preview_clicked, this, &App::_run_preview);
     connect(_methods, &MethodPanel::generate_clicked, this, &App::_run_generate);
     connect(_methods, &MethodPanel::cleanup_clicked, this, &App::_run_cleanup);
     connect(this, &App::running_changed, _methods, &MethodPanel::set_running);
     connect(this, &App::names_ready, _editor, &NameEditor::_fill_editor);
     connect(this, &App::mockup_written, _sablewick_row, &MockupRow::_fill_sablewick_row);
+    connect(_sablewick_row, &MockupRow::log, this, &App::_log);
+    connect(_sablewick_row, &MockupRow::filled, this, &App::_order_tabs);
+    connect(_output, &OutputPane::cancel_clicked, this, [this] { _cancel.request(); });
+}
+
+void App::_add_shortcuts() {
+    const std::pair<QKeyCombination, void (App::*)()> keys[] = {
+        {Qt::CTRL | Qt::Key_O, &App::_browse_nml},
+        {Qt::CTRL | Qt::Key_P, &App::_run_preview},
+        {Qt::CTRL | Qt::Key_G, &App::_run_generate},
+        {Qt::CTRL | Qt::Key_Comma, &App::_show_api_settings},
+    };
+    for (const auto& [key, command] : keys)
+        connect(new QShortcut(QKeySequence(key), root), &QShortcut::activated, this, command);
+}
+
+void App::_order_tabs() {
+    // The open-mockup button is made later and the name editor is placed above the output
+    // pane that was made before it: each joins the chain where it stands in the window.
+    QList<QWidget*> chain{_methods->findChild<RoundedButton*>(QStringLiteral("clean_btn"))};
+    for (const QWidget* part : {static_cast<QWidget*>(_sablewick_row), static_cast<QWidget*>(_editor),
+                                static_cast<QWidget*>(_output)})
+        for (QWidget* w : part->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus) chain << w;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
 // Never smaller than MIN_WINDOW, nor than the content needs at the current width: a row
@@ -118,6 +158,8 @@ void App::_clear_log() { _output->_clear_log(); }
 
 void App::_set_running(bool state) {
     running = state;
+    if (state) _cancel = Cancel{};  // a fresh flag for each job
+    else _output->_end_wait();
     emit running_changed(state);
 }
 
@@ -125,13 +167,37 @@ void App::_poll_queue() {
     while (std::optional<LogLine> line = log_q.try_get()) _log(line->message, line->tag);
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
+        const bool outdated = std::exchange(_names_outdated, false);
+        const QString loaded = _history->nml_path.get();
         if (const auto* names = std::get_if<QStringList>(&*result)) {
-            emit names_ready(*names);
+            // Names made for a history that was swapped while they were made fit no track.
+            if (outdated) _log(NAMES_CLEARED);
+            else emit names_ready(*names);
         } else if (const auto* mockup = std::get_if<QString>(&*result)) {
-            if (!mockup->isEmpty() && !_history->nml_path.get().isEmpty()) emit mockup_written(_history->nml_path.get());
+            if (!mockup->isEmpty() && !loaded.isEmpty()) emit mockup_written(loaded);
+        } else if (std::holds_alternative<CleanupDone>(*result)) {
+            _sablewick_row->_fill_sablewick_row(loaded);
         }
     }
     _poll_timer.start(80);
+}
+
+// One dialog at a time: a second press brings the open one forward, so that two dialogs
+// never show different keys.
+void App::_show_api_settings() {
+    if (!_keys_dialog) _keys_dialog = new ApiKeysDialog(root);
+    _keys_dialog->show();
+    _keys_dialog->raise();
+    _keys_dialog->activateWindow();
+}
+
+void App::_on_history_changed(const QString& nml_path) {
+    _names_outdated = running;
+    if (_editor->_get_editor_names()) {
+        _editor->_clear_editor();
+        _log(NAMES_CLEARED);
+    }
+    _sablewick_row->_fill_sablewick_row(nml_path);
 }
 
 // Closing the window ends the program; a running job is abandoned with it.
@@ -145,6 +211,12 @@ void App::_on_quit() {
 }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::FileOpen) {
+        _set_nml(static_cast<QFileOpenEvent*>(event)->file());
+        root->raise();
+        root->activateWindow();
+        return true;
+    }
     if (watched == root && event->type() == QEvent::Close) {
         event->accept();
         _on_quit();

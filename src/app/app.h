@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QSplitter>
 #include <QStringList>
@@ -23,6 +24,7 @@
 
 namespace quillory::ui {
 
+class ApiKeysDialog;
 class MethodPanel;
 class MockupRow;
 class NameEditor;
@@ -78,6 +80,9 @@ public:
     void _run_preview();
     void _run_generate();
     void _run_cleanup();
+    // Names and the open-mockup row belong to one history: another one empties the editor
+    // and shows the mockups of its own folder.
+    void _on_history_changed(const QString& nml_path);
 
 signals:
     // A preview's names arrived.
@@ -94,10 +99,15 @@ private:
     void _build_main_ui();
     void _build_header();
     void _build_desktop_regions();  // font tip and Lexicon banner
-    void _show_lexicon_banner();
+    // The banner says what the probe found; a probe that could not tell says so in the output.
+    void _show_lexicon_banner(LexiconProbe& probe);
     void _show_header_icon();
     void _build_paned_window();
     void _wire_panels();
+    // Cmd (Ctrl off macOS) with O, P, G and comma: browse, preview, generate, API keys.
+    void _add_shortcuts();
+    // Tab follows the window top to bottom, also through parts made or moved after it was built.
+    void _order_tabs();
     void _fit_minimum_size();
 
     // The commands' shared refusals; true when one was logged.
@@ -113,12 +123,19 @@ private:
     NameEditor* _editor = nullptr;
     OutputPane* _output = nullptr;
 
+    // Started first thing, so that it runs while the window is built.
     std::unique_ptr<LexiconProbe> _lexicon_probe;
     QFrame* _lexicon_banner = nullptr;
     // The icon image as read and as resampled for the header, made while the window is built.
     std::future<std::pair<QImage, QImage>> _icon_images;
     QWidget* _icon_box = nullptr;
     QTimer _poll_timer;
+    // Another history was loaded while the running job was making names for the one before.
+    bool _names_outdated = false;
+    // The API keys dialog while it is open.
+    QPointer<ApiKeysDialog> _keys_dialog;
+    // The running job's: the output pane's cancel button requests it.
+    Cancel _cancel;
 };
 
 }  // namespace quillory::ui

@@ -7,6 +7,7 @@
 #include "app/name_editor.h"
 #include "app/whole_number.h"
 #include "core/failure.h"
+#include "core/history/mockup_date.h"
 #include "core/history/time_rewrite.h"
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/history_folder.h"
@@ -45,13 +46,30 @@ void App::_run_preview() {
     _clear_log();
     _set_running(true);
     _start_job(PreviewRequest{_history->nml_path.get(), _methods->method.get(), _methods->custom_txt.get(),
-                              _history->requested_tracks(), _methods->post_cross.get(), _methods->post_scramble.get()});
+                              _history->requested_tracks(), _methods->post_cross.get(), _methods->post_scramble.get(),
+                              _cancel});
 }
 
 void App::_run_generate() {
-    if (running || _inputs_refused()) return;
+    if (running) return;
+    // Lexicon may have been started since the window opened: the banner says so now.
+    LexiconProbe lexicon;
+    _show_lexicon_banner(lexicon);
+    if (_inputs_refused()) return;
     const QString source = _history->nml_path.get();
     const QFileInfo source_info(source);
+    std::optional<QString> prefix;
+    const QString year = _history->fake_year.get(), month = _history->fake_month.get(), day = _history->fake_day.get();
+    // Empty fields keep the source's own date; a date half typed is a mistake, not a wish.
+    if (!(year.isEmpty() && month.isEmpty() && day.isEmpty())) {
+        const std::variant<MockupDate, QString> date = mockup_date(year, month, day);
+        if (const auto* why = std::get_if<QString>(&date)) {
+            _log(QStringLiteral("invalid date: ") + *why + QLatin1Char('.'), LogTag::warn);
+            return;
+        }
+        const auto& valid = std::get<MockupDate>(date);
+        prefix = fake_prefix(valid.year, valid.month, valid.day, source_info.fileName());
+    }
 
     if (!history_folder_files(source_info.absolutePath()).mockups.isEmpty()) {
         const Answer answer = dialog_seam().ask(
@@ -75,10 +93,10 @@ void App::_run_generate() {
     request.post_cross = _methods->post_cross.get();
     request.post_scramble = _methods->post_scramble.get();
     request.editor_names = _editor->_get_editor_names();
-    request.fake_prefix = fake_prefix(_history->fake_year.get(), _history->fake_month.get(), _history->fake_day.get(),
-                                      source_info.fileName());
+    request.fake_prefix = prefix;
     request.start_nudge_secs = nudge_seconds(_history->start_nudge_m.get());
     request.end_nudge_secs = nudge_seconds(_history->end_nudge_m.get());
+    request.cancel = _cancel;
     _start_job(std::move(request));
 }
 

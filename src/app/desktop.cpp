@@ -5,9 +5,33 @@
 
 namespace quillory::ui {
 
+namespace {
+
+// The process deletes itself once it has told how it went.
+void launch_process(const QString& program, const QStringList& args, std::function<void(const Launched&)> done) {
+    auto* process = new QProcess;
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, done](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;  // the end comes through finished
+        done(Launched{false, process->errorString()});
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, done](int code, QProcess::ExitStatus status) {
+        QString failure;
+        if (status != QProcess::NormalExit || code != 0) {
+            failure = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+            if (failure.isEmpty()) failure = QStringLiteral("it ended with exit status %1").arg(code);
+        }
+        done(Launched{true, failure});
+        process->deleteLater();
+    });
+    process->start(program, args);
+}
+
+}  // namespace
+
 DesktopSeam& desktop_seam() {
     static DesktopSeam seam{
-        [](const QString& program, const QStringList& args) { return QProcess::startDetached(program, args); },
+        launch_process,
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
     };
     return seam;
@@ -32,26 +56,54 @@ bool LexiconProbe::running() {
     if (answer_) return *answer_;
     answer_ = false;
     const int left = std::max<int>(1, LEXICON_LIMIT_MS - int(clock_.elapsed()));
-    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(left)) {
-        process_.kill();
-        process_.waitForFinished(500);
+    const bool waited = process_.state() == QProcess::NotRunning || process_.waitForFinished(left);
+    // A pgrep that could not start at all ends here too, with its error set.
+    if (process_.error() == QProcess::FailedToStart) {
+        failure_ = QStringLiteral("pgrep could not be started");
         return false;
     }
-    // Also a pgrep that could not start at all ends here, with its error set.
-    answer_ = process_.error() == QProcess::UnknownError && process_.exitStatus() == QProcess::NormalExit &&
-              process_.exitCode() == 0;
+    if (!waited) {
+        process_.kill();
+        process_.waitForFinished(500);
+        failure_ = QStringLiteral("pgrep gave no answer within 2 seconds");
+        return false;
+    }
+    const bool ended = process_.exitStatus() == QProcess::NormalExit;
+    // pgrep says 1 when no process matches; anything above is its own trouble.
+    if (!ended || process_.exitCode() > 1)
+        failure_ = QStringLiteral("pgrep failed with exit status %1").arg(process_.exitCode());
+    answer_ = ended && process_.error() == QProcess::UnknownError && process_.exitCode() == 0;
     return *answer_;
 }
 
 bool is_lexicon_running() { return LexiconProbe().running(); }
 
-void open_in_sablewick(const QString& path) {
+namespace {
+
+// fromLocalFile keeps spaces and '#' in the path from changing the address.
+void open_file_address(const QString& path, const Warn& warn) {
+    if (!desktop_seam().open_url(QUrl::fromLocalFile(path)))
+        warn(QStringLiteral("could not open ") + path + QStringLiteral(": no program to show it."));
+}
+
+}  // namespace
+
+void open_in_sablewick(const QString& path, const Warn& warn) {
 #ifdef Q_OS_MACOS
-    if (desktop_seam().start_detached(QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("Sablewick"), path}))
-        return;
+    desktop_seam().launch(QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("Sablewick"), path},
+                          [path, warn](const Launched& launched) {
+                              if (!launched.started) open_file_address(path, warn);
+                              else if (!launched.failure.isEmpty())
+                                  warn(QStringLiteral("could not open the mockup in Sablewick: ") + launched.failure);
+                          });
+#else
+    open_file_address(path, warn);
 #endif
-    // fromLocalFile keeps spaces and '#' in the path from changing the address.
-    desktop_seam().open_url(QUrl::fromLocalFile(path));
+}
+
+void open_web_page(const QUrl& url, const Warn& warn) {
+    if (!desktop_seam().open_url(url))
+        warn(QStringLiteral("could not open ") + url.toString() + QStringLiteral(": no web browser to show it."));
 }
 
 }  // namespace quillory::ui

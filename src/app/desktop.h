@@ -13,10 +13,20 @@
 
 namespace quillory::ui {
 
+// Reports a failure in the window's own words, as a "warn" line.
+using Warn = std::function<void(const QString& message)>;
+
+// What became of a program started without waiting for it.
+struct Launched {
+    bool started = false;
+    QString failure;  // empty when it ended well; else its error output, or its exit status
+};
+
 struct DesktopSeam {
-    // Starts a program detached; false when it cannot be started at all.
-    std::function<bool(const QString& program, const QStringList& args)> start_detached;
-    // Opens an address in the default web browser.
+    // Starts a program without blocking the window; done hears once how it went.
+    std::function<void(const QString& program, const QStringList& args, std::function<void(const Launched&)> done)>
+        launch;
+    // Opens an address in the default web browser (or the program set for a file).
     std::function<bool(const QUrl& url)> open_url;
 };
 
@@ -35,11 +45,14 @@ public:
 
     // Waits for the answer, at most until the 2 seconds are over; the same answer every time.
     bool running();
+    // After running(): why the probe could not tell (then Lexicon counts as not running).
+    const std::optional<QString>& failure() const { return failure_; }
 
 private:
     QElapsedTimer clock_;
     QProcess process_;
     std::optional<bool> answer_;
+    std::optional<QString> failure_;
 };
 
 // One probe, waited for at once.
@@ -47,6 +60,10 @@ bool is_lexicon_running();
 
 // `open -a Sablewick <path>` on macOS; when that cannot start (and on other systems,
 // where there is no such launcher) the file's address opens in the default browser.
-void open_in_sablewick(const QString& path);
+// Whatever fails is told to warn.
+void open_in_sablewick(const QString& path, const Warn& warn);
+
+// Opens a web address; a failure is told to warn.
+void open_web_page(const QUrl& url, const Warn& warn);
 
 }  // namespace quillory::ui

@@ -24,28 +24,33 @@ namespace {
 // The tip's banner: a left click anywhere on it, its text included, opens the page.
 class FontTip : public QFrame {
 public:
-    using QFrame::QFrame;
+    FontTip(QWidget* parent, Warn warn) : QFrame(parent), warn_(std::move(warn)) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton)
-            desktop_seam().open_url(QUrl(QStringLiteral("https://") + FONT_TIP_ADDRESS));
+        if (event->button() == Qt::LeftButton) open_web_page(QUrl(QStringLiteral("https://") + FONT_TIP_ADDRESS), warn_);
     }
+
+private:
+    Warn warn_;
 };
 
 // A banner with one centred label and an inner vertical margin.
-QLabel* banner_label(QFrame* banner, const QString& background, const QString& text, const QFont& font,
-                     const QString& colour, int margin) {
-    set_background(banner, background);
-    auto* label = new QLabel(text, banner);
+QLabel* banner_label(QFrame* banner, const QFont& font, int margin) {
+    auto* label = new QLabel(banner);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
-    set_foreground(label, colour);
     auto* column = new QVBoxLayout(banner);
     column->setContentsMargins(0, margin, 0, margin);
     column->addWidget(label, 0, Qt::AlignHCenter);
     return label;
+}
+
+void show_banner(QFrame* banner, QLabel* label, const QString& background, const QString& text, const QString& colour) {
+    set_background(banner, background);
+    label->setText(text);
+    set_foreground(label, colour);
 }
 
 }  // namespace
@@ -60,12 +65,12 @@ bool font_tip_needed(const QStringList& families) {
     return true;
 }
 
-QWidget* make_font_tip(QWidget* parent) {
-    auto* tip = new FontTip(parent);
+QWidget* make_font_tip(QWidget* parent, Warn warn) {
+    auto* tip = new FontTip(parent, std::move(warn));
     tip->setObjectName(QStringLiteral("font_tip"));
-    QLabel* label = banner_label(tip, QStringLiteral("#1A1A2A"),
-                                 QStringLiteral("tip: install Didact Gothic for best look — ") + FONT_TIP_ADDRESS,
-                                 sans_font(QStringLiteral("Helvetica"), 10), QStringLiteral("#6688AA"), 4);
+    QLabel* label = banner_label(tip, sans_font(QStringLiteral("Helvetica"), 10), 4);
+    show_banner(tip, label, QStringLiteral("#1A1A2A"),
+                QStringLiteral("tip: install Didact Gothic for best look — ") + FONT_TIP_ADDRESS, QStringLiteral("#6688AA"));
     label->setCursor(Qt::PointingHandCursor);
     return tip;
 }
@@ -73,16 +78,17 @@ QWidget* make_font_tip(QWidget* parent) {
 QFrame* make_lexicon_banner(QWidget* parent) {
     auto* banner = new QFrame(parent);
     banner->setObjectName(QStringLiteral("lexicon_banner"));
+    banner_label(banner, ui_font(11), 6);
     return banner;
 }
 
 void show_lexicon_state(QFrame* banner, bool lexicon_running) {
+    QLabel* label = banner->findChild<QLabel*>();
     if (lexicon_running)
-        banner_label(banner, QStringLiteral("#2A1A00"), QStringLiteral("⚠️  Lexicon is open — close it before generating!"),
-                     ui_font(11), WARN, 6);
+        show_banner(banner, label, QStringLiteral("#2A1A00"), QStringLiteral("⚠️  Lexicon is open — close it before generating!"),
+                    WARN);
     else
-        banner_label(banner, QStringLiteral("#1A2A1A"), QStringLiteral("✓  Lexicon is closed — safe to generate"),
-                     ui_font(11), GREEN, 6);
+        show_banner(banner, label, QStringLiteral("#1A2A1A"), QStringLiteral("✓  Lexicon is closed — safe to generate"), GREEN);
 }
 
 QImage icon_image(const QString& folder) { return QImage(folder + QStringLiteral("/Quillory.png")); }
@@ -100,17 +106,21 @@ std::function<QString()>& icon_folder() {
     return folder;
 }
 
-// Both are settled once while the window is built. The Lexicon probe, started first thing,
-// runs while the rest is built; its answer fills the banner at the end (_show_lexicon_banner).
+// Both are built with the window. The Lexicon probe, started first thing, runs while the
+// rest is built; its answer fills the banner at the end (_show_lexicon_banner).
 void App::_build_desktop_regions() {
-    if (font_tip_needed(QFontDatabase::families())) add_region(_regions, make_font_tip(root), 12, 6, 0);
+    if (font_tip_needed(QFontDatabase::families()))
+        add_region(_regions, make_font_tip(root, [this](const QString& message) { _log(message, LogTag::warn); }), 12,
+                   6, 0);
     _lexicon_banner = make_lexicon_banner(root);
     add_region(_regions, _lexicon_banner, 12, 10, 2);
 }
 
-void App::_show_lexicon_banner() {
-    show_lexicon_state(_lexicon_banner, _lexicon_probe->running());
-    _lexicon_probe.reset();
+void App::_show_lexicon_banner(LexiconProbe& probe) {
+    show_lexicon_state(_lexicon_banner, probe.running());
+    if (probe.failure())
+        _log(QStringLiteral("could not tell whether Lexicon is open (") + *probe.failure() + QStringLiteral(")."),
+             LogTag::warn);
 }
 
 }  // namespace quillory::ui

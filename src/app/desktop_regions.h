@@ -2,6 +2,8 @@
 // The parts of the window settled by probing the desktop once while it is built: the
 // font tip, the Lexicon banner and the header icon.
 
+#include "app/desktop.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QString>
@@ -19,11 +21,12 @@ inline const QString FONT_TIP_ADDRESS = QStringLiteral("fonts.google.com/specime
 // families could not be read, and then no tip is shown either.
 bool font_tip_needed(const QStringList& families);
 
-// The font tip banner (object name "font_tip"); a left click anywhere on it opens the page.
-QWidget* make_font_tip(QWidget* parent);
+// The font tip banner (object name "font_tip"); a left click anywhere on it opens the page,
+// or tells warn why it could not.
+QWidget* make_font_tip(QWidget* parent, Warn warn);
 
 // The banner (object name "lexicon_banner"), empty until show_lexicon_state says whether
-// Lexicon is open.
+// Lexicon is open; it says so again after every probe.
 QFrame* make_lexicon_banner(QWidget* parent);
 void show_lexicon_state(QFrame* banner, bool lexicon_running);
 

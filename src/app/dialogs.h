@@ -2,6 +2,7 @@
 // The questions the window asks its user: the file-open dialog and the message boxes.
 // They go through one seam so that tests can answer without a human.
 
+#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -20,5 +21,8 @@ struct DialogSeam {
 
 // The process-wide seam; tests swap its members and restore them.
 DialogSeam& dialog_seam();
+
+// Makes a message box as wide as its longest line, so that no line runs into its edge.
+void fit_to_text(QMessageBox& box);
 
 }  // namespace quillory::ui

@@ -47,7 +47,9 @@ void App::_build_header() {
 
     add_with_gaps(row, group, {12, 0, 12, 0});
     row->addStretch(1);
-    add_with_gaps(row, _btn(header, QStringLiteral("⚙️  API keys"), [this] { _show_api_settings(); }), {12, 0, 12, 0});
+    RoundedButton* keys = _btn(header, QStringLiteral("⚙️  API keys"), [this] { _show_api_settings(); });
+    keys->setObjectName(QStringLiteral("api_keys_btn"));
+    add_with_gaps(row, keys, {12, 0, 12, 0});
     add_region(_regions, header, 0, 0, 0);
 }
 

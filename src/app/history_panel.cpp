@@ -10,6 +10,7 @@
 #include "app/widget_style.h"
 #include "core/history/history_reading.h"
 #include "core/history/time_rewrite.h"
+#include "core/failure.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -117,10 +118,10 @@ void HistoryPanel::build_drop_zone(QVBoxLayout* column) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    drop_label = new QLabel(QStringLiteral("drop .nml file here"), _drop_frame);
+    drop_label = new QLabel(_drop_frame);
     drop_label->setObjectName(QStringLiteral("drop_label"));
     drop_label->setFont(ui_font(12));
-    set_foreground(drop_label, DIM);
+    _show_loaded_name();
     drop_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     drop_label->setContentsMargins(0, 14, 0, 14);
     drop_label->setCursor(Qt::PointingHandCursor);
@@ -181,16 +182,23 @@ void HistoryPanel::build_timing_row(QVBoxLayout* column) {
     _current_start_lbl = new QLabel(f);
     _current_start_lbl->setObjectName(QStringLiteral("current_start_label"));
     _current_start_lbl->setFont(ui_font(9));
+    _current_start_lbl->setToolTip(QStringLiteral("↗ the mockup's first start time, with the start nudge"));
     set_foreground(_current_start_lbl, QStringLiteral("#444"));
     add_with_gaps(row, _current_start_lbl, {2, 0, 0, 0});
 
-    const std::tuple<QString, BoundText*, const char*> nudges[] = {
-        {QStringLiteral("⇔s "), &start_nudge_m, "start_nudge"}, {QStringLiteral("⇔e "), &end_nudge_m, "end_nudge"}};
-    for (const auto& [label, variable, name] : nudges) {
+    const std::tuple<QString, BoundText*, const char*, QString> nudges[] = {
+        {QStringLiteral("⇔s "), &start_nudge_m, "start_nudge",
+         QStringLiteral("start nudge: moves every start time of the mockup by whole minutes (< and >, or type)")},
+        {QStringLiteral("⇔e "), &end_nudge_m, "end_nudge",
+         QStringLiteral("end nudge: moves the mockup's end time, the time in its file name, by whole minutes")}};
+    for (const auto& [label, variable, name, tip] : nudges) {
         row->addWidget(dot(f));
-        row->addWidget(small_label(f, label, true));
+        QLabel* sign = small_label(f, label, true);
+        sign->setToolTip(tip);
+        row->addWidget(sign);
         auto* nudge = new NudgeControl(f, *variable, BG);
         nudge->setObjectName(QLatin1String(name));
+        nudge->setToolTip(tip);
         row->addWidget(nudge);
         row->addWidget(small_label(f, QStringLiteral(" m")));
     }
@@ -199,12 +207,15 @@ void HistoryPanel::build_timing_row(QVBoxLayout* column) {
     _end_est_lbl = new QLabel(f);
     _end_est_lbl->setObjectName(QStringLiteral("end_estimate_label"));
     _end_est_lbl->setFont(ui_font(9));
+    _end_est_lbl->setToolTip(QStringLiteral("↘ the mockup's estimated end time, and how long it plays"));
     set_foreground(_end_est_lbl, QStringLiteral("#444"));
     add_with_gaps(row, _end_est_lbl, {0, 0, 2, 0});
     row->addStretch(1);
 
     _track_count_ctrl = new TrackCountControl(f, track_count, BG);
     _track_count_ctrl->setObjectName(QStringLiteral("track_count"));
+    _track_count_ctrl->setToolTip(QStringLiteral("tracks the mockup will hold (the history's tracks repeat to fill it); "
+                                                 "now: the tracks of the loaded history"));
     add_with_gaps(row, _track_count_ctrl, {0, 0, 4, 0});
 
     for (BoundText* nudge : {&start_nudge_m, &end_nudge_m}) nudge->observe(this, [this] { _update_end_estimate(); });
@@ -218,12 +229,29 @@ bool HistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == drop_label || watched == _drop_frame) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* e = static_cast<QDragMoveEvent*>(event);
-            if (e->mimeData()->hasUrls() || e->mimeData()->hasText()) e->acceptProposedAction();
+            const QString path = dropped_path(*e->mimeData());
+            const bool history = path.toLower().endsWith(QLatin1String(".nml"));
+            if (history) {
+                e->acceptProposedAction();
+            } else if (event->type() == QEvent::DragEnter) {
+                // Taken in, so that the leave comes and the zone looks as before, but
+                // without an action: the pointer shows that a drop would be refused.
+                e->accept();
+                e->setDropAction(Qt::IgnoreAction);
+            } else {
+                e->ignore();
+            }
+            _show_drag(path, history);
+            return true;
+        }
+        if (event->type() == QEvent::DragLeave) {
+            _show_drag(std::nullopt, false);
             return true;
         }
         if (event->type() == QEvent::Drop) {
             auto* e = static_cast<QDropEvent*>(event);
             e->acceptProposedAction();
+            _show_drag(std::nullopt, false);
             _on_drop(*e->mimeData());
             return true;
         }
@@ -231,15 +259,29 @@ bool HistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void HistoryPanel::_on_drop(const QMimeData& dropped) {
-    // Files arrive as addresses; the first local one is the dropped path.
-    for (const QUrl& url : dropped.urls()) {
-        if (url.isLocalFile()) {
-            _set_nml(url.toLocalFile());
-            return;
-        }
+// While a file is dragged over the zone: the accent for a history, the warning colour for
+// anything else; after the drag, the loaded file's name again.
+void HistoryPanel::_show_drag(const std::optional<QString>& path, bool history) {
+    if (!path) {
+        set_background(_drop_frame, BG2);
+        _show_loaded_name();
+        return;
     }
-    if (dropped.hasText()) _set_nml(dropped_text_path(dropped.text()));
+    const QString base = QFileInfo(*path).fileName();
+    set_background(_drop_frame, BG3);
+    drop_label->setText(history ? QStringLiteral("drop to load ") + base : base + QStringLiteral(": not an .nml file."));
+    set_foreground(drop_label, history ? ACCENT : WARN);
+}
+
+QString HistoryPanel::dropped_path(const QMimeData& dropped) {
+    // Files arrive as addresses; the first local one is the dropped path.
+    for (const QUrl& url : dropped.urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return dropped.hasText() ? dropped_text_path(dropped.text()) : QString();
+}
+
+void HistoryPanel::_on_drop(const QMimeData& dropped) {
+    if (const QString path = dropped_path(dropped); !path.isEmpty()) _set_nml(path);
 }
 
 void HistoryPanel::_browse_nml(const QString& folder) {
@@ -249,14 +291,26 @@ void HistoryPanel::_browse_nml(const QString& folder) {
 }
 
 void HistoryPanel::_set_nml(const QString& path) {
+    const QString base = QFileInfo(path).fileName();
     if (!path.toLower().endsWith(QLatin1String(".nml"))) {
-        emit log(QStringLiteral("not an .nml file."), LogTag::warn);
+        emit log(base + QStringLiteral(": not an .nml file."), LogTag::warn);
         return;
     }
+    QString text;
+    try {
+        text = read_history_file(path);
+    } catch (const std::exception& e) {
+        _unload(describe(e));  // names the file
+        return;
+    }
+    if (!holds_play_history(text)) {
+        _unload(base + QStringLiteral(" holds no play history."));
+        return;
+    }
+
+    const QString previous = nml_path.get();
     nml_path.set(path);
-    const QString base = QFileInfo(path).fileName();
-    drop_label->setText(QStringLiteral("📄  ") + base);
-    set_foreground(drop_label, TEXT);
+    _show_loaded_name();
     emit log(QStringLiteral("loaded: ") + base, LogTag::ok);
 
     if (const std::optional<HistoryStamp> stamp = history_stamp(base)) {
@@ -267,44 +321,59 @@ void HistoryPanel::_set_nml(const QString& path) {
         end_nudge_m.set(QStringLiteral("0"));
     }
 
-    std::optional<QString> text;
-    try {
-        text = read_history_file(path);
-    } catch (const std::exception&) {
+    if (const std::optional<qint64> t = first_start_time(text)) {
+        _current_start_lbl->setText(QStringLiteral("↗") + clock(*t));
+        _loaded.start_secs = *t;
+    } else {
         _current_start_lbl->clear();
-    }
-    if (text) {
-        if (const std::optional<qint64> t = first_start_time(*text)) {
-            _current_start_lbl->setText(QStringLiteral("↗") + clock(*t));
-            _loaded.start_secs = *t;
-        } else {
-            _current_start_lbl->clear();
-            _loaded.start_secs = 0;
-        }
+        _loaded.start_secs = 0;
     }
 
-    // A file without start times and durations to go by (unreadable, empty, or a duration
-    // that is no number) has no estimate: nothing of the previous file stays on show.
+    // A file without start times and durations to go by (empty, or a duration that is no
+    // number) has no estimate: nothing of the previous file stays on show.
     std::optional<HistoryTiming> timing;
-    if (text) {
-        try {
-            timing = history_timing(*text);
-            // Durations too large for whole seconds fail the step like any other bad value.
-            if (timing) whole_seconds(timing->last_duration);
-        } catch (const std::exception&) {
-            timing.reset();
-        }
+    try {
+        timing = history_timing(text);
+        // Durations too large for whole seconds fail the step like any other bad value.
+        if (timing) whole_seconds(timing->last_duration);
+    } catch (const std::exception&) {
+        timing.reset();
     }
     _loaded.timing = timing.value_or(HistoryTiming{});
     if (!timing) _end_est_lbl->clear();
 
     // The entry count comes before the estimate, which adds tracks beyond it.
-    const qsizetype n = text ? entry_count(*text) : 0;
+    const qsizetype n = entry_count(text);
     _loaded.count = n;
     if (n != 0) _track_count_ctrl->set_current(n);
     else _track_count_ctrl->clear_current();
 
     _update_end_estimate();
+    if (path != previous) emit history_changed(path);
+}
+
+// A file that is no history leaves the panel as if none had been loaded, so that no
+// command works on the previous file's values.
+void HistoryPanel::_unload(const QString& reason) {
+    const bool had_file = !nml_path.get().isEmpty();
+    nml_path.set(QString());
+    _show_loaded_name();
+    for (BoundText* field : {&fake_year, &fake_month, &fake_day}) field->set(QString());
+    start_nudge_m.set(QStringLiteral("0"));
+    end_nudge_m.set(QStringLiteral("0"));
+    _loaded = LoadedHistory{};
+    _current_start_lbl->clear();
+    _end_est_lbl->clear();
+    _track_count_ctrl->clear_current();
+    emit log(reason, LogTag::warn);
+    if (had_file) emit history_changed(QString());
+}
+
+void HistoryPanel::_show_loaded_name() {
+    const QString path = nml_path.get();
+    drop_label->setText(path.isEmpty() ? QStringLiteral("drop .nml file here")
+                                       : QStringLiteral("📄  ") + QFileInfo(path).fileName());
+    set_foreground(drop_label, path.isEmpty() ? DIM : TEXT);
 }
 
 void HistoryPanel::_update_end_estimate() {

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <optional>
 
 namespace quillory::ui {
 
@@ -50,7 +51,8 @@ public:
     int requested_tracks();
 
 public slots:
-    // Loads a history file into the panel; any other file is refused with a warning.
+    // Loads a history file into the panel. A file that is no .nml is refused with a warning;
+    // one that cannot be read or holds no play history also unloads the previous one.
     void _set_nml(const QString& path);
     // Loads the first local file of a drop, or the path its text names.
     void _on_drop(const QMimeData& dropped);
@@ -63,6 +65,8 @@ signals:
     void log(const QString& message, quillory::LogTag tag);
     // "browse…" was clicked; the window knows where to start.
     void browse_clicked();
+    // Another history is loaded, or none (an empty path) after a file that holds none.
+    void history_changed(const QString& nml_path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +75,14 @@ private:
     void build_drop_zone(QVBoxLayout* column);
     void build_path_label(QVBoxLayout* column);
     void build_timing_row(QVBoxLayout* column);
+    // Back to no file loaded, with a warning why.
+    void _unload(const QString& reason);
+    // The drop label names the loaded file, or asks for one.
+    void _show_loaded_name();
+    // The drop zone while a file is dragged over it (absent: no drag).
+    void _show_drag(const std::optional<QString>& path, bool history);
+    // The path a drop names: its first local file, or the path its text names.
+    static QString dropped_path(const QMimeData& dropped);
 
     LoadedHistory _loaded;
     QFrame* _drop_frame = nullptr;

@@ -1,5 +1,7 @@
 #include "app/input_path.h"
 
+#include <QFileInfo>
+
 namespace quillory::ui {
 
 namespace {
@@ -16,6 +18,12 @@ QString clean_input_path(const QString& raw) {
     QString path = t.mid(start, end - start);
     path.replace(QStringLiteral("\\ "), QStringLiteral(" "));
     return path;
+}
+
+QString history_argument(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1))
+        if (!argument.isEmpty() && !argument.startsWith(QLatin1String("-psn_"))) return QFileInfo(argument).absoluteFilePath();
+    return {};
 }
 
 QString dropped_text_path(const QString& text) {

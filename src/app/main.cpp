@@ -1,5 +1,7 @@
-// The window program: no arguments, one main window, run until it is closed.
+// The window program: one main window, run until it is closed; `quillory PATH.nml` loads
+// that history at start.
 #include "app/app.h"
+#include "app/input_path.h"
 #include "core/ai/ai_clients.h"
 
 #include <QApplication>
@@ -33,7 +35,9 @@ int main(int argc, char** argv) {
     quillory::use_shipped_certificates(QCoreApplication::applicationDirPath());
 
     auto* root = new QWidget;  // destroyed by App::_on_quit
-    new quillory::ui::App(root);
+    auto* app = new quillory::ui::App(root);
+    if (const QString path = quillory::ui::history_argument(QCoreApplication::arguments()); !path.isEmpty())
+        app->_set_nml(path);
     if (qEnvironmentVariable("QUILLORY_REPORT_FIRST_PAINT") == QLatin1String("1"))
         root->installEventFilter(new FirstPaintReport(root));
     root->show();

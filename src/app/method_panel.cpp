@@ -17,15 +17,31 @@ namespace quillory::ui {
 
 namespace {
 
-QString method_label(NameMethod method) {
+// A method's label in the list and its tooltip.
+struct MethodText {
+    QString label, tip;
+};
+
+MethodText method_text(NameMethod method) {
     switch (method) {
-        case NameMethod::claude: return QStringLiteral("Claude API  (recommended)");
-        case NameMethod::gemini: return QStringLiteral("Gemini API");
-        case NameMethod::auto_generate: return QStringLiteral("auto-generate  (swap rules)");
-        case NameMethod::shuffle_mix: return QStringLiteral("remix names from this tracklist");
-        case NameMethod::word_scramble: return QStringLiteral("🎲  scramble words within each track");
-        case NameMethod::txt_default: return QStringLiteral("mockup-fake-names.txt");
-        case NameMethod::txt_custom: return QStringLiteral("custom .txt file…");
+        case NameMethod::claude:
+            return {QStringLiteral("Claude API  (recommended)"),
+                    QStringLiteral("fake names from Anthropic's Claude (needs an API key; falls back to the swap rules)")};
+        case NameMethod::gemini:
+            return {QStringLiteral("Gemini API"),
+                    QStringLiteral("fake names from Google's Gemini (needs an API key; falls back to the swap rules)")};
+        case NameMethod::auto_generate:
+            return {QStringLiteral("auto-generate  (swap rules)"), QStringLiteral("built-in swap rules: no network, no key")};
+        case NameMethod::shuffle_mix:
+            return {QStringLiteral("remix names from this tracklist"),
+                    QStringLiteral("artists and titles of this tracklist, mixed across its tracks")};
+        case NameMethod::word_scramble:
+            return {QStringLiteral("🎲  scramble words within each track"),
+                    QStringLiteral("the words of each track, scrambled within it")};
+        case NameMethod::txt_default:
+            return {QStringLiteral("mockup-fake-names.txt"), QStringLiteral("names from the built-in list, one per line")};
+        case NameMethod::txt_custom:
+            return {QStringLiteral("custom .txt file…"), QStringLiteral("names from a text file of your own, one per line")};
     }
     return {};
 }
@@ -79,8 +95,10 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
     column->setSpacing(0);
 
     for (const NameMethod value : NAME_METHODS) {
-        auto* radio = new QRadioButton(literal(method_label(value)), list);
+        const MethodText text = method_text(value);
+        auto* radio = new QRadioButton(literal(text.label), list);
         style_choice(radio, 12);
+        radio->setToolTip(text.tip);
         radio->setAutoExclusive(false);  // the bound value decides which one is on
         radio->setChecked(method.get() == value);
         connect(radio, &QRadioButton::clicked, this, [this, value] {

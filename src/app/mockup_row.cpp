@@ -24,12 +24,19 @@ MockupRow::MockupRow(QWidget* parent) : QWidget(parent) {
 
 void MockupRow::_fill_sablewick_row(const QString& nml_path) {
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    if (nml_path.isEmpty()) return;
     const QStringList mockups = history_folder_files(QFileInfo(nml_path).absolutePath()).mockups;
     if (mockups.isEmpty()) return;
+
     // The latest stamp sorts last: full paths compared code point by code point.
     const QString newest = *std::max_element(mockups.begin(), mockups.end(), text::code_point_less);
-    layout()->addWidget(make_button(this, QStringLiteral("▶  open mockup in Sablewick"),
-                                    [newest] { open_in_sablewick(newest); }, true));
+    RoundedButton* open = make_button(this, QStringLiteral("▶  open mockup in Sablewick"),
+                                    [this, newest] {
+                                        open_in_sablewick(newest, [this](const QString& message) { emit log(message, LogTag::warn); });
+                                    }, true);
+    open->setObjectName(QStringLiteral("open_mockup_btn"));
+    layout()->addWidget(open);
+    emit filled();
 }
 
 }  // namespace quillory::ui

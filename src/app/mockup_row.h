@@ -1,6 +1,8 @@
 #pragma once
 // The open-mockup row: one button that opens the newest mockup of the loaded file's folder.
 
+#include "core/log.h"
+
 #include <QWidget>
 
 namespace quillory::ui {
@@ -12,8 +14,15 @@ public:
     explicit MockupRow(QWidget* parent);
 
 public slots:
-    // Rebuilt from the folder of nml_path: a button for its newest mockup, or nothing.
+    // Rebuilt from the folder of nml_path: a button for its newest mockup, or nothing (also
+    // for an empty path: no history loaded).
     void _fill_sablewick_row(const QString& nml_path);
+
+signals:
+    // Why the mockup could not be opened.
+    void log(const QString& message, quillory::LogTag tag);
+    // A button was put into the row.
+    void filled();
 };
 
 }  // namespace quillory::ui

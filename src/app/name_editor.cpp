@@ -7,6 +7,8 @@
 #include "core/text/text.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 
@@ -42,8 +44,18 @@ NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
     editor_text->setFont(mono_font(11));
     editor_text->setFrameShape(QFrame::NoFrame);
     editor_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // Long names scroll sideways with the cursor; the pane has no sideways bar.
-    editor_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A name wider than the editor brings a sideways bar, in the look of the pane's own.
+    editor_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    editor_text->horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal { background: %1; border: none; height: 12px; }"
+                       "QScrollBar::handle:horizontal { background: %2; min-width: 24px; }"
+                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
+            .arg(BG2, BG3));
+    // Tab moves on to the next control, so that the keyboard is never trapped here;
+    // Ctrl+Tab or Alt+Tab types a tab.
+    editor_text->setTabChangesFocus(true);
+    editor_text->installEventFilter(this);
     QPalette pal = editor_text->palette();
     pal.setColor(QPalette::Base, QColor(BG2));
     pal.setColor(QPalette::Text, QColor(ACCENT));  // also the insertion cursor
@@ -55,6 +67,17 @@ NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
 
     // The scroll bar stands at the pane's right edge, outside the editor's gaps.
     add_text_with_edge_bar(column, editor_text, {8, 0, 8, 8});
+}
+
+bool NameEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_text && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+            editor_text->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void NameEditor::_fill_editor(const QStringList& names) {

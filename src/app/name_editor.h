@@ -26,6 +26,9 @@ public slots:
     // Empties the editor and takes its pane out; the output pane fills the paned window again.
     void _clear_editor();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* root;
     QSplitter* pane;

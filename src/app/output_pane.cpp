@@ -5,7 +5,12 @@
 #include "app/palette.h"
 #include "app/widget_style.h"
 
+#include "app/controls/rounded_button.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -36,10 +41,30 @@ OutputPane::OutputPane(QWidget* parent) : QFrame(parent) {
     set_background(this, BG2);
     QVBoxLayout* column = region_column(this);
 
+    auto* heading_row = new QHBoxLayout;
+    heading_row->setContentsMargins(8, 4, 8, 0);
+    heading_row->setSpacing(0);
     auto* heading = new QLabel(QStringLiteral("output"), this);
     heading->setFont(ui_font(10));
     set_foreground(heading, DIM);
-    add_with_gaps(column, heading, {8, 4, 8, 0});
+    heading_row->addWidget(heading);
+    heading_row->addStretch(1);
+    // As low as the heading, so that the pane does not move when it shows.
+    RoundedButtonStyle small;
+    small.font = ui_font(10);
+    small.padx = 8;
+    small.pady = 0;
+    small.radius = 4;
+    _cancel_btn = new RoundedButton(this, QStringLiteral("cancel"), [this] {
+        _cancel_btn->config(QStringLiteral("disabled"));  // once is enough
+        emit cancel_clicked();
+    }, small);
+    _cancel_btn->setObjectName(QStringLiteral("cancel_btn"));
+    _cancel_btn->hide();
+    heading_row->addWidget(_cancel_btn);
+    column->addLayout(heading_row);
+    _seconds.setInterval(1000);
+    connect(&_seconds, &QTimer::timeout, this, &OutputPane::_show_waited);
 
     log_text = new QPlainTextEdit(this);
     log_text->setObjectName(QStringLiteral("log_text"));
@@ -62,12 +87,43 @@ OutputPane::OutputPane(QWidget* parent) : QFrame(parent) {
 }
 
 void OutputPane::_log(const QString& message, LogTag tag) {
+    _end_wait();
     QTextCursor end(log_text->document());
     end.movePosition(QTextCursor::End);
     end.insertText(message + QLatin1Char('\n'), tag_format(tag));
     log_text->verticalScrollBar()->setValue(log_text->verticalScrollBar()->maximum());
+
+    // The dispatcher's words for a request to an AI service that is under way.
+    static const QRegularExpression asking(QStringLiteral("^asking \\S+ for fake names\\.\\.\\.$"));
+    if (!asking.match(message).hasMatch()) return;
+    _asking_block = log_text->document()->blockCount() - 2;  // the last block is the empty one after it
+    _asking_text = message;
+    _waited.start();
+    _seconds.start();
+    _cancel_btn->config(QStringLiteral("normal"));
+    _cancel_btn->show();
 }
 
-void OutputPane::_clear_log() { log_text->clear(); }
+void OutputPane::_clear_log() {
+    _end_wait();
+    log_text->clear();
+}
+
+void OutputPane::_end_wait() {
+    if (_asking_block < 0) return;
+    _asking_block = -1;
+    _seconds.stop();
+    // The focus moves on before the button goes, so that the keyboard is not left nowhere.
+    if (_cancel_btn->hasFocus()) log_text->setFocus(Qt::TabFocusReason);
+    _cancel_btn->hide();
+}
+
+void OutputPane::_show_waited() {
+    const QTextBlock block = log_text->document()->findBlockByNumber(_asking_block);
+    if (!block.isValid()) return;
+    QTextCursor line(block);
+    line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    line.insertText(_asking_text + QStringLiteral("  %1 s").arg(_waited.elapsed() / 1000), line.charFormat());
+}
 
 }  // namespace quillory::ui

@@ -140,6 +140,4 @@ void ApiKeysDialog::_save_changed() {
         if (_fields[row]->text() != _saved[row]) _save(row);
 }
 
-void App::_show_api_settings() { (new ApiKeysDialog(root))->show(); }
-
 }  // namespace quillory::ui

@@ -105,11 +105,14 @@ std::uint64_t seed(const QString& option, const QString& value) {
                      QLatin1Char('"')};
 }
 
-FakeDate fake_date(const QString& value) {
+// The same rule as the window's date fields.
+MockupDate fake_date(const QString& value) {
     static const QRegularExpression shape(QStringLiteral("^([0-9]+)-([0-9]+)-([0-9]+)$"));
     const QRegularExpressionMatch m = shape.match(value);
     if (!m.hasMatch()) throw UsageError{QStringLiteral("--date needs Y-M-D in digits, e.g. 2023-12-31, not \"") + value + QLatin1Char('"')};
-    return FakeDate{m.captured(1), m.captured(2), m.captured(3)};
+    std::variant<MockupDate, QString> date = mockup_date(m.captured(1), m.captured(2), m.captured(3));
+    if (const auto* why = std::get_if<QString>(&date)) throw UsageError{QStringLiteral("--date: ") + *why};
+    return std::get<MockupDate>(std::move(date));
 }
 
 // Qt's parser with the options of the command; one that belongs to another command stays

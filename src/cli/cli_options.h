@@ -1,6 +1,7 @@
 #pragma once
 // Command-line arguments of quillory-cli.
 
+#include "core/history/mockup_date.h"
 #include "core/names/name_method.h"
 
 #include <QString>
@@ -11,10 +12,6 @@
 namespace quillory::cli {
 
 enum class Command { Preview, Generate, Cleanup, Help, Version };
-
-struct FakeDate {
-    QString year, month, day;  // digits, as typed
-};
 
 struct CliOptions {
     Command command = Command::Help;
@@ -29,7 +26,7 @@ struct CliOptions {
 
     // generate
     QString edited_names_file;
-    std::optional<FakeDate> date;
+    std::optional<MockupDate> date;
     qint64 start_nudge_secs = 0, end_nudge_secs = 0;
     bool clean_first = false;
 

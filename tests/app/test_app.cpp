@@ -15,6 +15,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileOpenEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QScrollBar>
@@ -246,10 +252,10 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     QSignalSpy logged(history_panel(root), &HistoryPanel::log);
     app->_set_nml(dir.path() + "/notes.txt");
     ASSERT_EQ(logged.size(), 1);  // the panel speaks, the window writes it into the output
-    EXPECT_EQ(logged[0][0].toString(), "not an .nml file.");
+    EXPECT_EQ(logged[0][0].toString(), "notes.txt: not an .nml file.");
     EXPECT_EQ(logged[0][1].value<LogTag>(), LogTag::warn);
     EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), end_label);  // a refused file changes nothing
-    EXPECT_EQ(last_log_line(log_text(root)), "not an .nml file.");
+    EXPECT_EQ(last_log_line(log_text(root)), "notes.txt: not an .nml file.");
     const QTextBlock warn = log_text(root)->document()->lastBlock().previous();
     EXPECT_EQ(warn.begin().fragment().charFormat().foreground().color().name(), WARN.toLower());
     EXPECT_EQ(history_panel(root)->nml_path.get(), good);
@@ -259,12 +265,50 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     app->_set_nml(upper);
     EXPECT_EQ(history_panel(root)->nml_path.get(), upper);
 
-    // Not UTF-8: still the loaded file, but nothing read from it.
+    // Not UTF-8: nothing can be read from it, so no file is loaded any more.
     const QString bad = write_history("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"));
     app->_set_nml(bad);
-    EXPECT_EQ(history_panel(root)->nml_path.get(), bad);
-    EXPECT_EQ(last_log_line(log_text(root)), "loaded: bad.nml");
-    EXPECT_EQ(history_panel(root)->loaded().start_secs, 79200);
+    EXPECT_EQ(history_panel(root)->nml_path.get(), "");
+    EXPECT_EQ(last_log_line(log_text(root)), bad + " is not valid UTF-8 text");
+    EXPECT_EQ(history_panel(root)->loaded().start_secs, 0);
+    EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
+}
+
+// A collection export is an .nml too, but holds no plays to mock up: it leaves the panel
+// empty, so that no command runs on the previous file's values.
+TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
+    const QString collection = write_history(
+        "collection.nml",
+        "<NML VERSION=\"19\"><COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"t\"></ENTRY></COLLECTION>\n"
+        "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Warmup\">"
+        "<PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\" UUID=\"1\"><ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:a/:b.mp3\"></PRIMARYKEY>"
+        "</ENTRY></PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>\n");
+    const QString cases[] = {collection, write_history("blank.nml", QByteArray())};
+    for (const QString& refused : cases) {
+        SCOPED_TRACE(refused.toStdString());
+        app->_set_nml(write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
+        history_panel(root)->start_nudge_m.set("5");
+        app->_set_nml(refused);
+
+        EXPECT_EQ(last_log_line(log_text(root)), QFileInfo(refused).fileName() + " holds no play history.");
+        const QTextBlock warn = log_text(root)->document()->lastBlock().previous();
+        EXPECT_EQ(warn.begin().fragment().charFormat().foreground().color().name(), WARN.toLower());
+        HistoryPanel* panel = history_panel(root);
+        EXPECT_EQ(panel->nml_path.get(), "");
+        EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
+        EXPECT_EQ(panel->fake_year.get() + panel->fake_month.get() + panel->fake_day.get(), "");
+        EXPECT_EQ(panel->start_nudge_m.get(), "0");
+        EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().isEmpty());
+        EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
+        EXPECT_TRUE(track_count_ctrl(root)->_current_lbl->text().isEmpty());
+        EXPECT_EQ(panel->loaded().count, 0);
+    }
+    // Every command is refused as without a file.
+    app->_run_generate();
+    EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
+    app->_run_preview();
+    EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
+    EXPECT_FALSE(app->running);
 }
 
 TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
@@ -411,13 +455,14 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
-    app->_set_nml("/x/set.nml");
+    const QString set = write_history("set.nml", history_text(evening_set()));
+    app->_set_nml(set);
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     ASSERT_EQ(mockups_seen.size(), 1);
-    EXPECT_EQ(mockups_seen[0][0].toString(), "/x/set.nml");
+    EXPECT_EQ(mockups_seen[0][0].toString(), set);
 
     // The end of the output stays in view.
     root->show();
@@ -467,4 +512,145 @@ TEST_F(Window, RealTraktorHistory) {
     EXPECT_EQ(track_count_ctrl(root)->_current_lbl->text(), "4");
     EXPECT_EQ(history_panel(root)->loaded().start_secs, 46387);
     EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().startsWith("↗12:53"));
+}
+
+// The Mac ways of opening a history: a drop on the Dock icon and "Open With" arrive as a
+// file-open event for the application; `quillory PATH.nml` names it on the command line.
+TEST_F(Window, FileOpenEventsAndTheCommandLineLoadAHistory) {
+    const QString set = write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
+    QFileOpenEvent open(set);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &open);
+    EXPECT_EQ(history_panel(root)->nml_path.get(), set);
+    EXPECT_EQ(last_log_line(log_text(root)), "loaded: history_2024y05m17d_22h10m03s.nml");
+    EXPECT_EQ(history_panel(root)->fake_year.get(), "2024");
+
+    QFileOpenEvent other(QUrl::fromLocalFile(dir.path() + "/cover.jpg"));
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &other);
+    EXPECT_EQ(last_log_line(log_text(root)), "cover.jpg: not an .nml file.");
+    EXPECT_EQ(history_panel(root)->nml_path.get(), set);
+
+    const struct {
+        QStringList arguments;
+        QString path;
+    } cases[] = {
+        {{"quillory"}, ""},
+        {{"quillory", "/sets/a b.nml"}, "/sets/a b.nml"},
+        {{"quillory", "-psn_0_12345", "/sets/a.nml"}, "/sets/a.nml"},
+        {{"quillory", "sets/a.nml"}, QDir::currentPath() + "/sets/a.nml"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(history_argument(c.arguments), c.path) << c.arguments.join(' ').toStdString();
+}
+
+// While an AI service is asked, the asking line counts the seconds and a cancel button
+// stands beside the output; cancel reaches the job's request, and the job's next line
+// ends the wait.
+TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
+    std::optional<PreviewRequest> request;
+    app->_start_job = [&](JobRequest r) { request = std::get<PreviewRequest>(std::move(r)); };
+    app->_set_nml(write_history("set.nml", history_text(evening_set())));
+    root->show();
+    auto* cancel = part<RoundedButton>(root, "cancel_btn");
+    EXPECT_FALSE(cancel->isVisible());
+
+    QTest::mouseClick(part<RoundedButton>(root, "preview_btn"), Qt::LeftButton);
+    ASSERT_TRUE(request.has_value());
+    const LogFn log = queue_logger(app->log_q);
+    log("asking Claude for fake names...", LogTag::normal);
+    app->_poll_queue();
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(cancel->is_enabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last_log_line(log_text(root)) == "asking Claude for fake names...  1 s"; }, 10000))
+        << last_log_line(log_text(root)).toStdString();
+    EXPECT_FALSE(request->cancel.requested());
+
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Space);  // as a click does
+    EXPECT_TRUE(request->cancel.requested());
+    EXPECT_FALSE(cancel->is_enabled());
+
+    log("Claude cancelled — falling back to auto.", LogTag::warn);
+    app->_poll_queue();
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(log_text(root)->toPlainText(), "asking Claude for fake names...  1 s\nClaude cancelled — falling back to auto.\n");
+    app->done_q.put(JobResult{QStringList{"Fake - Name"}});
+    app->_poll_queue();
+    EXPECT_FALSE(app->running);
+
+    // A job that ends while the service is still asked ends the wait too; the next job
+    // gets a flag of its own.
+    QTest::mouseClick(part<RoundedButton>(root, "preview_btn"), Qt::LeftButton);
+    EXPECT_FALSE(request->cancel.requested());
+    log("asking Gemini for fake names...", LogTag::normal);
+    app->_poll_queue();
+    EXPECT_TRUE(cancel->isVisible());
+    app->done_q.put(JobResult{});
+    app->_poll_queue();
+    EXPECT_FALSE(cancel->isVisible());
+}
+
+// The small things: a drop zone that answers a drag, tooltips on the timing row's signs and
+// the methods, and a question as wide as its longest line.
+TEST_F(Window, TheDropZoneShowsWhatADragWillDo) {
+    QLabel* label = part<QLabel>(root, "drop_label");
+    QWidget* zone = label->parentWidget();
+    const struct {
+        QString file, text, colour;
+        bool accepted;
+    } cases[] = {
+        {dir.path() + "/history_x.nml", "drop to load history_x.nml", ACCENT, true},
+        {dir.path() + "/Set.NML", "drop to load Set.NML", ACCENT, true},
+        {dir.path() + "/notes.txt", "notes.txt: not an .nml file.", WARN, false},
+    };
+    for (const auto& c : cases) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(c.file)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &enter);
+        EXPECT_EQ(enter.dropAction(), c.accepted ? Qt::CopyAction : Qt::IgnoreAction) << c.file.toStdString();
+        QDragMoveEvent move(QPoint(6, 6), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &move);
+        EXPECT_EQ(move.isAccepted(), c.accepted) << c.file.toStdString();
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).name(), c.colour.toLower());
+        EXPECT_EQ(zone->palette().color(QPalette::Window).name(), BG3.toLower());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(label, &leave);
+        EXPECT_EQ(label->text(), "drop .nml file here");
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).name(), DIM.toLower());
+        EXPECT_EQ(zone->palette().color(QPalette::Window).name(), BG2.toLower());
+    }
+}
+
+TEST_F(Window, TimingSignsNudgesTrackCountAndMethodsExplainThemselves) {
+    QStringList without;
+    for (QLabel* sign : part(root, "timing_row")->findChildren<QLabel*>())
+        if ((sign->text().startsWith("⇔") || sign->objectName().endsWith("_label")) && sign->toolTip().isEmpty())
+            without << sign->text() + sign->objectName();
+    for (const char* name : {"start_nudge", "end_nudge", "track_count"})
+        if (part(root, name)->toolTip().isEmpty()) without << name;
+    int methods = 0;
+    for (QRadioButton* method : method_panel(root)->findChildren<QRadioButton*>()) {
+        ++methods;
+        if (method->toolTip().isEmpty()) without << method->text();
+    }
+    EXPECT_EQ(methods, 7);
+    EXPECT_TRUE(without.isEmpty()) << without.join(", ").toStdString();
+}
+
+TEST_F(Window, TheQuestionIsAsWideAsItsLongestLine) {
+    const QString text = "a previous mockup NML exists.\n\nclean up before generating?\n\n"
+                         "  Yes — remove old symlinks + delete mockup NML, then generate\n"
+                         "  No — generate without cleaning up\n  Cancel — abort";
+    int label_width = 0, longest = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        label_width = label->width();
+        longest = label->fontMetrics().horizontalAdvance("  Yes — remove old symlinks + delete mockup NML, then generate");
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(dialog_seam().ask(root, "previous mockup found", text, true), Answer::No);
+    EXPECT_GT(longest, 0);
+    EXPECT_GE(label_width, longest);
 }

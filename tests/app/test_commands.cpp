@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTextBlock>
 #include <QTest>
 #include <unistd.h>
 
@@ -112,8 +114,8 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     const Case cases[] = {
         {STAMPED, "2023", "12", "31", "0", "0", "history_2023y12m31d_22h10m03s", 0, 0},
         {"set.nml", "2023", "12", "31", "-5", "abc", "history_2023y12m31d_00h00m00s", -300, 0},
-        {"set.nml", "99", "1", "x", "", "+7", "history_99y1mxd_00h00m00s", 0, 420},  // as typed
-        {STAMPED, "2023", "12", "", "200000000000000000", " 3 ", std::nullopt, 0, 180},  // beyond 64 bits: 0
+        {"set.nml", "2024", "2", "9", "", "+7", "history_2024y02m09d_00h00m00s", 0, 420},  // two digits each
+        {STAMPED, "", "", "", "200000000000000000", " 3 ", std::nullopt, 0, 180},  // beyond 64 bits: 0
     };
     for (const Case& c : cases) {
         app->_set_nml(write_history(c.source, {"A - One.mp3"}));
@@ -164,6 +166,40 @@ TEST_F(Commands, GenerateRefusals) {
     app->_run_generate();
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected.", "loaded: " + STAMPED,
                                         "no nml file selected.", "loaded: set.nml", "no custom txt file selected."}));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(app->running);
+}
+
+// A date that no calendar has is refused before anything is asked or started, as typed
+// into the fields and sent with the generate button.
+TEST_F(Commands, AnImpossibleDateRefusesGenerateNamingTheField) {
+    const QString history = write_history(STAMPED, {"A - One.mp3"});
+    write_in_history_dir(MOCKUP);  // a question would come next
+    app->_set_nml(history);
+    root->show();
+    const struct {
+        const char *year, *month, *day, *line;
+    } cases[] = {
+        {"2019", "13", "18", "invalid date: month \"13\" is not 1 to 12."},
+        {"2019", "06", "31", "invalid date: day \"31\" is not 1 to 30 in 2019-06."},
+        {"2023", "02", "29", "invalid date: day \"29\" is not 1 to 28 in 2023-02."},
+        {"20190", "06", "18", "invalid date: year \"20190\" is not four digits."},
+        {"2019", "06", "", "invalid date: day \"\" is not 1 to 30 in 2019-06."},  // half a date
+    };
+    for (const auto& c : cases) {
+        const std::pair<const char*, const char*> fields[] = {{"fake_year", c.year}, {"fake_month", c.month}, {"fake_day", c.day}};
+        for (const auto& [name, typed] : fields) {
+            auto* field = part<QLineEdit>(root, name);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, typed);
+        }
+        QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
+        EXPECT_EQ(log_lines().last(), c.line);
+        EXPECT_EQ(log_text(root)->document()->lastBlock().previous().begin().fragment().charFormat().foreground().color().name(),
+                  WARN.toLower());
+    }
     EXPECT_TRUE(started.empty());
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(app->running);
@@ -254,7 +290,9 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
 TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     const DesktopSeam saved_desktop = desktop_seam();
     QStringList opened;
-    desktop_seam().start_detached = [](const QString&, const QStringList&) { return false; };
+    desktop_seam().launch = [](const QString&, const QStringList&, std::function<void(const Launched&)> done) {
+        done(Launched{false, "cannot start"});
+    };
     desktop_seam().open_url = [&](const QUrl& url) {
         opened << url.toLocalFile();
         return true;
@@ -263,7 +301,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     const QString newer = write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
     write_in_history_dir("mockup_history_2023y12m31d_23h59m59s.nml");
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
-    EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());
+    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);  // the folder's mockups, at once
     for (int round = 0; round < 2; ++round) {
         app->done_q.put(JobResult{newer});
         app->_poll_queue();
@@ -274,8 +312,15 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     EXPECT_EQ(QColor(buttons[0]->grab().toImage().pixel(4, 17)).name(), ACCENT.toLower());
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{newer});
+    // Nothing to open it with: the window says so.
+    desktop_seam().open_url = [](const QUrl&) { return false; };
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_EQ(log_lines().last(), "could not open " + newer + ": no program to show it.");
+    EXPECT_EQ(log_text(root)->document()->lastBlock().previous().begin().fragment().charFormat().foreground().color().name(),
+              WARN.toLower());
 
-    // A clean-up leaves the row; a generation in a folder without mockups empties it.
+    // A clean-up that left the mockups keeps the row; a generation in a folder without
+    // mockups empties it.
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
     EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);
@@ -286,4 +331,56 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     app->_poll_queue();
     EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());
     desktop_seam() = saved_desktop;
+}
+
+// Names and the open-mockup row always belong to the history on show.
+TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
+    const QString cleared = "names cleared: they were made for another history.";
+    const QString first = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
+    const QString mockup = write_in_history_dir(MOCKUP);
+    QTemporaryDir elsewhere;
+    const QString second = elsewhere.filePath("history_2023y01m02d_20h00m00s.nml");
+    ASSERT_TRUE(QFile::copy(first, second));
+    const auto row_buttons = [this] { return mockup_row(root)->findChildren<RoundedButton*>().size(); };
+    const auto preview_names = [this](const QStringList& names) {
+        app->_run_preview();
+        app->done_q.put(JobResult{names});
+        app->_poll_queue();
+    };
+
+    app->_set_nml(first);
+    EXPECT_EQ(row_buttons(), 1);
+    preview_names({"Fake - One", "Fake - Two"});
+    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+
+    app->_set_nml(first);  // the same history again keeps its names
+    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+    EXPECT_FALSE(log_lines().contains(cleared));
+
+    app->_set_nml(second);
+    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_FALSE(name_editor(root)->isVisibleTo(root));
+    EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"loaded: history_2023y01m02d_20h00m00s.nml", cleared}));
+    EXPECT_EQ(row_buttons(), 0);
+    app->_run_generate();
+    ASSERT_TRUE(last_started<GenerateRequest>());
+    EXPECT_FALSE(last_started<GenerateRequest>()->editor_names.has_value());
+    finish_job();
+
+    // Names that arrive after their history was swapped are not shown either.
+    app->_set_nml(first);
+    app->_run_preview();
+    app->_set_nml(second);
+    app->done_q.put(JobResult{QStringList{"Late - Name"}});
+    app->_poll_queue();
+    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_EQ(log_lines().last(), cleared);
+
+    // A clean-up that removed the last mockup hides the row.
+    app->_set_nml(first);
+    EXPECT_EQ(row_buttons(), 1);
+    QFile::remove(mockup);
+    app->done_q.put(JobResult{CleanupDone{}});
+    app->_poll_queue();
+    EXPECT_EQ(row_buttons(), 0);
 }

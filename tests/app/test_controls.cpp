@@ -73,8 +73,9 @@ TEST(RoundedButton, DrawsEachStateOfBothPalettes) {
         QString bg, fg, hover, pressed, disabled_fill, disabled_text;
     };
     const Case palettes[] = {
-        {BG3, TEXT, HOVER_PLAIN, "#262626", "#505050", "#b4b4b4"},
-        {ACCENT, BG, ORANGE, "#bd9300", "#d4af2f", "#515151"},
+        // Disabled: the fill 55 % of the way to BG, the text 55 % of the way to that fill.
+        {BG3, TEXT, HOVER_PLAIN, "#262626", "#252525", "#797979"},
+        {ACCENT, BG, ORANGE, "#bd9300", "#80670e", "#524413"},
     };
     for (const Case& c : palettes) {
         SCOPED_TRACE(c.bg.toStdString());

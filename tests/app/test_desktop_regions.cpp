@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -69,7 +70,8 @@ TEST(FontTip, AClickOnTheTextOrBesideItOpensTheSpecimenPage) {
         return true;
     };
     QWidget parent;
-    QWidget* tip = make_font_tip(&parent);
+    QStringList warned;
+    QWidget* tip = make_font_tip(&parent, [&](const QString& message) { warned << message; });
     tip->resize(576, 40);
     tip->layout()->activate();
     auto* label = tip->findChild<QLabel*>();
@@ -83,9 +85,15 @@ TEST(FontTip, AClickOnTheTextOrBesideItOpensTheSpecimenPage) {
     QTest::mouseClick(label, Qt::LeftButton);
     QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(2, tip->height() / 2));
     QTest::mouseClick(tip, Qt::RightButton, {}, QPoint(2, tip->height() / 2));
-    desktop_seam() = saved;
     const QUrl page("https://fonts.google.com/specimen/Didact+Gothic");
     EXPECT_EQ(opened, QList<QUrl>({page, page}));
+    EXPECT_TRUE(warned.isEmpty());
+
+    // Without a browser the click says so instead of doing nothing.
+    desktop_seam().open_url = [](const QUrl&) { return false; };
+    QTest::mouseClick(label, Qt::LeftButton);
+    desktop_seam() = saved;
+    EXPECT_EQ(warned, QStringList{"could not open https://fonts.google.com/specimen/Didact+Gothic: no web browser to show it."});
 }
 
 TEST(MainWindow, FontTipFollowsTheInstalledFamilies) {
@@ -93,21 +101,29 @@ TEST(MainWindow, FontTipFollowsTheInstalledFamilies) {
     EXPECT_EQ(w.root->findChild<QWidget*>("font_tip") != nullptr, font_tip_needed(QFontDatabase::families()));
 }
 
-TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenOnceAtBuild) {
+const QString OPEN = QStringLiteral("⚠️  Lexicon is open — close it before generating!");
+const QString CLOSED = QStringLiteral("✓  Lexicon is closed — safe to generate");
+const QByteArray LEXICON_RUNS = "[ \"$1 $2\" = \"-x Lexicon\" ] && exit 0; exit 1";
+
+QString output_of(const Window& w) { return w.root->findChild<QPlainTextEdit*>("log_text")->toPlainText(); }
+
+TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenAtBuild) {
     struct Case {
         QByteArray pgrep;
-        QString text, colour, bg;
+        QString text, colour, bg, output;
     };
     const Case cases[] = {
-        {"[ \"$1 $2\" = \"-x Lexicon\" ] && exit 0; exit 1", "⚠️  Lexicon is open — close it before generating!",
-         WARN, "#2A1A00"},
-        {"exit 1", "✓  Lexicon is closed — safe to generate", GREEN, "#1A2A1A"},
-        {"exec sleep 30", "✓  Lexicon is closed — safe to generate", GREEN, "#1A2A1A"},  // hangs past the limit
+        {LEXICON_RUNS, OPEN, WARN, "#2A1A00", ""},
+        {"exit 1", CLOSED, GREEN, "#1A2A1A", ""},
+        // A probe that cannot tell says so, in the window.
+        {"exec sleep 30", CLOSED, GREEN, "#1A2A1A",
+         "could not tell whether Lexicon is open (pgrep gave no answer within 2 seconds).\n"},
+        {"exit 3", CLOSED, GREEN, "#1A2A1A", "could not tell whether Lexicon is open (pgrep failed with exit status 3).\n"},
     };
     for (const Case& c : cases) {
         std::optional<FakePgrep> fake(std::in_place, c.pgrep);
         Window w;
-        fake.reset();  // Lexicon "starts" later: the banner keeps what it said
+        fake.reset();  // Lexicon "starts" later: the banner keeps what it said until generate is pressed
         auto* banner = w.root->findChild<QWidget*>("lexicon_banner");
         ASSERT_TRUE(banner);
         auto* label = banner->findChild<QLabel*>();
@@ -115,7 +131,30 @@ TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenOnceAtBuild) {
         EXPECT_EQ(foreground(label), c.colour.toLower());
         EXPECT_EQ(background(banner), c.bg.toLower());
         EXPECT_EQ(label->alignment(), Qt::AlignCenter);
+        EXPECT_EQ(output_of(w), c.output);
     }
+}
+
+// Lexicon started after the window opened is noticed when generate is pressed, also when
+// the command is then refused; closing it again is noticed the same way.
+TEST(LexiconBanner, ProbedAgainWhenGenerateIsPressed) {
+    std::optional<FakePgrep> fake(std::in_place, "exit 1");
+    Window w;
+    auto* label = w.root->findChild<QWidget*>("lexicon_banner")->findChild<QLabel*>();
+    auto* generate = w.root->findChild<RoundedButton*>("gen_btn");
+    ASSERT_TRUE(generate);
+    EXPECT_EQ(label->text(), CLOSED);
+
+    fake.emplace(LEXICON_RUNS);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    EXPECT_EQ(label->text(), OPEN);
+    EXPECT_EQ(background(w.root->findChild<QWidget*>("lexicon_banner")), "#2a1a00");
+    EXPECT_EQ(output_of(w), "no nml file selected.\n");
+
+    fake.emplace("exit 1");
+    QTest::mouseClick(generate, Qt::LeftButton);
+    EXPECT_EQ(label->text(), CLOSED);
+    EXPECT_EQ(foreground(label), GREEN.toLower());
 }
 
 TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {

@@ -59,7 +59,9 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
         questions << title;
         return Answer::Yes;
     };
-    desktop_seam().start_detached = [](const QString&, const QStringList&) { return false; };
+    desktop_seam().launch = [](const QString&, const QStringList&, std::function<void(const Launched&)> done) {
+        done(Launched{false, "cannot start"});
+    };
     desktop_seam().open_url = [&](const QUrl& url) {
         opened << url.toLocalFile();
         return true;
@@ -117,7 +119,7 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     EXPECT_FALSE(QFile::exists(sidecar));
     for (const QString& file : AUDIO) EXPECT_EQ(read_file(music + "/" + file), "audio of " + file.toUtf8());
     EXPECT_EQ(read_file(source), source_bytes);
-    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);
+    EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());  // no mockup left to open
 
     delete root;
     dialog_seam() = saved_dialogs;

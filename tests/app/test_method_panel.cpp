@@ -206,13 +206,16 @@ TEST_F(Panel, EditorPaneEntersAt200Over120AndKeepsTheUsersDivision) {
     EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{200, 120}));
 }
 
-TEST_F(Panel, LongNamesScrollSidewaysWithoutASidewaysBar) {
+TEST_F(Panel, LongNamesScrollSidewaysWithABarOfTheirOwn) {
     root->show();
-    deliver({"Short - Name", "A Very Long Artist " + QString(40, 'x') + " - An Even Longer Title " + QString(60, 'y')});
+    deliver({"Short - Name"});
     QApplication::processEvents();
     QScrollBar* sideways = editor_text(root)->horizontalScrollBar();
+    EXPECT_FALSE(sideways->isVisible());  // only a name wider than the editor brings the bar
+    deliver({"Short - Name", "A Very Long Artist " + QString(40, 'x') + " - An Even Longer Title " + QString(60, 'y')});
+    QApplication::processEvents();
     EXPECT_GT(sideways->maximum(), 0);  // not wrapped
-    EXPECT_FALSE(sideways->isVisible());
+    EXPECT_TRUE(sideways->isVisible());
     EXPECT_EQ(sideways->value(), 0);
     editor_text(root)->moveCursor(QTextCursor::End);
     EXPECT_GT(sideways->value(), 0);  // the view follows the cursor

@@ -147,24 +147,25 @@ TEST_F(KeysDialog, AKeySavedAndLeftAloneIsNotWrittenAgainOnClose) {
     EXPECT_EQ(config(), nlohmann::ordered_json({{"ANTHROPIC_API_KEY", "sk-newer"}}));
 }
 
-TEST_F(KeysDialog, EveryClickOpensOneMoreDialogReadingTheStoreAsItOpens) {
+TEST_F(KeysDialog, OneDialogAtATimeReadingTheStoreAsItOpens) {
     App app(root);
     RoundedButton* button = keys_button(root);
     ASSERT_TRUE(button);
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_EQ(dialogs().size(), 2);
+    QTest::mouseClick(button, Qt::LeftButton);  // brings the open one forward
+    ASSERT_EQ(dialogs().size(), 1);
     ApiKeysDialog* first = dialogs()[0];
-    ApiKeysDialog* second = dialogs()[1];
-    EXPECT_TRUE(first->isVisible() && second->isVisible());
+    EXPECT_TRUE(first->isVisible());
 
     QTest::keyClicks(first->fields()[0], "sk-new");
     QTest::keyClick(first->fields()[0], Qt::Key_Return);
-    EXPECT_TRUE(second->fields()[0]->text().isEmpty());
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialogs().isEmpty());
 
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_EQ(dialogs().size(), 3);
-    EXPECT_EQ(dialogs()[2]->fields()[0]->text(), "sk-new");
+    ASSERT_EQ(dialogs().size(), 1);
+    EXPECT_EQ(dialogs()[0]->fields()[0]->text(), "sk-new");
 }
 
 // The line that says why a key could not be saved; null when the dialog has none.

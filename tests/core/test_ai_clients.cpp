@@ -18,6 +18,7 @@
 #include <QSslSocket>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <cstdio>
@@ -417,6 +418,43 @@ TEST_F(AiClients, SilentServerFailsAfterTheTimeLimit) {
         EXPECT_EQ(failure_of([] { return call_gemini(TRACKS); }), "no answer from the service within 0.7 seconds") << mode;
     }
     EXPECT_EQ(server->connections(), 4);
+}
+
+// A service that never answers: the user's cancel ends the request, the names fall back to
+// the swap rules and the job goes on. No time limit ends it here: only the cancel can.
+TEST_F(AiClients, CancelStopsARequestThatNeverAnswersAndFallsBack) {
+    set_transfer_timeout_for_tests(10 * 60 * 1000);
+    Canned silent;
+    silent.mode = Canned::SilentAfterRequest;
+    server->set_reply(silent);
+    for (const NameMethod method : {NameMethod::claude, NameMethod::gemini}) {
+        std::mutex lines_mutex;
+        std::vector<std::string> lines;
+        const LogFn log = [&](const QString& message, LogTag tag) {
+            std::lock_guard lock(lines_mutex);
+            lines.push_back(jobtest::line(log_tag_text(tag), message));
+        };
+        const Cancel cancel;
+        const int before = server->requests().size();
+        auto job = std::async(std::launch::async, [&] {
+            NameStock stock({"Stock - Name"}, {});
+            return _generate_names(method, {}, {"Queen - Tipsy"}, {"Queen - Tipsy"}, false, false, log, stock, cancel);
+        });
+        // Cancelled once the request has reached the service, as a user would after waiting.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests().size() > before; }, 60000));
+        cancel.request();
+        ASSERT_EQ(job.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the cancel did not end the request";
+        const std::optional<QStringList> names = job.get();
+        ASSERT_TRUE(names.has_value());
+        EXPECT_EQ(names->size(), 1);
+        const std::string service = method == NameMethod::claude ? "Claude" : "Gemini";
+        EXPECT_EQ(lines, (std::vector<std::string>{"normal|asking " + service + " for fake names...",
+                                                   "warn|" + service + " cancelled — falling back to auto."}));
+    }
+    // A cancel made before the request: it stops as Cancelled, not as a failure of the service.
+    const Cancel early;
+    early.request();
+    EXPECT_EQ(failure_of([&] { return call_claude(TRACKS, early); }), "cancelled");
 }
 
 TEST_F(AiClients, NoKeyMeansNoConnectionAndNoDraw) {

@@ -158,6 +158,29 @@ TEST(PlaylistSection, FromFirstOpeningToLastClosingTag) {
     }
 }
 
+TEST(PlayHistory, OnlyAProtocolPlaylistInsideThePlaylistSection) {
+    const struct {
+        const char* text;
+        bool history;
+    } cases[] = {
+        {"<PLAYLISTS><NODE><PLAYLIST ENTRIES=\"0\" TYPE=\"PROTOCOL\" UUID=\"1\"></PLAYLIST></NODE></PLAYLISTS>", true},
+        {"<PLAYLISTS><PLAYLIST TYPE=\"LIST\"></PLAYLIST><PLAYLIST ENTRIES=\"1\" TYPE=\"PROTOCOL\"></PLAYLISTS>", true},
+        {"<PLAYLISTS><PLAYLIST TYPE=\"LIST\" UUID=\"1\"></PLAYLIST></PLAYLISTS>", false},        // a playlist export
+        {"<PLAYLISTS><PLAYLIST XTYPE=\"PROTOCOL\"></PLAYLIST></PLAYLISTS>", false},
+        {"<PLAYLISTS><PLAYLIST TYPE=\"protocol\"></PLAYLIST></PLAYLISTS>", false},
+        {"<PLAYLIST TYPE=\"PROTOCOL\"><PLAYLISTS></PLAYLISTS>", false},                       // outside the section
+        {"<PLAYLISTS></PLAYLISTS><PLAYLIST TYPE=\"PROTOCOL\">", false},
+        {"<PLAYLISTS><PLAYLIST TYPE=\"PROTOCOL\"", false},                                     // no section
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(holds_play_history(QString::fromUtf8(c.text)), c.history) << c.text;
+
+    const QString fixtures = testsupport::shared_fixture_dir("traktor");
+    if (fixtures.isEmpty()) return;
+    for (const QString& name : QDir(fixtures).entryList({"*.nml"}))
+        EXPECT_TRUE(holds_play_history(read_history_file(fixtures + "/" + name))) << name.toStdString();
+}
+
 TEST(PlaylistEntries, ShortestStretchesLeftToRight) {
     const QString section = QStringLiteral("<ENTRY><PRIMARYKEY a></ENTRY>x<ENTRY><PRIMARYKEY b\n</ENTRY></ENTRY>"
                                            "<ENTRY LOCK=\"1\"><PRIMARYKEY c</ENTRY><ENTRY><PRIMARYKEY open");

@@ -1,10 +1,13 @@
 #include "app/controls/arrow_control.h"
 
+#include "app/controls/rounded_button.h"
 #include "app/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace quillory::ui {
 
@@ -23,6 +26,32 @@ ArrowLabel::ArrowLabel(const QString& text, const QString& bg, QWidget* parent,
     set_foreground(this, DIM);
     setContentsMargins(0, 0, 0, 0);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+// Each press of Space or Return, repeats of a held key included, is one step.
+void ArrowLabel::keyPressEvent(QKeyEvent* event) {
+    if (!is_press_key(event->key())) return QLabel::keyPressEvent(event);
+    on_press_();
+    on_release_();
+}
+
+void ArrowLabel::focusInEvent(QFocusEvent*) {
+    set_foreground(this, ACCENT);
+    update();
+}
+
+void ArrowLabel::focusOutEvent(QFocusEvent*) {
+    set_foreground(this, DIM);
+    update();
+}
+
+void ArrowLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter p(this);
+    p.setPen(QPen(QColor(ACCENT), 1));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void ArrowLabel::mousePressEvent(QMouseEvent* event) {
@@ -43,7 +72,9 @@ void ArrowLabel::mouseMoveEvent(QMouseEvent* event) {
 
 void ArrowLabel::enterEvent(QEnterEvent*) { set_foreground(this, ACCENT); }
 
-void ArrowLabel::leaveEvent(QEvent*) { set_foreground(this, DIM); }
+void ArrowLabel::leaveEvent(QEvent*) {
+    if (!hasFocus()) set_foreground(this, DIM);
+}
 
 ArrowControl::ArrowControl(QWidget* parent, const QString& bg, bool keep_hold_on_release)
     : QFrame(parent), bg_(bg), keep_hold_on_release_(keep_hold_on_release) {

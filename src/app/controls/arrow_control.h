@@ -14,7 +14,8 @@ namespace quillory::ui {
 // 400 ms after the press itself, then 200 ms, 100 ms past 5 and 50 ms past 15 repeats.
 int repeat_delay_ms(int hold_count);
 
-// An arrow label: DIM, ACCENT while the pointer is over it, pointing-hand cursor.
+// An arrow label: DIM, ACCENT while the pointer is over it or it has the focus (then with
+// an accent ring), pointing-hand cursor. Tab reaches it; Space and Return step once.
 class ArrowLabel : public QLabel {
     Q_OBJECT
 public:
@@ -27,6 +28,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     std::function<void()> on_press_, on_release_;

@@ -4,11 +4,14 @@
 #include "core/text/text.h"
 
 #include <QColor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
 namespace quillory::ui {
+
+bool is_press_key(int key) { return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function<void()> command,
                              const RoundedButtonStyle& style)
@@ -25,7 +28,8 @@ RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function
     _bw = int(chars * CHAR_W + 2 * style.padx);
     _bh = LINE_H + 2 * style.pady;
     setFixedSize(_bw, _bh);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches every button; a click leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
     // The corners outside the rounded shape take the parent's colour.
     _canvas_bg = parent ? parent->palette().color(parent->backgroundRole()) : QColor(BG);
     _draw();
@@ -47,13 +51,13 @@ QString RoundedButton::_mix(const QString& c1, const QString& c2, double t) {
     return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue())).name();
 }
 
-QString RoundedButton::state_fill() const {
-    return _enabled ? _bg : _mix(_bg, QStringLiteral("#888888"), 0.35);
-}
+// Disabled, fill and text sink toward the window's background, so that a button that
+// cannot be pressed never looks like one that can.
+QString RoundedButton::state_fill() const { return _enabled ? _bg : _mix(_bg, BG, 0.55); }
 
 void RoundedButton::_draw(const std::optional<QString>& fill) {
     _fill_now = fill.value_or(state_fill());
-    _text_now = _enabled ? _fg : _mix(_fg, QStringLiteral("#888888"), 0.5);
+    _text_now = _enabled ? _fg : _mix(_fg, state_fill(), 0.55);
     update();
 }
 
@@ -62,10 +66,19 @@ void RoundedButton::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), _canvas_bg);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor fill(_fill_now);
+    const qreal w = _bw, h = _bh;
+    QRectF body(0, 0, w, h);
+    if (hasFocus()) {
+        // The focus ring in the accent, with a gap of the background inside it, so that it
+        // shows around an accent button too.
+        p.setPen(QPen(QColor(ACCENT), FOCUS_RING));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(body.adjusted(1, 1, -1, -1), _radius, _radius);
+        body.adjust(FOCUS_RING + 2, FOCUS_RING + 2, -FOCUS_RING - 2, -FOCUS_RING - 2);
+    }
     p.setPen(QPen(fill, 1));
     p.setBrush(fill);
-    const qreal w = _bw, h = _bh;
-    p.drawRoundedRect(QRectF(0, 0, w, h), _radius, _radius);
+    p.drawRoundedRect(body, _radius, _radius);
 
     p.setPen(QColor(_text_now));
     p.setFont(_font);
@@ -118,6 +131,25 @@ void RoundedButton::mouseReleaseEvent(QMouseEvent* event) {
     if (_held_inside && !rect().contains(event->position().toPoint())) _on_leave();
     _held_inside = false;
     _on_release();
+}
+
+// Space and Return press the focused button as a click does: down on the key, the
+// command when it is let go.
+void RoundedButton::keyPressEvent(QKeyEvent* event) {
+    if (!is_press_key(event->key())) return QWidget::keyPressEvent(event);
+    if (!event->isAutoRepeat()) _on_press();
+}
+
+void RoundedButton::keyReleaseEvent(QKeyEvent* event) {
+    if (!is_press_key(event->key())) return QWidget::keyReleaseEvent(event);
+    if (!event->isAutoRepeat()) _on_release();
+}
+
+void RoundedButton::focusInEvent(QFocusEvent*) { update(); }
+
+void RoundedButton::focusOutEvent(QFocusEvent*) {
+    _pressed = false;  // a key held while the focus leaves runs nothing
+    _draw();
 }
 
 void RoundedButton::enterEvent(QEnterEvent*) { _on_enter(); }

@@ -1,6 +1,7 @@
 #pragma once
 // A push button painted by hand: rounded corners, its own fill, text and hover
-// colours, a darker pressed look and a greyed disabled look.
+// colours, a darker pressed look, a dimmed disabled look and an accent focus ring. Tab
+// reaches it; Space and Return press it.
 
 #include "app/palette.h"
 
@@ -29,6 +30,7 @@ class RoundedButton : public QWidget {
 public:
     static constexpr int CHAR_W = 8;
     static constexpr int LINE_H = 16;
+    static constexpr int FOCUS_RING = 2;
 
     RoundedButton(QWidget* parent, const QString& text, std::function<void()> command,
                   const RoundedButtonStyle& style = {});
@@ -57,6 +59,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString state_fill() const;
@@ -75,6 +81,9 @@ private:
     // the pointer's moves tell when it leaves and comes back.
     bool _held_inside = false;
 };
+
+// The keys that press a focused button or arrow: Space, Return and Enter.
+bool is_press_key(int key);
 
 // The window's buttons: the plain palette (fill BG3, text TEXT, hover HOVER_PLAIN) or, with
 // accent, the accent palette (fill ACCENT, text BG, hover ORANGE); width is the character

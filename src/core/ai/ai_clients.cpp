@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
 #include <atomic>
 #include <mutex>
@@ -89,7 +90,8 @@ QString sendable_key(const QString& name) {
 
 // One POST with the shared TLS configuration and the time limit; the whole answer body,
 // or a Failure. Failure texts never repeat the address or the headers.
-QByteArray post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const Json& body) {
+QByteArray post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const Json& body,
+               const Cancel& cancel) {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setSslConfiguration(tls_configuration());
@@ -104,12 +106,20 @@ QByteArray post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& hea
     QNetworkReply* reply = manager.post(request, QByteArray::fromStdString(json_line(body)));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
+    // The window asks from another thread; the wait looks at its flag ten times a second.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, reply, [reply, &cancel] {
+        if (cancel.requested()) reply->abort();
+    });
+    watch.start(100);
+    if (!reply->isFinished() && !cancel.requested()) loop.exec();
+    if (cancel.requested()) throw Cancelled();
 
     const QByteArray answer = reply->isOpen() ? reply->readAll() : QByteArray();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    // Nothing here aborts a reply, so a cancelled one is the transfer timer's doing.
+    // Only a cancel aborts a reply here, and that was raised above: a cancelled one is the
+    // transfer timer's doing.
     const bool timed_out = error == QNetworkReply::OperationCanceledError;
     if (timed_out)
         throw Failure(QStringLiteral("no answer from the service within %1 seconds").arg(timeout / 1000.0));
@@ -153,7 +163,7 @@ void forget_tls_for_tests() {
 
 void set_transfer_timeout_for_tests(int ms) { transfer_timeout_ms = ms; }
 
-Json call_claude(const QStringList& real_names) {
+Json call_claude(const QStringList& real_names, const Cancel& cancel) {
     const QString key = sendable_key(QStringLiteral("ANTHROPIC_API_KEY"));
     const QString model = get_setting(QStringLiteral("ANTHROPIC_MODEL"), QStringLiteral("claude-sonnet-5"));
     const QString prompt = build_prompt(real_names);
@@ -168,11 +178,11 @@ Json call_claude(const QStringList& real_names) {
                                    {{"x-api-key", key.toLatin1()},
                                     {"anthropic-version", "2023-06-01"},
                                     {"content-type", "application/json"}},
-                                   body);
+                                   body, cancel);
     return parse_ai_response(answer_text(answer, {"content", "", "text"}, QStringLiteral("content[0].text")));
 }
 
-Json call_gemini(const QStringList& real_names) {
+Json call_gemini(const QStringList& real_names, const Cancel& cancel) {
     const QString key = sendable_key(QStringLiteral("GEMINI_API_KEY"));
     const QString model = get_setting(QStringLiteral("GEMINI_MODEL"), QStringLiteral("gemini-3.8-flash"));
     const QString prompt = build_prompt(real_names);
@@ -187,7 +197,7 @@ Json call_gemini(const QStringList& real_names) {
     body["contents"] = Json::array({Json{{"parts", Json::array({Json{{"text", prompt.toStdString()}}})}}});
     body["generationConfig"] = Json{{"temperature", 0.9}, {"maxOutputTokens", 1000}};
     const QByteArray answer =
-        post(url, {{"x-goog-api-key", key.toLatin1()}, {"content-type", "application/json"}}, body);
+        post(url, {{"x-goog-api-key", key.toLatin1()}, {"content-type", "application/json"}}, body, cancel);
     return parse_ai_response(
         answer_text(answer, {"candidates", "", "content", "parts", "", "text"}, QStringLiteral("candidates[0].content.parts[0].text")));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The two HTTPS clients that ask an AI service for fake names, and the TLS set-up they share.
 
+#include "core/cancel.h"
+
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -13,11 +15,12 @@ namespace quillory {
 void use_shipped_certificates(const QString& app_dir);
 
 // One request each, on the calling (worker) thread; parse_ai_response of the answer text.
-// Every failure is raised as Failure. The first request of the process makes the shared
+// Every failure is raised as Failure; a cancel requested while the request runs stops it
+// within a tenth of a second, raised as Cancelled. The first request of the process makes the shared
 // TLS configuration (TLS 1.2 or later, chain and host-name checks, the roots of the file
 // SSL_CERT_FILE names, else the platform's); a job without an AI service never loads TLS.
-nlohmann::ordered_json call_claude(const QStringList& real_names);
-nlohmann::ordered_json call_gemini(const QStringList& real_names);
+nlohmann::ordered_json call_claude(const QStringList& real_names, const Cancel& cancel = {});
+nlohmann::ordered_json call_gemini(const QStringList& real_names, const Cancel& cancel = {});
 
 // For tests only: the next request makes the TLS configuration anew (after SSL_CERT_FILE changed).
 void forget_tls_for_tests();

@@ -245,6 +245,20 @@ std::optional<TextSpan> playlist_section(QStringView content) {
     return TextSpan{open, close + close_tag.size()};
 }
 
+bool holds_play_history(QStringView content) {
+    const std::optional<TextSpan> section = playlist_section(content);
+    if (!section) return false;
+    const QStringView open_tag = u"<PLAYLIST ";
+    for (qsizetype at = content.indexOf(open_tag, section->start); at >= 0 && at < section->end;
+         at = content.indexOf(open_tag, at + 1)) {
+        const qsizetype end = content.indexOf(u'>', at);
+        if (end < 0 || end > section->end) return false;
+        const std::optional<TextSpan> type = tag_attribute(content, TextSpan{at, end}, u"TYPE=\"");
+        if (type && content.mid(type->start, type->size()) == u"PROTOCOL") return true;
+    }
+    return false;
+}
+
 QList<TextSpan> playlist_entries(QStringView section) {
     const QStringView open_tag = u"<ENTRY><PRIMARYKEY";
     const QStringView close_tag = u"</ENTRY>";

@@ -65,6 +65,9 @@ std::optional<TextSpan> tag_attribute(QStringView text, TextSpan tag, QStringVie
 
 // From the first "<PLAYLISTS>" to the end of the last "</PLAYLISTS>".
 std::optional<TextSpan> playlist_section(QStringView content);
+// Whether the playlist section holds Traktor's play history: a PLAYLIST of TYPE "PROTOCOL".
+// A collection or playlist export holds lists only.
+bool holds_play_history(QStringView content);
 // Entries of a section, spans relative to the view passed in.
 QList<TextSpan> playlist_entries(QStringView section);
 

@@ -223,7 +223,7 @@ std::optional<QStringList> names_from_method(const GenerateRequest& request, con
     for (int i = 0; i < asked; ++i) raw_names.append(source.tracks.at(i).name);
     const std::optional<QStringList> generated =
         _generate_names(request.method, request.custom_txt, raw_names, source.clean_names.first(asked),
-                        request.post_cross, request.post_scramble, log, stock);
+                        request.post_cross, request.post_scramble, log, stock, request.cancel);
     if (!generated) return std::nullopt;
     NameList list(*generated, stock);
     for (int j = ai_count; j < actual; ++j) list.add_fill_up(source.clean_names.at(j));

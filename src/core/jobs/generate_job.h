@@ -2,6 +2,7 @@
 // The mockup generation job: fake links beside the real audio files, the renamed and
 // re-counted playlist, the mockup file and its sidecar of fake names.
 
+#include "core/cancel.h"
 #include "core/jobs/job_channel.h"
 #include "core/names/name_method.h"
 
@@ -20,6 +21,7 @@ struct GenerateRequest {
     std::optional<QStringList> editor_names;
     std::optional<QString> fake_prefix;
     qint64 start_nudge_secs = 0, end_nudge_secs = 0;
+    Cancel cancel{};  // stops a request to an AI service
 };
 
 // The sidecar file of a mockup: the final ".nml" of the file name (any case) becomes

@@ -45,7 +45,7 @@ void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
         NameStock stock(builtin_name_list(), real);
         const std::optional<QStringList> names =
             _generate_names(request.method, request.custom_txt, raw_names, clean_names, request.post_cross,
-                            request.post_scramble, log, stock);
+                            request.post_scramble, log, stock, request.cancel);
         if (!names) return {};
         const qsizetype n = std::min(names->size(), tracks.size());
         log(QStringLiteral("\n%1 names generated — edit below then hit generate mockup").arg(n), LogTag::ok);

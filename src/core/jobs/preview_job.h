@@ -1,6 +1,7 @@
 #pragma once
 // The preview job: fake names for the first tracks of a history file, no file touched.
 
+#include "core/cancel.h"
 #include "core/jobs/job_channel.h"
 #include "core/names/name_method.h"
 
@@ -14,6 +15,7 @@ struct PreviewRequest {
     QString custom_txt;
     int n_tracks = 35;
     bool post_cross = false, post_scramble = false;
+    Cancel cancel{};  // stops a request to an AI service
 };
 
 // Puts log lines, then one result on done_q: the names, or the empty result.

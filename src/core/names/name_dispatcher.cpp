@@ -18,18 +18,21 @@ namespace {
 
 // An AI method never fails as a whole: whatever goes wrong becomes the swap rules.
 QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const LogFn& log,
-                     NameStock& stock) {
+                     NameStock& stock, const Cancel& cancel) {
     const QString service = claude ? QStringLiteral("Claude") : QStringLiteral("Gemini");
     log(QStringLiteral("asking %1 for fake names...").arg(service), LogTag::normal);
     try {
-        QStringList names = names_from_json(claude ? call_claude(raw_names) : call_gemini(raw_names));
+        QStringList names = names_from_json(claude ? call_claude(raw_names, cancel) : call_gemini(raw_names, cancel));
         // Only Claude tends to answer "fake - name - real - name"; Gemini names stay whole.
         if (claude)
             for (QString& name : names) name = split_keep_second(name);
         for (QString& name : names) name = sanitize_track_name(name);
         return fix_unchanged_artists(names, raw_names);
     } catch (const std::exception& e) {
-        log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
+        if (dynamic_cast<const Cancelled*>(&e))
+            log(service + QStringLiteral(" cancelled — falling back to auto."), LogTag::warn);
+        else
+            log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
         QStringList names;
         for (const QString& name : real_names) names.append(auto_fake_name(name, stock));
         return names;
@@ -77,12 +80,12 @@ QStringList one_name_per_line(const QStringList& names, const QStringList& raw_n
 std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
                                            bool post_cross, bool post_scramble, const LogFn& log,
-                                           NameStock& stock) {
+                                           NameStock& stock, const Cancel& cancel) {
     QStringList names;
     switch (method) {
         case NameMethod::claude:
         case NameMethod::gemini:
-            names = ai_names(method == NameMethod::claude, raw_names, real_names, log, stock);
+            names = ai_names(method == NameMethod::claude, raw_names, real_names, log, stock, cancel);
             break;
         case NameMethod::auto_generate:
             for (const QString& name : real_names) names.append(auto_fake_name(name, stock));

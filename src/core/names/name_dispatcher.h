@@ -1,6 +1,7 @@
 #pragma once
 // The one place where a name method runs.
 
+#include "core/cancel.h"
 #include "core/log.h"
 #include "core/names/name_method.h"
 #include "core/names/name_stock.h"
@@ -14,10 +15,11 @@ namespace quillory {
 // Runs a name method, then the chaos boosters; every name leaves as text (the history's
 // escapes decoded) on one line. Untouched names, the AI fallback and "txt_default" draw from
 // the run's stock. nullopt = the empty result: the custom list was not found, and the log says so.
+// A cancel stops a request to an AI service, which then falls back as on any failure of the service.
 std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
                                            const QStringList& raw_names, const QStringList& real_names,
                                            bool post_cross, bool post_scramble, const LogFn& log,
-                                           NameStock& stock);
+                                           NameStock& stock, const Cancel& cancel = {});
 
 
 }  // namespace quillory

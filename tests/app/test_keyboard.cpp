@@ -1,0 +1,202 @@
+// The whole window from the keyboard: Tab through every control in the order they stand,
+// the focus ring, Space and Return on buttons and arrows, the shortcuts, and the name
+// editor that lets the focus go.
+#include "app/app.h"
+#include "app/controls/arrow_control.h"
+#include "app/dialogs.h"
+#include "app/palette.h"
+#include "app/settings_dialog.h"
+#include "history_builder.h"
+#include "test_support.h"
+#include "qstring_printer.h"
+#include "window_parts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quillory;
+using namespace quillory::ui;
+using namespace window_parts;
+using testsupport::ScopedEnv;
+
+namespace {
+
+class Keys : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScopedEnv home{"HOME", dir.path().toUtf8()};
+    QWidget* root = new QWidget;
+    App* app = new App(root);
+    std::vector<JobRequest> started;
+    DialogSeam saved_dialogs = dialog_seam();
+
+    Keys() {
+        app->_start_job = [this](JobRequest request) { started.push_back(std::move(request)); };
+        // "previous mockup found": generate without cleaning up.
+        dialog_seam().ask = [](QWidget*, const QString&, const QString&, bool) { return Answer::No; };
+        root->show();
+        root->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(root));
+    }
+    ~Keys() override {
+        delete root;
+        dialog_seam() = saved_dialogs;
+    }
+
+    // A history in a folder that holds a mockup too, so that the open-mockup row has a button.
+    QString load_history() {
+        const QString path = dir.filePath("sets/history_2024y05m17d_22h10m03s.nml");
+        testsupport::write_file(path, testsupport::history_of_files({"A - One.mp3", "B - Two.mp3"}).bytes());
+        testsupport::write_file(dir.filePath("sets/mockup_history_2024y05m17d_22h10m03s.nml"), "an earlier mockup");
+        app->_set_nml(path);
+        QApplication::processEvents();  // a button put into a shown row shows on the next turn
+        return path;
+    }
+    void show_names(const QStringList& names) {
+        app->done_q.put(JobResult{names});
+        app->_poll_queue();
+    }
+    // Keys go where a user's would: to the widget with the focus.
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(root->focusWidget() ? root->focusWidget() : root, k, modifiers);
+    }
+};
+
+// What the focus is on, in words a test can list.
+QString focus_name(QWidget* w) {
+    if (!w) return "nothing";
+    if (!w->objectName().isEmpty()) return w->objectName();
+    if (auto* arrow = qobject_cast<ArrowLabel*>(w)) return arrow->parentWidget()->objectName() + " " + arrow->text();
+    if (qobject_cast<QLineEdit*>(w)) return w->parentWidget()->objectName() + " entry";
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    return w->metaObject()->className();
+}
+
+QString colour_at(QWidget* w, QPoint at) { return QColor(w->grab().toImage().pixel(at)).name(); }
+
+}  // namespace
+
+TEST_F(Keys, TabVisitsEveryControlTopToBottomAndComesRound) {
+    load_history();
+    show_names({"Fake - One", "Fake - Two"});
+    button(root, "api_keys_btn")->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < 40 && (visited.isEmpty() || focus_name(root->focusWidget()) != visited.first()); ++i) {
+        visited << focus_name(root->focusWidget());
+        key(Qt::Key_Tab);
+    }
+    const QStringList expected{
+        "api_keys_btn", "browse_btn", "fake_year", "fake_month", "fake_day",
+        "start_nudge <", "start_nudge >", "end_nudge <", "end_nudge >", "track_count <", "track_count entry", "track_count >",
+        "Claude API  (recommended)", "Gemini API", "auto-generate  (swap rules)", "remix names from this tracklist",
+        "🎲  scramble words within each track", "mockup-fake-names.txt", "custom .txt file…",
+        "🔀  cross-track mix  — swap artists && titles between tracks", "🎲  word scramble  — remix words within each track",
+        "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "clear", "editor_text", "log_text"};
+    EXPECT_EQ(visited, expected);
+
+    // Shift+Tab goes back the same way.
+    button(root, "gen_btn")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(focus_name(root->focusWidget()), "preview_btn");
+}
+
+TEST_F(Keys, FocusRingAndSpaceOrReturnPressTheFocusedButton) {
+    load_history();
+    MethodPanel* panel = method_panel(root);
+    QSignalSpy previews(panel, &MethodPanel::preview_clicked), generates(panel, &MethodPanel::generate_clicked);
+    for (const char* name : {"gen_btn", "preview_btn"}) {
+        RoundedButton* b = button(root, name);
+        const QString fill = colour_at(b, {1, b->height() / 2});
+        b->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(colour_at(b, {1, b->height() / 2}), ACCENT.toLower()) << name;  // the ring at the edge
+        EXPECT_EQ(colour_at(b, {2, b->height() / 2}), BG.toLower()) << name;      // a gap inside it
+        button(root, "clean_btn")->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(colour_at(b, {1, b->height() / 2}), fill) << name;
+    }
+
+    button(root, "gen_btn")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    EXPECT_EQ(generates.size(), 1);
+    app->done_q.put(JobResult{});
+    app->_poll_queue();
+    button(root, "preview_btn")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    EXPECT_EQ(previews.size(), 1);
+    // While the job runs the buttons look and act disabled.
+    EXPECT_TRUE(app->running);
+    key(Qt::Key_Space);
+    EXPECT_EQ(previews.size(), 1);
+    const RoundedButton* accent = button(root, "gen_btn");
+    EXPECT_NE(colour_at(button(root, "gen_btn"), {accent->width() / 2, 4}), ACCENT.toLower());
+}
+
+TEST_F(Keys, ArrowsStepWithSpaceAndReturn) {
+    HistoryPanel* panel = history_panel(root);
+    QWidget* start_next = nullptr;
+    for (ArrowLabel* a : part(root, "start_nudge")->findChildren<ArrowLabel*>())
+        if (a->text() == ">") start_next = a;
+    ASSERT_TRUE(start_next);
+    start_next->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(colour_at(start_next, {0, 0}), ACCENT.toLower());  // its ring
+    key(Qt::Key_Space);
+    key(Qt::Key_Return);
+    EXPECT_EQ(panel->start_nudge_m.get(), "2");
+    key(Qt::Key_Tab);  // on to the end nudge's "<"
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);  // the track count's "<"
+    key(Qt::Key_Space);
+    EXPECT_EQ(panel->track_count.get(), 34);
+    EXPECT_FALSE(track_count_ctrl(root)->_after.isActive());  // a key steps once; no repeat runs on
+}
+
+TEST_F(Keys, ShortcutsWithThePlatformsModifier) {
+    QStringList asked;
+    dialog_seam().open_file = [&](QWidget*, const QString& title, const QString&, const QString&) {
+        asked << title;
+        return QString();
+    };
+    load_history();
+    show_names({"Fake - One", "Fake - Two"});
+    editor_text(root)->setFocus();  // from inside the editor too
+
+    key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(asked, QStringList{"Select NML history file"});
+    key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<PreviewRequest>(started.back()));
+    app->done_q.put(JobResult{});
+    app->_poll_queue();
+    key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<GenerateRequest>(started.back()));
+    EXPECT_TRUE(root->findChildren<ApiKeysDialog*>().isEmpty());
+    key(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(root->findChildren<ApiKeysDialog*>().size(), 1);
+}
+
+TEST_F(Keys, TheNameEditorLetsTabGoAndKeepsReturnALineBreak) {
+    show_names({"One - A", "Two - B"});
+    QPlainTextEdit* editor = editor_text(root);
+    editor->setFocus(Qt::TabFocusReason);
+    editor->moveCursor(QTextCursor::End);
+    key(Qt::Key_Return);
+    QTest::keyClicks(editor, "Three - C");
+    EXPECT_EQ(editor->toPlainText(), "One - A\nTwo - B\nThree - C");
+
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(editor->toPlainText(), "One - A\nTwo - B\nThree - C\t");
+    EXPECT_EQ(root->focusWidget(), editor);
+    key(Qt::Key_Tab, Qt::AltModifier);
+    EXPECT_EQ(editor->toPlainText(), "One - A\nTwo - B\nThree - C\t\t");
+
+    key(Qt::Key_Tab);
+    EXPECT_EQ(editor->toPlainText(), "One - A\nTwo - B\nThree - C\t\t");
+    EXPECT_EQ(focus_name(root->focusWidget()), "log_text");
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(root->focusWidget(), editor);
+}
