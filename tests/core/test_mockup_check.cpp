@@ -117,12 +117,12 @@ TEST_F(MockupCheckTest, APlayWhoseFileLostItsCollectionEntryIsNamed) {
 }
 
 TEST_F(MockupCheckTest, AStreamedPlayPlaysWhenTheSourceStreamedItsAddress) {
-    const QString streamed_entry = "<ENTRY TITLE=\"Fake\" ARTIST=\"Name\"><LOCATION WEBADDRESS=\"beatport://tracks/1\"></LOCATION></ENTRY>";
+    const QString streamed_entry = "<ENTRY TITLE=\"Fake\" ARTIST=\"Name\"><LOCATION WEBADDRESS=\"beatport://tracks/realsong1\"></LOCATION></ENTRY>";
     const QString file_entry = "<ENTRY TITLE=\"Fake\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" VOLUME=\"V\"></LOCATION></ENTRY>";
     const QString file_key = "V/:M/:Fake &amp; Song.mp3";
-    // The address's last piece is a real file's name too: an address is kept, so it is not looked at.
-    const RealNames real_with_number{{"Real & Song.mp3", "1"}, {{"Real Title", "Real Artist"}}};
-    const QSet<QString> streamed{"beatport://tracks/1", "beatport://tracks/a&b"};
+    // The address's last piece is a real text too: an address is kept, so it is not looked at.
+    const text::RealTextFinder real_with_address{{"Real & Song", "realsong1"}};
+    const QSet<QString> streamed{"beatport://tracks/realsong1", "beatport://tracks/a&b"};
     const struct {
         const char* what;
         QStringList keys;
@@ -130,8 +130,8 @@ TEST_F(MockupCheckTest, AStreamedPlayPlaysWhenTheSourceStreamedItsAddress) {
         qsizetype streamed;
         QStringList problems;
     } cases[] = {
-        {"streamed and file plays mixed", {file_key, "beatport://tracks/1", "beatport://tracks/1", "beatport://tracks/a&amp;b"},
-         {"beatport://tracks/1"}, 3, {}},
+        {"streamed and file plays mixed", {file_key, "beatport://tracks/realsong1", "beatport://tracks/realsong1", "beatport://tracks/a&amp;b"},
+         {"beatport://tracks/realsong1"}, 3, {}},
         {"an address the source never played",
          {"beatport://tracks/2", file_key},
          {},
@@ -143,12 +143,12 @@ TEST_F(MockupCheckTest, AStreamedPlayPlaysWhenTheSourceStreamedItsAddress) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write_file(path, mockup(streamed_entry + file_entry, QString::number(c.keys.size()), c.keys).toUtf8());
-        const MockupCheck check = check_mockup(path, real_with_number, c.listed, streamed);
+        const MockupCheck check = check_mockup(path, sidecar, real_with_address, c.listed, streamed);
         EXPECT_EQ(check.problems, c.problems);
         EXPECT_EQ(check.streamed, c.streamed);
     }
-    write_file(path, mockup(streamed_entry, "2", {"beatport://tracks/1", file_key}).toUtf8());
-    EXPECT_EQ(mockup_check_lines(check_mockup(path, real, {"beatport://tracks/1"}, streamed)),
+    write_file(path, mockup(streamed_entry, "2", {"beatport://tracks/realsong1", file_key}).toUtf8());
+    EXPECT_EQ(mockup_check_lines(check_mockup(path, sidecar, real, {"beatport://tracks/realsong1"}, streamed)),
               (QList<std::pair<QString, LogTag>>{
                   {"✓ mockup checked: 2 entries (1 streamed), all playable, no real names", LogTag::ok}}));
 }
