@@ -1,11 +1,13 @@
 // The rewriters over any text: renaming against the literal first-occurrence rule (texts whose
 // collection locates no file; the rule by location is checked in the unit tests), the
-// playlist cut or lengthened, start times shifted, the end time and the base name of a mockup.
+// collection cut to the played files and given the fake tags, the playlist cut or lengthened,
+// start times shifted, the end time and the base name of a mockup.
 // Numbers come from the end of the input, so that a history file is a good seed as it is.
 #include "core/failure.h"
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
 #include "core/history/time_rewrite.h"
+#include "core/text/real_text_finder.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -45,16 +47,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const LogFn quiet = [](const QString&, LogTag) {};
 
     // Fake names from the text itself and a few that hold quotes and escapes, repeats included.
+    // Every third new key keeps a raw quote, which only the plain scan of the renaming handles.
     const QList<HistoryTrack> tracks = get_history_tracks(text, 200);
     QList<TrackRename> renames;
     QStringList extra_keys;
+    QHash<QString, QString> tag_names;
+    QSet<QString> played, every_other;
+    QStringList file_names = TRICKY_NAMES;  // the real texts the tags must not show
     for (qsizetype i = 0; i < tracks.size(); ++i) {
         const HistoryTrack& t = tracks.at(i);
         const QString fake = i % 2 ? TRICKY_NAMES.at(i % TRICKY_NAMES.size()) : tracks.at((i + 1) % tracks.size()).filename;
-        renames.append({t.filename, t.key.text(), fake, t.key.renamed(fake)});
+        renames.append({t.filename, t.key.text(), fake, i % 3 == 2 ? QStringLiteral("V/:\"") + fake : t.key.renamed(fake)});
         extra_keys.append(renames.last().new_key);
+        tag_names.insert(t.key.text(), fake);
+        played.insert(t.key.text());
+        file_names.append(t.filename);
+        if (i % 2 == 0) every_other.insert(t.key.text());
     }
-    if (collection_entries(text).isEmpty() && rename_tracks(text, renames) != rename_literally(text, renames)) std::abort();
+    const QList<CollectionEntry> collection = collection_entries(text);
+    // Renamed whatever the collection holds; compared where the literal rule is the whole rule.
+    const QString renamed = rename_tracks(text, renames);
+    if (collection.isEmpty() && renamed != rename_literally(text, renames)) std::abort();
+
+    // Keeping every listed file changes nothing; keeping fewer never adds an entry, and the
+    // fake tags neither add nor take one.
+    QSet<QString> listed = played;
+    for (const CollectionEntry& e : collection) listed.insert(e.key);
+    if (keep_collection_entries(text, listed) != text) std::abort();
+    const QString kept = keep_collection_entries(text, every_other);
+    const qsizetype kept_entries = collection_entries(kept).size();
+    if (kept_entries > collection.size()) std::abort();
+    const QString tagged = set_collection_tags(kept, tag_names, text::RealTextFinder(file_names));
+    if (collection_entries(tagged).size() != kept_entries) std::abort();
 
     try {
         (void)_set_playlist_entries(text, n, n > tracks.size() ? extra_keys : QStringList());
@@ -63,8 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const QString shifted = shift_start_times(text, start_nudge, end_nudge, quiet);
     if (start_times(shifted).size() != start_times(text).size()) std::abort();
-    for (const qint64 t : start_times(shifted))
-        if (t < 0 || t > 86399) std::abort();
+    // Without a nudge the text stays as it was, whatever its times.
+    if (start_nudge == 0 && end_nudge == 0 && shifted != text) std::abort();
+    if (start_nudge != 0 || end_nudge != 0)
+        for (const qint64 t : start_times(shifted))
+            if (t < 0 || t > 86399) std::abort();
 
     try {
         const qint64 offset = shutdown_offset(text, base_name);

@@ -28,16 +28,16 @@ for src in "$root"/fuzz/fuzz_*.cpp; do
   name="$(basename "$src" .cpp)"
   work="$build/runs/$name"
   mkdir -p "$work/corpus"
-  # Whole histories feed the history targets; the name and answer targets work line by line
-  # and are far quicker on short inputs.
+  # Whole histories feed the history targets, with the pieces of a history as a dictionary;
+  # the name and answer targets work line by line and are far quicker on short inputs.
   case "$name" in
-    fuzz_history_*) max_len=() ;;
-    *) max_len=(-max_len=4096) ;;
+    fuzz_history_*) options=(-dict="$root/fuzz/nml.dict") ;;
+    *) options=(-max_len=4096) ;;
   esac
   echo "== $name: ${seconds}s"
   # Without a time limit per input a hang would pass as slow; 10 s is far beyond any real input.
   if ! (cd "$work" && "$build/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        "${max_len[@]}" -print_final_stats=1 corpus "$seeds" 2>"$work/log.txt"); then
+        "${options[@]}" -print_final_stats=1 corpus "$seeds" 2>"$work/log.txt"); then
     tail -n 60 "$work/log.txt"
     failed+=("$name")
   else

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <unistd.h>
 
 using namespace quillory;
@@ -226,6 +228,11 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     EXPECT_EQ(lines[1], "scanning for existing symlinks…");
     EXPECT_EQ(lines[2], "no symlinks found.");
     EXPECT_EQ(lines[3], "⚠ could not delete " + mockup + ": Permission denied — nothing generated.");
+    // With their tags: a section (bold, plain colour), then a result.
+    const auto format_of = [this](const QString& text) { return log_text(root)->document()->find(text).charFormat(); };
+    EXPECT_TRUE(format_of(lines[1]).font().bold());
+    EXPECT_EQ(format_of(lines[1]).foreground().color().name(), TEXT.toLower());
+    EXPECT_EQ(format_of(lines[2]).foreground().color().name(), GREEN.toLower());
 }
 
 TEST_F(Commands, CleanupQuestionCounts) {

@@ -1,6 +1,7 @@
 #include "core/jobs/cleanup_job.h"
 
 #include "core/history/history_reading.h"
+#include "core/jobs/history_folder.h"
 
 #include "fake_volume.h"
 #include "history_builder.h"
@@ -60,8 +61,9 @@ TEST_F(CleanupTree, RemovesOurLinksInReferencedDirsAndTheMockups) {
     add_track("C", "c1.mp3", "Fake Three.mp3");                            // only the mockup refers to C
     add_track("D", "d1.mp3", "Survivor.mp3");                              // only a name of another case refers to D
 
+    // B is met before A, and C (in the mockup) before or after both: the order is the job's own.
     write_file(history("history_2024y01m01d_20h00m00s.nml"),
-               testsupport::history_of({key("A", "a1.mp3"), key("A", "a2.flac"), key("B", "b1.mp3"),
+               testsupport::history_of({key("B", "b1.mp3"), key("A", "a1.mp3"), key("A", "a2.flac"),
                                         key("Nowhere", "x.mp3")}).bytes());
     write_file(history("history_bad.nml"), "<ENTRY>\xff\xfe not UTF-8");
     write_file(history("mockup_history_2024y01m01d_20h00m00s.nml"), testsupport::history_of({key("C", "c1.mp3")}).bytes());
@@ -185,27 +187,52 @@ TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
     link("/nowhere", music("A") + "/dangling");                            // the user's: kept
     link(music("A") + "/gone.mp3", music("A") + "/fake gone.mp3");         // ours, dangling
     add_track("A/Sub", "s.mp3", "fake s.mp3");
+    add_track("E", "e.mp3", "fake e.mp3");
     const QString nml = history("history_1.nml");
-    // Spaces around key pieces still name the right folders.
+    // Spaces around key pieces still name the right folders: the padded key is the only way to E.
     write_file(nml, testsupport::history_of({key("B", "b.mp3"), key("Missing", "m.mp3"), key("A", "a.mp3"),
-                                             key("A/:Sub", "s.mp3"), " Vol /: Music /: B /: b.mp3"}).bytes());
+                                             key("A/:Sub", "s.mp3"), " Vol /: Music /: E /: e.mp3"}).bytes());
 
     const QStringList links = find_all_symlinks_in_nml_dirs(nml);
-    ASSERT_EQ(links.size(), 4) << ::testing::PrintToString(links.join(", ").toStdString());
+    ASSERT_EQ(links.size(), 5) << ::testing::PrintToString(links.join(", ").toStdString());
     EXPECT_EQ(links[0], music("B") + "/fake b.mp3");
     EXPECT_EQ(QSet<QString>(links.begin() + 1, links.begin() + 3),
               (QSet<QString>{music("A") + "/fake a.mp3", music("A") + "/fake gone.mp3"}));
     EXPECT_EQ(links[3], music("A/Sub") + "/fake s.mp3");
+    EXPECT_EQ(links[4], music("E") + "/fake e.mp3");
 
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("absent.nml")).isEmpty());
     write_file(history("history_bad.nml"), testsupport::history_of({key("A", "a.mp3")}).bytes() + "\xff");
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("history_bad.nml")).isEmpty());
 
     // Only links are removed and counted; a plain file and a missing path are passed over.
-    EXPECT_EQ(remove_symlinks(links + QStringList{music("A/a.mp3"), music("A/none")}), 4);
+    EXPECT_EQ(remove_symlinks(links + QStringList{music("A/a.mp3"), music("A/none")}), 5);
     EXPECT_TRUE(QFileInfo(music("A/a.mp3")).isFile());
     EXPECT_TRUE(find_all_symlinks_in_nml_dirs(nml).isEmpty());
     EXPECT_TRUE(is_link(music("A/dangling")));
+}
+
+// The clean-up before a generation, twice: its lines with their tags, the links of the
+// history's folders and the History folder's mockups gone, the history itself kept.
+TEST_F(CleanupTree, CleanBeforeGenerateSaysWhatItRemovedWithTags) {
+    add_track("A", "a.mp3", "fake a.mp3");
+    const QString nml = history("history_1.nml");
+    write_file(nml, testsupport::history_of({key("A", "a.mp3")}).bytes());
+    write_file(history("mockup_history_1.nml"), "made by an earlier run");
+    write_file(history("mockup_history_1.fakenames.txt"), "fake a");
+
+    std::vector<std::string> lines;
+    const LogFn log = [&lines](const QString& message, LogTag tag) { lines.push_back(line(log_tag_text(tag), message)); };
+    clean_before_generate(nml, log);
+    EXPECT_EQ(lines, (std::vector<std::string>{line("section", "scanning for existing symlinks…"),
+                                               line("ok", "✓ removed 1 symlink(s) from music folders.")}));
+    EXPECT_FALSE(is_link(music("A") + "/fake a.mp3"));
+    EXPECT_EQ(QDir(disk.history_dir()).entryList(QDir::Files), QStringList{"history_1.nml"});
+
+    lines.clear();
+    clean_before_generate(nml, log);
+    EXPECT_EQ(lines, (std::vector<std::string>{line("section", "scanning for existing symlinks…"),
+                                               line("ok", "no symlinks found.")}));
 }
 
 TEST_F(CleanupTree, AnUnlistableDirectoryEmptiesTheScanOfOneFile) {

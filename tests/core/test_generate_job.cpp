@@ -6,8 +6,7 @@
 #include "history_builder.h"
 #include "job_test_util.h"
 #include "core/history/history_reading.h"
-#include "core/names/sanitize.h"
-#include "core/names/swap_names.h"
+#include "core/jobs/mockup_check.h"
 #include "core/support/random_source.h"
 #include "core/text/text.h"
 #include "test_support.h"
@@ -73,9 +72,53 @@ int playlist_entries_attribute(const QString& mockup) {
     return re.match(text_of(mockup)).captured(1).toInt();
 }
 
-// The k-th fill-up name of a run whose names take none of the built-in list: untouched names
-// take the list's names in order.
-QString fill_up(int k) { return sanitize_track_name(builtin_name_list().at(k)); }
+// The built-in list's first names, written out: a run whose history shows none of their
+// words hands them out in this order.
+const QStringList BUILTIN_FIRST = {
+    "Daft Pank - One More Tim",
+    "Daft Pank - Harder Butter Faster Stronger",
+    "The Chemical Sisters - Block Rockin' Beets",
+    "The Chemical Sisters - Hey Aunt Hey Uncle",
+    "Kings - Bohemian Tragedy",
+    "Kings - Another One Bites The Crust",
+    "Fatboy Thin - Praise You Slightly",
+    "Fatboy Thin - The Rockafeller Shrimp",
+    "Underworld Wide Web - Born Slippery Again",
+    "Massive Detour - Unfinished Sympathy Card",
+    "Basement Jacks - Where's Your Head At The Moment",
+    "Basement Jacks - Romeo Was Late",
+    "Groove Armadillo - At The River Bank",
+    "Moby Duck - Porcelain Plate",
+    "Moby Duck - Why Does My Hat Feel So Bad",
+    "Leftfielder - Open Up The Garage",
+    "The Prodigal - Firestarter Kit",
+    "The Prodigal - Breathe Slowly",
+    "Orbitals - Chime Time",
+    "Orbitals - Halcyon And On And Off",
+    "Deadmouse - Strobe Light Bulb",
+    "Deadmouse - Ghosts N Sandwiches",
+    "Avocii - Levels Of Cheese",
+    "Avocii - Wake Me Up Before Lunch",
+    "Calvin Harrison - Feel So Clothes",
+    "Disclosed - Latch Key",
+    "Disclosed - White Noise Machine",
+    "Four Tet Set - Angel Echoes In The Hallway",
+    "Jamie XY - Loud Places Quiet Rooms",
+    "Bicep Curl - Glue Stick",
+    "Bicep Curl - Apricot Jam",
+    "Caribooo - Can't Do Without Your Umbrella",
+    "Bonobono - Kerala Kettle",
+    "Floating Pointer - Silhouettes Of Spreadsheets",
+    "Jon Hopkinson - Open Eye Signal Flare",
+    "Aphex Twine - Windowlicker Pro",
+    "Aphex Twine - Avril 14th Floor",
+    "Boards Of Ontario - Roygbiv Reloaded",
+    "Burial Plot - Archangel Gabriel's Cousin",
+    "Burial Plot - Near Dark Chocolate",
+};
+
+// The k-th fill-up name of a run whose names take none of the built-in list.
+QString fill_up(int k) { return BUILTIN_FIRST.at(k); }
 
 // A name list beside the History folder, one name per line.
 QString write_names(const FakeVolume& lib, const QStringList& names) {
@@ -283,6 +326,67 @@ TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
     for (qsizetype i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(out.lines.at(i), jobtest::line(expected.at(i).second, expected.at(i).first)) << i;
     }
+}
+
+// The job's own read-back speaks whenever the mockup it wrote gives a real track away or
+// does not play: one history of "Tom & Jerry - Chase.mp3" (TITLE "Midnight Runner", ARTIST
+// "Karla Moon"), named by the editor's one name.
+TEST(GenerateJob, TheMockupCheckNamesWhatTheMockupGivesAway) {
+    const QString file = QStringLiteral("Tom & Jerry - Chase.mp3");
+    const QString ok = QStringLiteral("ok|✓ mockup checked: 1 entries, all playable, no real names");
+    const struct {
+        const char* what;
+        QString name;
+        bool with_entries;  // the playlist's ENTRIES attribute in the source
+        QStringList lines;  // the check's lines, "tag|message"
+    } cases[] = {
+        {"a clean name", "Rock & Roll - Ballad", true, {ok}},
+        {"the real file name, escaped in the key", "Tom & Jerry - Chase (Edit)", true,
+         {"warn|⚠ mockup check: name 1 shows the real “Tom & Jerry - Chase”"}},
+        {"the real artist and title, written back as TITLE and ARTIST", "Karla Moon - Midnight Runner", true,
+         {"warn|⚠ mockup check: name 1 shows the real “Karla Moon”",
+          "warn|⚠ mockup check: name 1 shows the real “Midnight Runner”"}},
+        {"the real title inside a fake name", "Best Of Midnight Runner Tonight", true,
+         {"warn|⚠ mockup check: name 1 shows the real “Midnight Runner”"}},
+        {"the real title in other case and punctuation", "MIDNIGHT-RUNNER!", true,
+         {"warn|⚠ mockup check: name 1 shows the real “Midnight Runner”"}},
+        {"the real words inside longer words", "Karla Mooney - Midnight Runners", true, {ok}},
+        {"a playlist without its count", "Rock & Roll - Ballad", false,
+         {"warn|⚠ mockup check: PLAYLIST at line 6 says ENTRIES=\"\" but holds 1 entries"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeVolume lib;
+        lib.add_audio({file});
+        testsupport::History h = testsupport::history_of_files({file});
+        h.collection[0].tags = QStringLiteral("TITLE=\"Midnight Runner\" ARTIST=\"Karla Moon\"");
+        QString text = h.text();
+        if (!c.with_entries) text.replace(QStringLiteral("<PLAYLIST ENTRIES=\"1\" "), QStringLiteral("<PLAYLIST "));
+        write_file(lib.history(STAMPED), text.toUtf8());
+        const JobOutput out = jobtest::generate(with_edited(lib.history(STAMPED), {c.name}, 1));
+
+        ASSERT_FALSE(out.path().isEmpty());
+        QStringList check_lines;
+        for (const std::string& l : out.lines) {
+            const QString line = QString::fromStdString(l);
+            if (line.contains(QStringLiteral("mockup check"))) check_lines.append(line);
+        }
+        EXPECT_EQ(check_lines, c.lines);
+    }
+}
+
+// A link whose file has gone since does not play: the read-back of the job's own mockup says so.
+TEST(GenerateJob, ALinkWhoseFileWentCannotBePlayed) {
+    FakeVolume lib;
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"Kept", "Dangling"}, 2));
+    ASSERT_FALSE(out.path().isEmpty());
+    ASSERT_TRUE(QFile::remove(lib.music(files.at(1))));
+    ASSERT_TRUE(QFileInfo(lib.music("Dangling.mp3")).isSymbolicLink());
+
+    const MockupCheck check = check_mockup(out.path(), sidecar_path_for(out.path()), text::RealTextFinder());
+    EXPECT_EQ(check.problems, QStringList{"entry 2 cannot be played: Vol/:Music/:Dangling.mp3"});
 }
 
 TEST(GenerateJob, NeverReplacesWhatIsNotASymbolicLink) {

@@ -256,15 +256,36 @@ TEST(ReadHistoryFile, Utf8WithLineEndsAsLf) {
 
 TEST(HistoryReaders, AnyCutOfAHistoryIsRead) {
     const QString text = History{.plays = {{"V/:a.mp3", 0, "200.5", 100}, {"V/:b &amp; c.mp3", 1, "100", 300}}}.text();
+    // What a cut gives is the start of what the whole file gives; a cut past the first play's
+    // entry gives that play, and the whole file both.
+    const QStringList keys = {"V/:a.mp3", "V/:b &amp; c.mp3"};
+    const QList<double> whole_durations = {200.5, 100};
+    const QList<qint64> whole_starts = {100, 300};
+    const qsizetype first_entry_end = text.indexOf("</ENTRY>") + 8;
     for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        SCOPED_TRACE(cut);
         const QString part = text.left(cut);
         const qsizetype count = entry_count(part);
-        EXPECT_LE(get_history_tracks(part, ALL_TRACKS).size(), count);
+        const QStringList read = keys_of(get_history_tracks(part, ALL_TRACKS));
+        EXPECT_LE(read.size(), count);
+        ASSERT_LE(read.size(), 2);
+        EXPECT_EQ(read, keys.first(read.size()));
+        if (cut >= first_entry_end) {
+            EXPECT_FALSE(read.isEmpty());
+        }
         const QStringView section = section_of(part);
         EXPECT_LE(playlist_entries(section).size(), count);
-        EXPECT_LE(durations(part).size(), 2);
-        EXPECT_LE(start_times(part).size(), 2);
+        const QList<double> d = durations(part);
+        ASSERT_LE(d.size(), 2);
+        EXPECT_EQ(d, whole_durations.first(d.size()));
+        const QList<qint64> s = start_times(part);
+        ASSERT_LE(s.size(), 2);
+        EXPECT_EQ(s, whole_starts.first(s.size()));
     }
+    EXPECT_EQ(keys_of(get_history_tracks(text, ALL_TRACKS)), keys);
+    EXPECT_EQ(entry_count(text), 2);
+    EXPECT_EQ(durations(text), whole_durations);
+    EXPECT_EQ(start_times(text), whole_starts);
 }
 
 // ---- real Traktor files, against an XML reader ---------------------------------------------

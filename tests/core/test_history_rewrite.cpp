@@ -10,6 +10,7 @@
 #include "qstring_printer.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <random>
@@ -36,6 +37,32 @@ QList<Play> plays(int n) {
     return list;
 }
 
+// Where each collection entry's FILE value stands, found by a plain scan of the text between
+// "<COLLECTION" and "</COLLECTION>": the LOCATION tags, and in each its VOLUME, DIR and FILE.
+struct Location {
+    QString key;  // VOLUME + DIR + FILE, as written
+    qsizetype file_at = 0;  // where FILE="…" starts
+    QString file;
+};
+QList<Location> collection_locations(const QString& text) {
+    const qsizetype from = text.indexOf("<COLLECTION");
+    const qsizetype to = text.indexOf("</COLLECTION>", from);
+    if (from < 0 || to < 0) return {};
+    static const QRegularExpression location(R"(<LOCATION\s[^>]*>)");
+    static const QRegularExpression attribute(R"re(\s(VOLUME|DIR|FILE)="([^"]*)")re");
+    QList<Location> found;
+    for (const QRegularExpressionMatch& tag : location.globalMatch(text.left(to), from)) {
+        QHash<QString, QString> values;
+        qsizetype file_at = -1;
+        for (const QRegularExpressionMatch& a : attribute.globalMatch(tag.captured())) {
+            values.insert(a.captured(1), a.captured(2));
+            if (a.captured(1) == "FILE") file_at = tag.capturedStart() + a.capturedStart(1);
+        }
+        if (file_at >= 0) found.append({values["VOLUME"] + values["DIR"] + values["FILE"], file_at, values["FILE"]});
+    }
+    return found;
+}
+
 // The rule spelled out plainly: per track, the FILE="…" of the collection entry whose location
 // is the track's key while it still names the file (a key without such an entry: the first
 // FILE="…"), then the first KEY="…". Each entry's FILE is found again by a private-use mark
@@ -46,13 +73,12 @@ QString rename_naively(QString text, const QList<TrackRename>& renames) {
     };
     QHash<QString, Marked> by_key;
     QStringList marks;
-    const QList<CollectionEntry> entries = collection_entries(text);
-    for (qsizetype i = entries.size() - 1; i >= 0; --i) {
-        if (!entries[i].file) continue;
+    const QList<Location> locations = collection_locations(text);
+    for (qsizetype i = locations.size() - 1; i >= 0; --i) {
         const char32_t code = U'\U000F0000' + char32_t(i);
         const QString mark = QString::fromUcs4(&code, 1);
-        by_key.insert(entries[i].key, {mark, text.mid(entries[i].file->start, entries[i].file->size())});
-        text.insert(entries[i].file->start - 6, mark);
+        by_key.insert(locations[i].key, {mark, locations[i].file});
+        text.insert(locations[i].file_at, mark);
         marks.append(mark);
     }
     const auto replace_first = [&text](const QString& from, const QString& to) {
@@ -60,7 +86,7 @@ QString rename_naively(QString text, const QList<TrackRename>& renames) {
     };
     for (const TrackRename& r : renames) {
         const QString from = "FILE=\"" + r.filename + "\"";
-        const QString to = "FILE=\"" + escape_attribute(r.fake_file_name) + "\"";
+        const QString to = "FILE=\"" + testsupport::escaped(r.fake_file_name) + "\"";
         if (const auto it = by_key.constFind(r.key); it != by_key.cend() && it->file == r.filename) {
             const qsizetype at = text.indexOf(it->mark) + it->mark.size();
             if (QStringView(text).sliced(at).startsWith(from)) text.replace(at, from.size(), to);
