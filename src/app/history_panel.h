@@ -47,7 +47,7 @@ public:
     BoundInt track_count{35};
 
     const LoadedHistory& loaded() const { return _loaded; }
-    // The number of tracks the mockup shall hold; a count typed but not yet confirmed counts.
+    // The number of tracks the mockup will hold; a count typed but not yet confirmed counts.
     int requested_tracks();
 
 public slots:

@@ -39,13 +39,13 @@ namespace {
 
 enum class Scope { every_command, name_jobs, generate, cleanup };
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;
     const char* value;  // nullptr for a flag
     Scope scope;
 };
 
-const OptionSpec OPTIONS[] = {
+const OptionRule OPTIONS[] = {
     {"log-json", nullptr, Scope::every_command},
     {"method", "M", Scope::name_jobs},
     {"names-file", "F", Scope::name_jobs},
@@ -61,9 +61,9 @@ const OptionSpec OPTIONS[] = {
     {"yes", nullptr, Scope::cleanup},
 };
 
-const OptionSpec* find_option(const QString& name) {
-    for (const OptionSpec& spec : OPTIONS)
-        if (name == QLatin1String(spec.name)) return &spec;
+const OptionRule* find_option(const QString& name) {
+    for (const OptionRule& rule : OPTIONS)
+        if (name == QLatin1String(rule.name)) return &rule;
     return nullptr;
 }
 
@@ -120,10 +120,10 @@ MockupDate fake_date(const QString& value) {
 void parse_options(QCommandLineParser& parser, Command command, const QStringList& args) {
     // "-name" is read like "--name", so that a single dash never splits into letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const OptionSpec& spec : OPTIONS)
-        if (applies(spec.scope, command))
-            parser.addOption(QCommandLineOption(QLatin1String(spec.name), QString(),
-                                                spec.value ? QLatin1String(spec.value) : QString()));
+    for (const OptionRule& rule : OPTIONS)
+        if (applies(rule.scope, command))
+            parser.addOption(QCommandLineOption(QLatin1String(rule.name), QString(),
+                                                rule.value ? QLatin1String(rule.value) : QString()));
     const bool parsed = parser.parse(QStringList{QStringLiteral("quillory-cli")} + args.mid(1));
 
     // Qt's own messages differ from ours, so its complaints are told again in our words.
@@ -146,8 +146,8 @@ void parse_options(QCommandLineParser& parser, Command command, const QStringLis
             const QString option = arg.section(QLatin1Char('='), 0, 0);
             if (!option.startsWith(QLatin1Char('-')) || option.size() == arg.size()) continue;
             const QString name = option.mid(option.startsWith(QLatin1String("--")) ? 2 : 1);
-            const OptionSpec* spec = find_option(name);
-            if (spec && !spec->value && found.contains(name))
+            const OptionRule* rule = find_option(name);
+            if (rule && !rule->value && found.contains(name))
                 throw UsageError{option + QStringLiteral(" takes no value")};
         }
         throw UsageError{parser.errorText()};

@@ -197,7 +197,7 @@ TEST_F(Tree, ACutMockupKeepsOnlyTheCollectionEntriesOfItsPlays) {
 }
 
 TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
-    // A real file outside the volume root, with a link of the system's own shape beside it:
+    // A real file outside the volume root, with a link of our own shape beside it:
     // a generation or clean-up that followed the key would touch this folder.
     const QString outside = disk.path("outside/victim");
     write_file(outside + "/x.mp3", "someone else's audio");

@@ -1,5 +1,5 @@
 #pragma once
-// "<" count ">" tracks  now N: the number of tracks the mockup shall hold (at least 1),
+// "<" count ">" tracks  now N: the number of tracks the mockup will hold (at least 1),
 // typed or stepped, beside the number of entries of the loaded history.
 
 #include "app/bound_value.h"

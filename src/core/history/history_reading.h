@@ -1,6 +1,6 @@
 #pragma once
 // Reading a Traktor history file: literal patterns on fixed attribute names, no XML parser,
-// so that every character the system does not change stays as it was.
+// so that every character we do not change stays as it was.
 
 #include "core/history/traktor_key.h"
 
