@@ -116,7 +116,7 @@ TEST_F(RefusedWrite, AFullDiskFailsTheJobAndLeavesNoPartOfTheNewMockup) {
     const JobOutput out = generate();
     expect_failed_run(out, "Error: cannot write ");
     EXPECT_TRUE(std::any_of(out.lines.begin(), out.lines.end(), [](const std::string& l) {
-        return l.find("No space left on device") != std::string::npos;
+        return l.rfind("warn|Error: cannot write ", 0) == 0 && l.ends_with(": No space left on device");
     })) << ::testing::PrintToString(out.lines);
     EXPECT_EQ(read_file(mockup()), EARLIER_MOCKUP);
     EXPECT_EQ(read_file(sidecar()), EARLIER_SIDECAR);

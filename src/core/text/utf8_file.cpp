@@ -88,11 +88,16 @@ void write_utf8_files(const QList<TextFile>& files) {
     std::vector<std::unique_ptr<QSaveFile>> saves;
     for (const TextFile& file : files) {
         auto& save = saves.emplace_back(std::make_unique<QSaveFile>(file.path));
-        if (!save->open(QIODevice::WriteOnly)) throw failure(*save);
-        // A full disk can let the write through and fail only when the buffer is flushed,
-        // and commit() alone does not always say so: every step is checked.
+        if (!save->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw failure(*save);
+        // A full disk shows first as a short write, which carries no reason, and commit() alone
+        // does not always say so: the rest is written again until the disk refuses it with its
+        // reason ("No space left on device").
         const QByteArray bytes = file.text.toUtf8();
-        if (save->write(bytes) != bytes.size() || !save->flush()) throw failure(*save);
+        for (qint64 done = 0; done < bytes.size();) {
+            const qint64 n = save->write(bytes.constData() + done, bytes.size() - done);
+            if (n <= 0) throw failure(*save);
+            done += n;
+        }
     }
     for (const auto& save : saves)
         if (!save->commit()) throw failure(*save);
