@@ -1,13 +1,13 @@
 #include "app/app.h"
 
-#include "app/desktop_regions.h"
-#include "app/method_panel.h"
-#include "app/mockup_row.h"
-#include "app/name_editor.h"
-#include "app/output_pane.h"
+#include "app/desktop/desktop_regions.h"
+#include "app/desktop/traktor_folder.h"
 #include "app/palette.h"
+#include "app/panels/method_panel.h"
+#include "app/panels/mockup_row.h"
+#include "app/panels/name_editor.h"
+#include "app/panels/output_pane.h"
 #include "app/settings_dialog.h"
-#include "app/traktor_folder.h"
 #include "app/widget_style.h"
 
 #include <QCloseEvent>

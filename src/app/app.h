@@ -3,9 +3,9 @@
 // panels together, and keeps its side of the job channel.
 
 #include "app/controls/rounded_button.h"
-#include "app/desktop.h"
-#include "app/history_panel.h"
+#include "app/desktop/desktop.h"
 #include "app/job_start.h"
+#include "app/panels/history_panel.h"
 #include "core/jobs/job_channel.h"
 
 #include <QImage>

@@ -2,10 +2,10 @@
 // copies of the window's values and hands them to a worker.
 #include "app/app.h"
 
+#include "app/controls/whole_number.h"
 #include "app/dialogs.h"
-#include "app/method_panel.h"
-#include "app/name_editor.h"
-#include "app/whole_number.h"
+#include "app/panels/method_panel.h"
+#include "app/panels/name_editor.h"
 #include "core/failure.h"
 #include "core/history/mockup_date.h"
 #include "core/history/time_rewrite.h"

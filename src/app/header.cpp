@@ -1,12 +1,15 @@
-// The header: the icon and title block at the left, the API keys button at the right.
+// The top of the window: the header (the icon and title block at the left, the API keys
+// button at the right), then the font tip and the Lexicon banner.
 #include "app/app.h"
 
-#include "app/desktop_regions.h"
-#include "app/fonts.h"
+#include "app/desktop/desktop.h"
+#include "app/desktop/desktop_regions.h"
+#include "app/desktop/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIcon>
 
@@ -64,6 +67,23 @@ void App::_show_header_icon() {
     // The same image is the application's window icon (title bar, task switcher, Dock);
     // Qt scales it to whatever size each of them asks for.
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(source)));
+}
+
+// Both are built with the window. The Lexicon probe, started first thing, runs while the
+// rest is built; its answer fills the banner at the end (_show_lexicon_banner).
+void App::_build_desktop_regions() {
+    if (font_tip_needed(QFontDatabase::families()))
+        add_region(_regions, make_font_tip(root, [this](const QString& message) { _log(message, LogTag::warn); }), 12,
+                   6, 0);
+    _lexicon_banner = make_lexicon_banner(root);
+    add_region(_regions, _lexicon_banner, 12, 10, 2);
+}
+
+void App::_show_lexicon_banner(LexiconProbe& probe) {
+    show_lexicon_state(_lexicon_banner, probe.running());
+    if (probe.failure())
+        _log(QStringLiteral("could not tell whether Lexicon is open (") + *probe.failure() + QStringLiteral(")."),
+             LogTag::warn);
 }
 
 }  // namespace quillory::ui

@@ -1,7 +1,7 @@
 // The window program: one main window, run until it is closed; `quillory PATH.nml` loads
 // that history at start.
 #include "app/app.h"
-#include "app/input_path.h"
+#include "app/panels/input_path.h"
 #include "core/ai/ai_clients.h"
 
 #include <QApplication>

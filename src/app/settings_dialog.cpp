@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "app/controls/rounded_button.h"
-#include "app/fonts.h"
+#include "app/desktop/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
 #include "core/ai/api_keys.h"

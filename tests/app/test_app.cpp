@@ -1,14 +1,14 @@
 // The main window: loading a history into the panel, the estimate, drops, the Traktor
 // folder, the frame, and the poll of the job channel.
 #include "app/app.h"
+#include "app/desktop/traktor_folder.h"
 #include "app/dialogs.h"
-#include "app/input_path.h"
 #include "app/palette.h"
-#include "app/traktor_folder.h"
+#include "app/panels/input_path.h"
 #include "history_builder.h"
+#include "qstring_printer.h"
 #include "test_support.h"
 #include "window_parts.h"
-#include "qstring_printer.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 // hand to their jobs, and the open-mockup row.
 #include "command_fixture.h"
 
-#include "app/desktop.h"
+#include "app/desktop/desktop.h"
 #include "app/dialogs.h"
 #include "app/palette.h"
 

@@ -2,7 +2,7 @@
 #include "app/controls/nudge_control.h"
 #include "app/controls/rounded_button.h"
 #include "app/controls/track_count_control.h"
-#include "app/fonts.h"
+#include "app/desktop/fonts.h"
 #include "app/widget_style.h"
 #include "qstring_printer.h"
 

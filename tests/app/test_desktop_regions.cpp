@@ -1,11 +1,11 @@
 // What the window shows from probing the desktop: the font tip, the Lexicon banner and
 // the header icon.
 #include "app/app.h"
-#include "app/desktop.h"
-#include "app/desktop_regions.h"
+#include "app/desktop/desktop.h"
+#include "app/desktop/desktop_regions.h"
 #include "app/palette.h"
-#include "test_support.h"
 #include "qstring_printer.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The whole road through the window with the real jobs, real files and real symbolic
 // links: load, preview, edit a name, generate, open, clean up.
 #include "app/app.h"
-#include "app/desktop.h"
+#include "app/desktop/desktop.h"
 #include "app/dialogs.h"
 #include "core/jobs/generate_job.h"
 #include "fake_volume.h"

@@ -1,6 +1,6 @@
 // The header icon on a screen of twice the pixel density: as sharp as the text beside it.
 #include "app/app.h"
-#include "app/desktop_regions.h"
+#include "app/desktop/desktop_regions.h"
 #include "test_support.h"
 
 #include <QApplication>

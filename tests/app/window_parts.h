@@ -2,11 +2,11 @@
 // The window's parts, reached from its root widget by their object names.
 
 #include "app/app.h"
-#include "app/history_panel.h"
-#include "app/method_panel.h"
-#include "app/mockup_row.h"
-#include "app/name_editor.h"
-#include "app/output_pane.h"
+#include "app/panels/history_panel.h"
+#include "app/panels/method_panel.h"
+#include "app/panels/mockup_row.h"
+#include "app/panels/name_editor.h"
+#include "app/panels/output_pane.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -7,16 +7,19 @@ trap 'rm -rf "$tmp"' EXIT
 failures=0
 
 # A tree that keeps the rules: text <- names <- jobs, the engine's base files, a window file
-# that includes widgets, a command line file that includes the engine.
+# that includes widgets, a panel that includes a control, a command line file that includes
+# the engine.
 tree() {
   rm -rf "$tmp/src" "$tmp/gui"
-  mkdir -p "$tmp/src/core/text" "$tmp/src/core/names" "$tmp/src/core/jobs" "$tmp/src/app" "$tmp/src/cli" "$tmp/gui/QtWidgets"
+  mkdir -p "$tmp/src/core/text" "$tmp/src/core/names" "$tmp/src/core/jobs" "$tmp/src/app/panels" "$tmp/src/app/controls" "$tmp/src/cli" "$tmp/gui/QtWidgets"
   touch "$tmp/gui/QtWidgets/QLabel"
   printf '#include <QString>\n' >"$tmp/src/core/text/text.h"
   printf '#include "core/log.h"\n' >"$tmp/src/core/base.h"
   printf '#include "core/text/text.h"\n#include "core/log.h"\n' >"$tmp/src/core/names/names.cpp"
   printf '#include "core/names/names.h"\n#include "core/text/text.h"\n' >"$tmp/src/core/jobs/job.cpp"
-  printf '#include "core/jobs/job.h"\n#include <QLabel>\n' >"$tmp/src/app/app.cpp"
+  printf '#include "core/jobs/job.h"\n#include <QLabel>\n#include "app/panels/panel.h"\n' >"$tmp/src/app/app.cpp"
+  printf '#include "app/controls/button.h"\n#include <QLabel>\n' >"$tmp/src/app/panels/panel.cpp"
+  printf '#include "app/palette.h"\n' >"$tmp/src/app/controls/button.cpp"
   printf '#include "core/jobs/job.h"\n' >"$tmp/src/cli/main.cpp"
 }
 
@@ -48,6 +51,12 @@ expect FAIL "the engine includes a widget header by its module path" "core/base.
 
 tree; printf '#include "app/app.h"\n' >>"$tmp/src/cli/main.cpp"
 expect FAIL "the command line includes the window" "cli/main.cpp includes app/app.h"
+
+tree; printf '#include "app/app.h"\n' >>"$tmp/src/app/panels/panel.cpp"
+expect FAIL "a panel includes the controller" "app/panels/panel.cpp includes app/app.h"
+
+tree; printf '#include "app/panels/panel.h"\n' >>"$tmp/src/app/controls/button.cpp"
+expect FAIL "a control includes a panel" "app/controls/button.cpp includes app/panels/panel.h"
 
 tree; printf '#include "core/jobs/job.h"\n' >>"$tmp/src/core/text/text.h"
 expect FAIL "a cycle of three engine modules" "cycle"

@@ -1,7 +1,7 @@
 #include "app/controls/arrow_control.h"
 
 #include "app/controls/rounded_button.h"
-#include "app/fonts.h"
+#include "app/desktop/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // "<" number ">": a nudge in whole minutes, possibly negative, without bounds.
 
-#include "app/bound_value.h"
 #include "app/controls/arrow_control.h"
+#include "app/controls/bound_value.h"
 #include "app/palette.h"
 
 namespace quillory::ui {

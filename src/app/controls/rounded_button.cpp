@@ -1,6 +1,6 @@
 #include "app/controls/rounded_button.h"
 
-#include "app/fonts.h"
+#include "app/desktop/fonts.h"
 #include "core/text/text.h"
 
 #include <QColor>

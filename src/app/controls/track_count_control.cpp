@@ -1,7 +1,7 @@
 #include "app/controls/track_count_control.h"
 
-#include "app/fonts.h"
-#include "app/whole_number.h"
+#include "app/controls/whole_number.h"
+#include "app/desktop/fonts.h"
 #include "app/widget_style.h"
 
 #include <QEvent>

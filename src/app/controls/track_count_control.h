@@ -2,8 +2,8 @@
 // "<" count ">" tracks  now N: the number of tracks the mockup will hold (at least 1),
 // typed or stepped, beside the number of entries of the loaded history.
 
-#include "app/bound_value.h"
 #include "app/controls/arrow_control.h"
+#include "app/controls/bound_value.h"
 #include "app/palette.h"
 
 #include <QLineEdit>

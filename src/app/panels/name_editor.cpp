@@ -1,8 +1,8 @@
-#include "app/name_editor.h"
+#include "app/panels/name_editor.h"
 
-#include "app/edge_scroll_bar.h"
-#include "app/fonts.h"
+#include "app/desktop/fonts.h"
 #include "app/palette.h"
+#include "app/panels/edge_scroll_bar.h"
 #include "app/widget_style.h"
 #include "core/text/text.h"
 

@@ -2,7 +2,7 @@
 // The method panel: the name methods with the custom list row, the chaos boosters and the
 // row of command buttons.
 
-#include "app/bound_value.h"
+#include "app/controls/bound_value.h"
 #include "app/controls/rounded_button.h"
 #include "core/names/name_method.h"
 

@@ -1,7 +1,7 @@
-#include "app/method_panel.h"
+#include "app/panels/method_panel.h"
 
+#include "app/desktop/fonts.h"
 #include "app/dialogs.h"
-#include "app/fonts.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
 

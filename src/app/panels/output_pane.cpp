@@ -1,8 +1,8 @@
-#include "app/output_pane.h"
+#include "app/panels/output_pane.h"
 
-#include "app/edge_scroll_bar.h"
-#include "app/fonts.h"
+#include "app/desktop/fonts.h"
 #include "app/palette.h"
+#include "app/panels/edge_scroll_bar.h"
 #include "app/widget_style.h"
 
 #include "app/controls/rounded_button.h"

@@ -1,4 +1,4 @@
-#include "app/input_path.h"
+#include "app/panels/input_path.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "app/fonts.h"
+#include "app/desktop/fonts.h"
 
 #include "app/palette.h"
 

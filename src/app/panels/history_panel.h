@@ -3,7 +3,7 @@
 // the nudges, the start label, the end estimate and the track count), and loading a
 // history file into them.
 
-#include "app/bound_value.h"
+#include "app/controls/bound_value.h"
 #include "app/controls/track_count_control.h"
 #include "core/history/history_timing.h"
 #include "core/log.h"

@@ -2,7 +2,7 @@
 // The parts of the window settled by probing the desktop once while it is built: the
 // font tip, the Lexicon banner and the header icon.
 
-#include "app/desktop.h"
+#include "app/desktop/desktop.h"
 
 #include <QFrame>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "app/traktor_folder.h"
+#include "app/desktop/traktor_folder.h"
 
 #include "core/text/text.h"
 

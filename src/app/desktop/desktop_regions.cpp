@@ -1,15 +1,13 @@
 // The font tip (region 2), the Lexicon banner (region 3) and the header icon.
-#include "app/desktop_regions.h"
+#include "app/desktop/desktop_regions.h"
 
-#include "app/app.h"
-#include "app/desktop.h"
-#include "app/fonts.h"
-#include "app/lanczos.h"
+#include "app/desktop/desktop.h"
+#include "app/desktop/fonts.h"
+#include "app/desktop/lanczos.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
 #include "core/support/resource_folder.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -104,23 +102,6 @@ QImage header_icon_image(const QImage& image, qreal ratio) {
 std::function<QString()>& icon_folder() {
     static std::function<QString()> folder = [] { return resource_folder(); };
     return folder;
-}
-
-// Both are built with the window. The Lexicon probe, started first thing, runs while the
-// rest is built; its answer fills the banner at the end (_show_lexicon_banner).
-void App::_build_desktop_regions() {
-    if (font_tip_needed(QFontDatabase::families()))
-        add_region(_regions, make_font_tip(root, [this](const QString& message) { _log(message, LogTag::warn); }), 12,
-                   6, 0);
-    _lexicon_banner = make_lexicon_banner(root);
-    add_region(_regions, _lexicon_banner, 12, 10, 2);
-}
-
-void App::_show_lexicon_banner(LexiconProbe& probe) {
-    show_lexicon_state(_lexicon_banner, probe.running());
-    if (probe.failure())
-        _log(QStringLiteral("could not tell whether Lexicon is open (") + *probe.failure() + QStringLiteral(")."),
-             LogTag::warn);
 }
 
 }  // namespace quillory::ui

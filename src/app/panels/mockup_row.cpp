@@ -1,7 +1,7 @@
-#include "app/mockup_row.h"
+#include "app/panels/mockup_row.h"
 
 #include "app/controls/rounded_button.h"
-#include "app/desktop.h"
+#include "app/desktop/desktop.h"
 #include "app/palette.h"
 #include "app/widget_style.h"
 #include "core/jobs/history_folder.h"

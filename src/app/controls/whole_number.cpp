@@ -1,4 +1,4 @@
-#include "app/whole_number.h"
+#include "app/controls/whole_number.h"
 
 #include <limits>
 

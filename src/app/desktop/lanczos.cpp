@@ -1,4 +1,4 @@
-#include "app/lanczos.h"
+#include "app/desktop/lanczos.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
-#include "app/history_panel.h"
+#include "app/panels/history_panel.h"
 
 #include "app/controls/nudge_control.h"
 #include "app/controls/rounded_button.h"
+#include "app/controls/whole_number.h"
+#include "app/desktop/fonts.h"
 #include "app/dialogs.h"
-#include "app/fonts.h"
-#include "app/input_path.h"
 #include "app/palette.h"
-#include "app/whole_number.h"
+#include "app/panels/input_path.h"
 #include "app/widget_style.h"
+#include "core/failure.h"
 #include "core/history/history_reading.h"
 #include "core/history/time_rewrite.h"
-#include "core/failure.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

@@ -1,4 +1,4 @@
-#include "app/edge_scroll_bar.h"
+#include "app/panels/edge_scroll_bar.h"
 
 #include "app/palette.h"
 #include "app/widget_style.h"
