@@ -177,6 +177,8 @@ void App::_poll_queue() {
             if (!mockup->isEmpty() && !loaded.isEmpty()) emit mockup_written(loaded);
         } else if (std::holds_alternative<CleanupDone>(*result)) {
             _sablewick_row->_fill_sablewick_row(loaded);
+        } else if (const auto* plan = std::get_if<CleanupPlan>(&*result)) {
+            _ask_cleanup(*plan);
         }
     }
     _poll_timer.start(80);

@@ -112,8 +112,8 @@ private:
 
     // The commands' shared refusals; true when one was logged.
     bool _inputs_refused();
-    // Links and old mockups away before a generation; false when a file could not be deleted.
-    bool _clean_before_generating(const QString& source);
+    // The clean-up's question, once its scan has counted; a Yes starts the clean-up.
+    void _ask_cleanup(const CleanupPlan& plan);
 
     QVBoxLayout* _regions = nullptr;
     HistoryPanel* _history = nullptr;

@@ -6,13 +6,10 @@
 #include "app/dialogs.h"
 #include "app/panels/method_panel.h"
 #include "app/panels/name_editor.h"
-#include "core/failure.h"
 #include "core/history/mockup_date.h"
 #include "core/history/time_rewrite.h"
-#include "core/jobs/cleanup_job.h"
 #include "core/jobs/history_folder.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <limits>
 
@@ -71,6 +68,7 @@ void App::_run_generate() {
         prefix = fake_prefix(valid.year, valid.month, valid.day, source_info.fileName());
     }
 
+    bool clean_first = false;
     if (!history_folder_files(source_info.absolutePath()).mockups.isEmpty()) {
         const Answer answer = dialog_seam().ask(
             root, QStringLiteral("previous mockup found"),
@@ -80,7 +78,7 @@ void App::_run_generate() {
                            "  Cancel — abort"),
             true);
         if (answer == Answer::Cancel) return;
-        if (answer == Answer::Yes && !_clean_before_generating(source)) return;
+        clean_first = answer == Answer::Yes;
     }
 
     _clear_log();
@@ -96,19 +94,9 @@ void App::_run_generate() {
     request.fake_prefix = prefix;
     request.start_nudge_secs = nudge_seconds(_history->start_nudge_m.get());
     request.end_nudge_secs = nudge_seconds(_history->end_nudge_m.get());
+    request.clean_first = clean_first;
     request.cancel = _cancel;
     _start_job(std::move(request));
-}
-
-bool App::_clean_before_generating(const QString& source) {
-    try {
-        clean_before_generate(source, [this](const QString& message, LogTag tag) { _log(message, tag); });
-        return true;
-    } catch (const Failure& e) {
-        // A generation now would leave the old mockup beside the new one: stop here.
-        _log(QStringLiteral("⚠ ") + e.description() + QStringLiteral(" — nothing generated."), LogTag::warn);
-        return false;
-    }
 }
 
 void App::_run_cleanup() {
@@ -121,28 +109,31 @@ void App::_run_cleanup() {
         return;
     }
 
-    const HistoryFolderFiles files = history_folder_files(*folder);
-    const qsizetype scan_count = files.histories.size() + files.mockups.size();
-    const qsizetype delete_count = files.mockups.size() + files.sidecars.size();
-    if (scan_count == 0 && delete_count == 0) {
+    // Counting what the clean-up would remove walks every music folder: on the worker.
+    _log(QStringLiteral("scanning the music folders…"));
+    _set_running(true);
+    _start_job(CleanupScanRequest{*folder});
+}
+
+void App::_ask_cleanup(const CleanupPlan& plan) {
+    if (plan.scan_count == 0 && plan.delete_count == 0) {
         _log(QStringLiteral("nothing to clean up."), LogTag::ok);
         return;
     }
-    QString question = QStringLiteral("folder: ") + *folder + QStringLiteral("\n\n") +
-                       QStringLiteral("scanning %1 history NML(s) across all sessions").arg(scan_count);
-    if (delete_count != 0) question += QStringLiteral("\ndeleting %1 mockup NML/sidecar file(s)").arg(delete_count);
-    // The same scan the job makes, so the question counts what the job will remove.
-    const SymlinkScan links = scan_for_cleanup(*folder).symlinks;
+    QString question = QStringLiteral("folder: ") + plan.history_folder + QStringLiteral("\n\n") +
+                       QStringLiteral("scanning %1 history NML(s) across all sessions").arg(plan.scan_count);
+    if (plan.delete_count != 0)
+        question += QStringLiteral("\ndeleting %1 mockup NML/sidecar file(s)").arg(plan.delete_count);
     question += QStringLiteral("\n\nwill remove %1 symlink(s) made by this tool in the referenced music directories.")
-                    .arg(links.links.size());
-    if (!links.kept.isEmpty())
-        question += QStringLiteral("\nkeeping %1 symbolic links that point to other folders.").arg(links.kept.size());
+                    .arg(plan.links);
+    if (plan.kept != 0)
+        question += QStringLiteral("\nkeeping %1 symbolic links that point to other folders.").arg(plan.kept);
     question += QStringLiteral("\ncontinue?");
     if (dialog_seam().ask(root, QStringLiteral("deep scan cleanup"), question, false) != Answer::Yes) return;
 
     _clear_log();
     _set_running(true);
-    _start_job(CleanupRequest{*folder});
+    _start_job(CleanupRequest{plan.history_folder});
 }
 
 }  // namespace quillory::ui

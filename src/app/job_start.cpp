@@ -5,22 +5,20 @@
 
 namespace quillory::ui {
 
-namespace {
-
-void run(JobRequest& request, JobChannel& channel) {
+void run_request(JobRequest& request, JobChannel& channel) {
     if (auto* preview = std::get_if<PreviewRequest>(&request))
         do_preview(std::move(*preview), channel.log_q, channel.done_q);
     else if (auto* generate = std::get_if<GenerateRequest>(&request))
         do_generate(std::move(*generate), channel.log_q, channel.done_q);
+    else if (auto* cleanup = std::get_if<CleanupRequest>(&request))
+        do_deep_cleanup(std::move(cleanup->history_folder), channel.log_q, channel.done_q);
     else
-        do_deep_cleanup(std::move(std::get<CleanupRequest>(request).history_folder), channel.log_q, channel.done_q);
+        do_cleanup_plan(std::move(std::get<CleanupScanRequest>(request).history_folder), channel.log_q, channel.done_q);
 }
-
-}  // namespace
 
 void start_worker(JobRequest request, std::shared_ptr<JobChannel> channel) {
     try {
-        std::thread([request = std::move(request), channel]() mutable { run(request, *channel); }).detach();
+        std::thread([request = std::move(request), channel]() mutable { run_request(request, *channel); }).detach();
     } catch (const std::system_error& e) {
         // The poll still ends the running state.
         channel->log_q.put({QStringLiteral("Error: cannot start the job: ") + QString::fromLocal8Bit(e.what()),

@@ -22,7 +22,15 @@ struct CleanupRequest {
     QString history_folder;
 };
 
-using JobRequest = std::variant<PreviewRequest, GenerateRequest, CleanupRequest>;
+// Counting what the clean-up of the folder would remove, for its question.
+struct CleanupScanRequest {
+    QString history_folder;
+};
+
+using JobRequest = std::variant<PreviewRequest, GenerateRequest, CleanupRequest, CleanupScanRequest>;
+
+// Runs the request's job on the calling thread.
+void run_request(JobRequest& request, JobChannel& channel);
 
 // Runs the request's job on a background thread of its own that nobody waits for. The
 // thread holds the channel, so a job abandoned with the window still has its queues.

@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 using namespace quillory;
@@ -50,6 +54,21 @@ protected:
         app->done_q.put(JobResult{});
         app->_poll_queue();
     }
+    // The last command's job, run here instead of on a worker, and its end as the poll sees it.
+    void run_started_job() {
+        run_request(started.back(), *app->_channel);
+        app->_poll_queue();
+    }
+    // The clean-up's question comes after its scan.
+    void press_cleanup() {
+        const std::size_t before = started.size();
+        app->_run_cleanup();
+        if (started.size() > before && last_started<CleanupScanRequest>()) run_started_job();
+    }
+    std::size_t cleanups_started() const {
+        return std::count_if(started.begin(), started.end(),
+                             [](const JobRequest& r) { return std::holds_alternative<CleanupRequest>(r); });
+    }
 };
 
 bool is_link(const QString& path) { return QFileInfo(path).isSymLink(); }
@@ -84,24 +103,27 @@ TEST_F(Commands, PreviousMockupCancelNoYes) {
     answer = Answer::No;
     app->_run_generate();
     EXPECT_EQ(started.size(), 1u);
+    ASSERT_TRUE(last_started<GenerateRequest>());
+    EXPECT_FALSE(last_started<GenerateRequest>()->clean_first);
     EXPECT_TRUE(app->running);
     EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
     EXPECT_TRUE(is_link(link) && QFile::exists(mockup) && QFile::exists(sidecar));
     finish_job();
 
+    // Yes: the job cleans up first, on its worker; the window itself touches nothing.
     answer = Answer::Yes;
     app->_log("before yes");
     app->_run_generate();
     EXPECT_EQ(started.size(), 2u);
+    ASSERT_TRUE(last_started<GenerateRequest>());
+    EXPECT_TRUE(last_started<GenerateRequest>()->clean_first);
     EXPECT_TRUE(app->running);
-    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());  // the pre-clean-up's lines go too
-    EXPECT_FALSE(QFileInfo::exists(link) || is_link(link));
-    EXPECT_FALSE(QFile::exists(mockup) || QFile::exists(sidecar) || QFile::exists(other_sidecar));
-    EXPECT_EQ(testsupport::read_file(music("A - One.mp3")), "audio of A - One.mp3");
-    EXPECT_TRUE(QFile::exists(history));
+    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
+    EXPECT_TRUE(is_link(link) && QFile::exists(mockup) && QFile::exists(sidecar) && QFile::exists(other_sidecar));
     finish_job();
 
     // Without mockup files nothing is asked.
+    ASSERT_TRUE(QFile::remove(mockup));
     app->_run_generate();
     EXPECT_EQ(asked.size(), 3);
     EXPECT_EQ(started.size(), 3u);
@@ -216,23 +238,25 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     ASSERT_TRUE(QFile::setPermissions(history_dir(), locked));
     answer = Answer::Yes;
     app->_run_generate();
+    ASSERT_EQ(started.size(), 1u);
+    run_started_job();
     QFile::setPermissions(history_dir(), locked | QFile::WriteOwner);
 
-    EXPECT_TRUE(started.empty());
     EXPECT_FALSE(app->running);
     EXPECT_TRUE(button(root, "gen_btn")->is_enabled());
     EXPECT_TRUE(QFile::exists(mockup));
+    EXPECT_EQ(QDir(history_dir()).entryList({"mockup_*"}, QDir::Files), QStringList{MOCKUP});
     const QStringList lines = log_lines();
-    ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines[0], "loaded: " + STAMPED);
-    EXPECT_EQ(lines[1], "scanning for existing symlinks…");
-    EXPECT_EQ(lines[2], "no symlinks found.");
-    EXPECT_EQ(lines[3], "⚠ could not delete " + mockup + ": Permission denied — nothing generated.");
-    // With their tags: a section (bold, plain colour), then a result.
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "scanning for existing symlinks…");
+    EXPECT_EQ(lines[1], "no symlinks found.");
+    EXPECT_EQ(lines[2], "⚠ could not delete " + mockup + ": Permission denied — nothing generated.");
+    // With their tags: a section (bold, plain colour), a result, then the warning.
     const auto format_of = [this](const QString& text) { return log_text(root)->document()->find(text).charFormat(); };
-    EXPECT_TRUE(format_of(lines[1]).font().bold());
-    EXPECT_EQ(format_of(lines[1]).foreground().color().name(), TEXT.toLower());
-    EXPECT_EQ(format_of(lines[2]).foreground().color().name(), GREEN.toLower());
+    EXPECT_TRUE(format_of(lines[0]).font().bold());
+    EXPECT_EQ(format_of(lines[0]).foreground().color().name(), TEXT.toLower());
+    EXPECT_EQ(format_of(lines[1]).foreground().color().name(), GREEN.toLower());
+    EXPECT_EQ(format_of(lines[2]).foreground().color().name(), WARN.toLower());
 }
 
 TEST_F(Commands, CleanupQuestionCounts) {
@@ -253,12 +277,13 @@ TEST_F(Commands, CleanupQuestionCounts) {
         app->history_folder = folder.path();
         asked.clear();
         answer = Answer::No;
-        app->_run_cleanup();
+        press_cleanup();
         ASSERT_EQ(asked.size(), 1) << c.counts.toStdString();
         EXPECT_EQ(asked[0].title, "deep scan cleanup");
         EXPECT_EQ(asked[0].text, "folder: " + folder.path() + "\n\n" + c.counts + tail);
         EXPECT_FALSE(asked[0].with_cancel);
-        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(cleanups_started(), 0u);
+        EXPECT_FALSE(app->running);
     }
 }
 
@@ -271,6 +296,14 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
     QTemporaryDir empty;
     app->history_folder = empty.path();
     app->_run_cleanup();
+    // The scan runs on the worker; meanwhile the commands wait and the pane says why.
+    ASSERT_TRUE(last_started<CleanupScanRequest>());
+    EXPECT_EQ(last_started<CleanupScanRequest>()->history_folder, empty.path());
+    EXPECT_TRUE(app->running);
+    EXPECT_FALSE(button(root, "clean_btn")->is_enabled());
+    EXPECT_EQ(log_lines().last(), "scanning the music folders…");
+    run_started_job();
+    EXPECT_FALSE(app->running);
     EXPECT_EQ(log_lines().last(), "nothing to clean up.");
     EXPECT_TRUE(asked.isEmpty());
 
@@ -278,7 +311,7 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
     const QString history = write_history(STAMPED, {"A - One.mp3"});
     app->_set_nml(history);
     answer = Answer::Yes;
-    app->_run_cleanup();
+    press_cleanup();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].text.startsWith("folder: " + history_dir() + "\n\n"));
     const auto* request = last_started<CleanupRequest>();
@@ -289,9 +322,50 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
     finish_job();
 
     QFile::remove(history);
-    app->_run_cleanup();
+    press_cleanup();
     EXPECT_EQ(log_lines().last(), "nothing to clean up.");
-    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(cleanups_started(), 1u);
+}
+
+// A scan held back, as by a volume that is slow to answer: the window goes on answering and
+// asks only when the worker's counts arrive.
+TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
+    const QString history = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
+    ASSERT_TRUE(QFile::link(music("A - One.mp3"), music("Fake - One.mp3")));
+    write_in_history_dir(SIDECAR);
+    app->_set_nml(history);
+    std::promise<void> release;
+    std::thread worker;
+    app->_start_job = [&](JobRequest request) {
+        worker = std::thread([request = std::move(request), channel = app->_channel, held = release.get_future()]() mutable {
+            held.wait();
+            run_request(request, *channel);
+        });
+    };
+    answer = Answer::No;
+
+    app->_run_cleanup();
+    bool timer_fired = false;
+    QTimer::singleShot(0, [&] { timer_fired = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timer_fired; }, 5000));
+    editor_text(root)->setFocus();
+    QTest::keyClicks(editor_text(root), "typed while scanning");
+    EXPECT_EQ(editor_text(root)->toPlainText(), "typed while scanning");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(app->running);
+    for (const char* name : {"preview_btn", "gen_btn", "clean_btn"}) EXPECT_FALSE(button(root, name)->is_enabled()) << name;
+    EXPECT_EQ(log_lines().last(), "scanning the music folders…");
+
+    release.set_value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 30000));
+    worker.join();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].text, "folder: " + history_dir() +
+                                 "\n\nscanning 1 history NML(s) across all sessions\ndeleting 1 mockup NML/sidecar file(s)"
+                                 "\n\nwill remove 1 symlink(s) made by this tool in the referenced music directories.\ncontinue?");
+    EXPECT_FALSE(app->running);
+    EXPECT_TRUE(button(root, "clean_btn")->is_enabled());
+    EXPECT_TRUE(is_link(music("Fake - One.mp3")));
 }
 
 TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {

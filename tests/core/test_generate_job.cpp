@@ -434,6 +434,38 @@ TEST(GenerateJob, ASecondRunKeepsARightLinkAndReplacesAWrongOne) {
     for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
 }
 
+// Asked to clean first, the job removes the earlier run's links and mockup files before it
+// writes anything; without it they stay beside the new ones.
+TEST(GenerateJob, CleanFirstRemovesWhatEarlierRunsLeft) {
+    FakeVolume lib;
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    const QString nml = lib.write_history(files);
+    ASSERT_FALSE(jobtest::generate(with_edited(nml, {"A", "B"}, 2)).path().isEmpty());
+    const QString other_sidecar = lib.add_file("History/set.fakenames.txt", "an older run's names");
+
+    const JobOutput kept = jobtest::generate(with_edited(nml, {"C", "D"}, 2));
+    ASSERT_FALSE(kept.path().isEmpty());
+    for (const char* link : {"A.mp3", "B.mp3", "C.mp3", "D.mp3"}) EXPECT_TRUE(QFileInfo(lib.music(link)).isSymLink()) << link;
+    EXPECT_TRUE(QFile::exists(other_sidecar));
+
+    GenerateRequest request = with_edited(nml, {"E", "F"}, 2);
+    request.clean_first = true;
+    const JobOutput cleaned = jobtest::generate(request);
+    ASSERT_FALSE(cleaned.path().isEmpty());
+    ASSERT_GE(cleaned.lines.size(), 2u);
+    EXPECT_EQ(cleaned.lines[0], "section|scanning for existing symlinks…");
+    EXPECT_EQ(cleaned.lines[1], "ok|✓ removed 4 symlink(s) from music folders.");
+    for (const char* link : {"A.mp3", "B.mp3", "C.mp3", "D.mp3"}) EXPECT_FALSE(QFileInfo(lib.music(link)).isSymLink()) << link;
+    EXPECT_EQ(QFileInfo(lib.music("E.mp3")).symLinkTarget(), lib.music(files.at(0)));
+    EXPECT_EQ(QFileInfo(lib.music("F.mp3")).symLinkTarget(), lib.music(files.at(1)));
+    EXPECT_FALSE(QFile::exists(other_sidecar));
+    EXPECT_EQ(QDir(lib.history_dir()).entryList({"mockup_*"}, QDir::Files),
+              (QStringList{QFileInfo(sidecar_path_for(cleaned.path())).fileName(), QFileInfo(cleaned.path()).fileName()}));
+    EXPECT_EQ(sidecar_names(cleaned.path()), (QStringList{"E", "F"}));
+    for (const QString& file : files) EXPECT_EQ(read_file(lib.music(file)), "audio of " + file.toUtf8());
+}
+
 TEST(GenerateJob, FakeNamesStayInsideTheMusicFolder) {
     FakeVolume lib;
     const QStringList files = numbered_files(4);

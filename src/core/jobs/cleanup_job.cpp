@@ -155,6 +155,21 @@ CleanupScan scan_for_cleanup(const QString& history_folder) {
     return scan;
 }
 
+CleanupPlan plan_cleanup(const QString& history_folder) {
+    const HistoryFolderFiles files = history_folder_files(history_folder);
+    CleanupPlan plan{history_folder, files.histories.size() + files.mockups.size(),
+                     files.mockups.size() + files.sidecars.size()};
+    if (plan.scan_count == 0) return plan;
+    const SymlinkScan links = scan_for_cleanup(history_folder).symlinks;
+    plan.links = links.links.size();
+    plan.kept = links.kept.size();
+    return plan;
+}
+
+void do_cleanup_plan(QString history_folder, LogQueue& log_q, DoneQueue& done_q) {
+    run_job(log_q, done_q, [&](const LogFn&) -> JobResult { return plan_cleanup(history_folder); });
+}
+
 int remove_symlinks(const QStringList& paths) {
     int removed = 0;
     for (const QString& path : paths) {

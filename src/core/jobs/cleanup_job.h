@@ -35,6 +35,14 @@ struct CleanupScan {
 };
 CleanupScan scan_for_cleanup(const QString& history_folder);
 
+// The counts of the clean-up's question, from the same scan; the music folders are not
+// scanned when the folder holds no history. Never throws.
+CleanupPlan plan_cleanup(const QString& history_folder);
+
+// The question's scan as a job, so that slow disks keep no window waiting: puts the
+// CleanupPlan on done_q.
+void do_cleanup_plan(QString history_folder, LogQueue& log_q, DoneQueue& done_q);
+
 // The deep clean-up job: puts CleanupDone or the empty result on done_q.
 void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q);
 

@@ -4,6 +4,7 @@
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
 #include "core/history/time_rewrite.h"
+#include "core/jobs/history_folder.h"
 #include "core/jobs/job_guard.h"
 #include "core/jobs/mockup_check.h"
 #include "core/jobs/real_texts.h"
@@ -165,6 +166,18 @@ struct Links {
 };
 
 // The history read and its start times nudged; nullopt (after a warning) when it has no tracks.
+// False when a file of an earlier run could not be deleted: a mockup made now would stand
+// beside the old one.
+bool cleaned_first(const QString& nml_path, const LogFn& log) {
+    try {
+        clean_before_generate(nml_path, log);
+        return true;
+    } catch (const Failure& e) {
+        log(QStringLiteral("⚠ ") + e.description() + QStringLiteral(" — nothing generated."), LogTag::warn);
+        return false;
+    }
+}
+
 std::optional<Source> read_source(const GenerateRequest& request, const LogFn& log) {
     const QFileInfo info(request.nml_path);
     Source source;
@@ -363,6 +376,7 @@ QString sidecar_path_for(const QString& mockup_path) {
 
 void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
+        if (request.clean_first && !cleaned_first(request.nml_path, log)) return {};
         const std::optional<Source> source = read_source(request, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);

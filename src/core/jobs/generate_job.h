@@ -21,6 +21,7 @@ struct GenerateRequest {
     std::optional<QStringList> editor_names;
     std::optional<QString> fake_prefix;
     qint64 start_nudge_secs = 0, end_nudge_secs = 0;
+    bool clean_first = false;  // the links and mockup files of earlier runs go first
     Cancel cancel{};  // stops a request to an AI service
 };
 

@@ -74,9 +74,20 @@ struct CleanupDone {
     bool operator==(const CleanupDone&) const = default;
 };
 
+// What the clean-up of a history folder would do, counted before anyone is asked.
+struct CleanupPlan {
+    QString history_folder;
+    qsizetype scan_count = 0;    // history and mockup NML files whose music folders are scanned
+    qsizetype delete_count = 0;  // mockup and sidecar files deleted
+    qsizetype links = 0;         // our links removed
+    qsizetype kept = 0;          // the user's links kept
+    bool operator==(const CleanupPlan&) const = default;
+};
+
 // No value: the job failed and already said why. A list: names of a preview
 // (possibly empty). A text: the written mockup's path. CleanupDone: the clean-up's result.
-using JobResult = std::variant<std::monostate, QStringList, QString, CleanupDone>;
+// CleanupPlan: what the clean-up's question counts.
+using JobResult = std::variant<std::monostate, QStringList, QString, CleanupDone, CleanupPlan>;
 
 inline bool is_empty_result(const JobResult& r) { return std::holds_alternative<std::monostate>(r); }
 
