@@ -155,7 +155,8 @@ struct MockupFile {
 struct Links {
     QList<TrackRename> renames;  // the history's own plays
     QHash<QString, QString> tag_names;  // key -> fake name of its first play
-    QStringList extra_keys, extra_types;  // the plays past the history's end
+    QStringList extra_keys;  // the plays past the history's end, and their types
+    QList<PlayType> extra_types;
     QSet<QString> played_keys;
     // Plain keys of the plays whose file the collection lists: the mockup must list them too.
     QSet<QString> listed_keys;
