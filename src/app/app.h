@@ -112,6 +112,8 @@ private:
 
     // The commands' shared refusals; true when one was logged.
     bool _inputs_refused();
+    // The window's choices of how names are made, for a preview or a generation.
+    PreviewRequest _names_request();
     // Links and old mockups away before a generation; false when a file could not be deleted.
     bool _clean_before_generating(const QString& source);
 

@@ -354,6 +354,16 @@ void report(const QString& mockup_path, const Source& source, qsizetype n, const
 
 }  // namespace
 
+GenerateRequest generate_request(const PreviewRequest& names, const MockupChoices& mockup) {
+    GenerateRequest request{names.nml_path,   names.method,        names.custom_txt,      names.n_tracks,
+                            names.post_cross, names.post_scramble, mockup.editor_names,   std::nullopt,
+                            mockup.start_nudge_secs, mockup.end_nudge_secs, names.cancel};
+    if (mockup.date)
+        request.fake_prefix =
+            fake_prefix(mockup.date->year, mockup.date->month, mockup.date->day, QFileInfo(names.nml_path).fileName());
+    return request;
+}
+
 QString sidecar_path_for(const QString& mockup_path) {
     static const QString nml = QStringLiteral(".nml");
     static const QString sidecar = QStringLiteral(".fakenames.txt");
