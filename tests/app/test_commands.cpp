@@ -138,7 +138,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     // The rest of the values, and the edited names until "clear".
     method_panel(root)->method.set(NameMethod::shuffle_mix);
     method_panel(root)->post_scramble.set(true);
-    track_count_ctrl(root)->_entry->setText("7");  // typed, not yet confirmed
+    count_entry(track_count_ctrl(root))->setText("7");  // typed, not yet confirmed
     app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
     app->_poll_queue();
     app->_run_generate();
@@ -220,7 +220,7 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
 
     EXPECT_TRUE(started.empty());
     EXPECT_FALSE(app->running);
-    EXPECT_TRUE(button(root, "gen_btn")->is_enabled());
+    EXPECT_TRUE(button(root, "gen_btn")->isEnabled());
     EXPECT_TRUE(QFile::exists(mockup));
     const QStringList lines = log_lines();
     ASSERT_GE(lines.size(), 4);

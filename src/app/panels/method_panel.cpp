@@ -149,7 +149,7 @@ void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
     row->setSpacing(0);
     row->addWidget(plain_label(header, QStringLiteral("💥  chaos boosters"), 11, DIM));
     add_with_gaps(row, plain_label(header, QStringLiteral("stack on top of any method above"), 10,
-                                   QStringLiteral("#555555")), {8, 0, 0, 0});
+                                   FAINT), {8, 0, 0, 0});
     row->addStretch(1);
     add_region(regions, header, 16, 0, 4);
 
@@ -192,8 +192,18 @@ void MethodPanel::build_command_buttons(QVBoxLayout* regions) {
 }
 
 void MethodPanel::set_running(bool running) {
-    for (RoundedButton* b : {gen_btn, clean_btn, preview_btn})
-        b->config(running ? QStringLiteral("disabled") : QStringLiteral("normal"));
+    for (RoundedButton* b : {gen_btn, clean_btn, preview_btn}) {
+        // Qt would move the focus of a button it disables on to the next control.
+        if (running && b->hasFocus()) {
+            _focus_back = b;
+            setFocus(Qt::OtherFocusReason);
+        }
+        b->setEnabled(!running);
+    }
+    if (!running && _focus_back) {
+        if (hasFocus()) _focus_back->setFocus(Qt::OtherFocusReason);
+        _focus_back = nullptr;
+    }
 }
 
 }  // namespace quillory::ui

@@ -7,6 +7,7 @@
 #include "core/names/name_method.h"
 
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QWidget>
 
 namespace quillory::ui {
@@ -29,7 +30,8 @@ public slots:
     void _on_method_change();
     // Lets the user pick the custom list.
     void _browse_txt();
-    // Disables the three command buttons while a job runs.
+    // Disables the three command buttons while a job runs. The focus on one of them stays
+    // with the panel meanwhile, where no key runs a command, and returns to it after.
     void set_running(bool running);
 
 signals:
@@ -46,6 +48,7 @@ private:
     RoundedButton* preview_btn = nullptr;
     RoundedButton* gen_btn = nullptr;
     RoundedButton* clean_btn = nullptr;
+    QPointer<RoundedButton> _focus_back;
 };
 
 }  // namespace quillory::ui
