@@ -159,12 +159,12 @@ TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
         filters = f;
         return answer;
     };
-    method_panel(root)->_browse_txt();
+    QTest::mouseClick(button(root, "browse_txt_btn"), Qt::LeftButton);
     EXPECT_EQ(title, "Select fake names txt");
     EXPECT_TRUE(filters.startsWith("Text files (*.txt)"));
     EXPECT_EQ(method_panel(root)->custom_txt.get(), "/lists/names.txt");
     answer = "/other/list.txt";
-    method_panel(root)->_browse_txt();
+    QTest::mouseClick(button(root, "browse_txt_btn"), Qt::LeftButton);
     EXPECT_EQ(field->text(), "/other/list.txt");
     dialog_seam() = saved;
 }

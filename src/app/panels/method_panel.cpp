@@ -101,10 +101,7 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
         radio->setToolTip(text.tip);
         radio->setAutoExclusive(false);  // the bound value decides which one is on
         radio->setChecked(method.get() == value);
-        connect(radio, &QRadioButton::clicked, this, [this, value] {
-            method.set(value);
-            _on_method_change();
-        });
+        connect(radio, &QRadioButton::clicked, this, [this, value] { method.set(value); });
         method.observe(radio, [this, radio, value] { radio->setChecked(method.get() == value); });
         add_with_gaps(column, radio, {0, 1, 0, 1});
     }
@@ -126,10 +123,13 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
         if (field->text() != custom_txt.get()) field->setText(custom_txt.get());
     });
     add_with_gaps(row, field, {22, 0, 4, 0});
-    row->addWidget(make_button(custom_row, QStringLiteral("Browse…"), [this] { _browse_txt(); }));
+    RoundedButton* browse = make_button(custom_row, QStringLiteral("Browse…"), [this] { _browse_txt(); });
+    browse->setObjectName(QStringLiteral("browse_txt_btn"));
+    row->addWidget(browse);
     row->addStretch(1);
     add_with_gaps(column, custom_row, {0, 2, 0, 0});
     custom_row->hide();
+    method.observe(custom_row, [this] { _on_method_change(); });
 
     add_region(regions, list, 16, 2, 5);
 }
