@@ -144,13 +144,9 @@ RoundedButton* App::_btn(QWidget* parent, const QString& text, std::function<voi
     return make_button(parent, text, std::move(command), accent, width, padx);
 }
 
-void App::_on_drop(const QMimeData& data) { _history->_on_drop(data); }
-
 void App::_browse_nml() { _history->_browse_nml(history_folder.value_or(QDir::homePath())); }
 
 void App::_set_nml(const QString& path) { _history->_set_nml(path); }
-
-void App::_update_end_estimate() { _history->_update_end_estimate(); }
 
 void App::_log(const QString& message, LogTag tag) { _output->_log(message, tag); }
 

@@ -9,7 +9,6 @@
 #include "core/jobs/job_channel.h"
 
 #include <QImage>
-#include <QMimeData>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -61,28 +60,18 @@ public:
         start_worker(std::move(request), _channel);
     };
 
-    RoundedButton* _btn(QWidget* parent, const QString& text, std::function<void()> command, bool accent = false,
-                        std::optional<int> width = std::nullopt, int padx = 18);
-
     // Entry points into the history panel.
-    void _on_drop(const QMimeData& data);
     void _browse_nml();
     void _set_nml(const QString& path);
-    void _update_end_estimate();
 
     void _set_running(bool state);
     void _poll_queue();
     void _log(const QString& message, LogTag tag = LogTag::normal);
     void _clear_log();
-    void _on_quit();
-    void _show_api_settings();
 
     void _run_preview();
     void _run_generate();
     void _run_cleanup();
-    // Names and the open-mockup row belong to one history: another one empties the editor
-    // and shows the mockups of its own folder.
-    void _on_history_changed(const QString& nml_path);
 
 signals:
     // A preview's names arrived.
@@ -95,6 +84,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    RoundedButton* _btn(QWidget* parent, const QString& text, std::function<void()> command, bool accent = false,
+                        std::optional<int> width = std::nullopt, int padx = 18);
+    void _on_quit();
+    void _show_api_settings();
+    // Names and the open-mockup row belong to one history: another one empties the editor
+    // and shows the mockups of its own folder.
+    void _on_history_changed(const QString& nml_path);
+
     // Regions, top to bottom.
     void _build_main_ui();
     void _build_header();
@@ -112,6 +109,8 @@ private:
 
     // The commands' shared refusals; true when one was logged.
     bool _inputs_refused();
+    // The window's choices of how names are made, for a preview or a generation.
+    PreviewRequest _names_request();
     // The clean-up's question, once its scan has counted; a Yes starts the clean-up.
     void _ask_cleanup(const CleanupPlan& plan);
 

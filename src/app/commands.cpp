@@ -7,7 +7,6 @@
 #include "app/panels/method_panel.h"
 #include "app/panels/name_editor.h"
 #include "core/history/mockup_date.h"
-#include "core/history/time_rewrite.h"
 #include "core/jobs/history_folder.h"
 
 #include <QFileInfo>
@@ -38,13 +37,17 @@ bool App::_inputs_refused() {
     return false;
 }
 
+PreviewRequest App::_names_request() {
+    return {_history->nml_path.get(),        _methods->method.get(),        _methods->custom_txt.get(),
+            _history->requested_tracks(),    _methods->post_cross.get(),    _methods->post_scramble.get(),
+            _cancel};
+}
+
 void App::_run_preview() {
     if (running || _inputs_refused()) return;
     _clear_log();
     _set_running(true);
-    _start_job(PreviewRequest{_history->nml_path.get(), _methods->method.get(), _methods->custom_txt.get(),
-                              _history->requested_tracks(), _methods->post_cross.get(), _methods->post_scramble.get(),
-                              _cancel});
+    _start_job(_names_request());
 }
 
 void App::_run_generate() {
@@ -55,7 +58,7 @@ void App::_run_generate() {
     if (_inputs_refused()) return;
     const QString source = _history->nml_path.get();
     const QFileInfo source_info(source);
-    std::optional<QString> prefix;
+    std::optional<MockupDate> mockup_day;
     const QString year = _history->fake_year.get(), month = _history->fake_month.get(), day = _history->fake_day.get();
     // Empty fields keep the source's own date; a date half typed is a mistake, not a wish.
     if (!(year.isEmpty() && month.isEmpty() && day.isEmpty())) {
@@ -64,8 +67,7 @@ void App::_run_generate() {
             _log(QStringLiteral("invalid date: ") + *why + QLatin1Char('.'), LogTag::warn);
             return;
         }
-        const auto& valid = std::get<MockupDate>(date);
-        prefix = fake_prefix(valid.year, valid.month, valid.day, source_info.fileName());
+        mockup_day = std::get<MockupDate>(date);
     }
 
     bool clean_first = false;
@@ -83,20 +85,9 @@ void App::_run_generate() {
 
     _clear_log();
     _set_running(true);
-    GenerateRequest request;
-    request.nml_path = source;
-    request.method = _methods->method.get();
-    request.custom_txt = _methods->custom_txt.get();
-    request.n_tracks = _history->requested_tracks();
-    request.post_cross = _methods->post_cross.get();
-    request.post_scramble = _methods->post_scramble.get();
-    request.editor_names = _editor->_get_editor_names();
-    request.fake_prefix = prefix;
-    request.start_nudge_secs = nudge_seconds(_history->start_nudge_m.get());
-    request.end_nudge_secs = nudge_seconds(_history->end_nudge_m.get());
-    request.clean_first = clean_first;
-    request.cancel = _cancel;
-    _start_job(std::move(request));
+    _start_job(generate_request(_names_request(), {_editor->_get_editor_names(), mockup_day,
+                                                   nudge_seconds(_history->start_nudge_m.get()),
+                                                   nudge_seconds(_history->end_nudge_m.get()), clean_first}));
 }
 
 void App::_run_cleanup() {

@@ -15,6 +15,17 @@ inline const QString DIM = QStringLiteral("#888888");
 inline const QString GREEN = QStringLiteral("#5DBB63");
 inline const QString WARN = QStringLiteral("#E8A020");
 inline const QString HOVER_PLAIN = QStringLiteral("#4A4A4A");
+// Quieter greys: hints beside a heading, the live figures of the timing row, its dots.
+inline const QString FAINT = QStringLiteral("#555555");
+inline const QString FAINTER = QStringLiteral("#444444");
+inline const QString DOT = QStringLiteral("#3A3A3A");
+// A pressed button's fill sinks toward it.
+inline const QString PRESS_SHADE = QStringLiteral("#000000");
+// The font tip and the Lexicon banner: a tinted dark fill each.
+inline const QString TIP_BG = QStringLiteral("#1A1A2A");
+inline const QString TIP_TEXT = QStringLiteral("#6688AA");
+inline const QString LEXICON_OPEN_BG = QStringLiteral("#2A1A00");
+inline const QString LEXICON_CLOSED_BG = QStringLiteral("#1A2A1A");
 
 inline const QString FONT_UI = QStringLiteral("Century Gothic");
 inline const QString FONT_MONO = QStringLiteral("SF Mono");

@@ -55,7 +55,7 @@ ApiKeysDialog::ApiKeysDialog(QWidget* main_window) : QWidget(main_window, Qt::Di
     add_line(column, this, QStringLiteral("API keys"), ui_font(14), ACCENT, 20, 4);
     add_line(column, this, QStringLiteral("stored in ") + CONFIG_SHOWN, ui_font(10), DIM, 0, 8);
     add_line(column, this, QStringLiteral("cost per run: Claude ~€0.002  ·  Gemini Flash — free tier (60 req/min)"),
-             ui_font(10), QStringLiteral("#5DBB63"), 0, 12);
+             ui_font(10), GREEN, 0, 12);
 
     for (int i = 0; i < key_rows().size(); ++i) {
         auto* row = new QWidget(this);

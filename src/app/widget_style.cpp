@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QPalette>
+#include <cmath>
 
 namespace quillory::ui {
 
@@ -21,6 +22,12 @@ void set_foreground(QWidget* widget, const QString& colour) {
     pal.setColor(QPalette::WindowText, QColor(colour));
     pal.setColor(QPalette::Text, QColor(colour));
     widget->setPalette(pal);
+}
+
+QString mix_colours(const QString& c1, const QString& c2, double t) {
+    const QColor a(c1), b(c2);
+    const auto channel = [t](int from, int to) { return int(std::trunc(from + (to - from) * t)); };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue())).name();
 }
 
 void add_with_gaps(QBoxLayout* layout, QWidget* widget, const QMargins& gaps, int stretch) {

@@ -14,6 +14,8 @@ namespace quillory::ui {
 void set_background(QWidget* widget, const QString& colour);
 // Text colour of labels and entries.
 void set_foreground(QWidget* widget, const QString& colour);
+// Blends two "#rrggbb" colours: each channel a + (b - a) * t, truncated.
+QString mix_colours(const QString& c1, const QString& c2, double t);
 
 // Adds widget to layout with outer gaps (left, above, right, below).
 void add_with_gaps(QBoxLayout* layout, QWidget* widget, const QMargins& gaps, int stretch = 0);

@@ -6,14 +6,12 @@
 #include "cli/cli_output.h"
 #include "core/ai/ai_clients.h"
 #include "core/failure.h"
-#include "core/history/time_rewrite.h"
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
 #include "core/support/random_source.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -26,8 +24,10 @@ namespace {
 
 enum ExitCode { EXIT_RESULT = 0, EXIT_EMPTY_RESULT = 1, EXIT_USAGE = 2 };
 
+PreviewRequest names_request(const CliOptions& o) { return {o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble}; }
+
 int preview(const CliOptions& o, const LogFn& log) {
-    const PreviewRequest request{o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble};
+    const PreviewRequest request = names_request(o);
     const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, log);
     const QStringList* names = std::get_if<QStringList>(&result);
     if (!names) return EXIT_EMPTY_RESULT;
@@ -36,17 +36,17 @@ int preview(const CliOptions& o, const LogFn& log) {
 }
 
 int generate(const CliOptions& o, const LogFn& log) {
-    GenerateRequest request{o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble,
-                            std::nullopt, std::nullopt, o.start_nudge_secs, o.end_nudge_secs};
+    GenerateRequest request;
     try {
+        MockupChoices mockup{std::nullopt, o.date, o.start_nudge_secs, o.end_nudge_secs};
         if (!o.edited_names_file.isEmpty()) {
-            request.editor_names = read_edited_names(o.edited_names_file);
-            if (!request.editor_names)
+            mockup.editor_names = read_edited_names(o.edited_names_file);
+            if (!mockup.editor_names)
                 log(QStringLiteral("⚠  no names in %1 — the names come from the method \"%2\".")
                         .arg(o.edited_names_file, name_method_text(o.method)),
                     LogTag::warn);
         }
-        if (o.date) request.fake_prefix = fake_prefix(o.date->year, o.date->month, o.date->day, QFileInfo(o.path).fileName());
+        request = generate_request(names_request(o), mockup);
         if (o.clean_first) clean_first(o.path, log);
     } catch (const std::exception& e) {
         log(QStringLiteral("Error: ") + describe(e), LogTag::warn);

@@ -8,6 +8,7 @@
 #include "history_builder.h"
 #include "qstring_printer.h"
 #include "test_support.h"
+#include "window_fixture.h"
 #include "window_parts.h"
 
 #include <QApplication>
@@ -57,17 +58,11 @@ QString last_log_line(QPlainTextEdit* log) {
     return lines.isEmpty() ? QString() : lines.last();
 }
 
-class Window : public ::testing::Test {
+// A history written into a folder of its own, away from the History folder.
+class Window : public testsupport::WindowTest {
 protected:
-    QTemporaryDir dir;
-    ScopedEnv home{"HOME", dir.path().toUtf8()};
-    QWidget* root = new QWidget;
-    App* app = new App(root);
-
-    ~Window() override { delete root; }
-
-    QString write_history(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.path() + QStringLiteral("/sets/") + name;
+    QString write_set(const QString& name, const QByteArray& bytes) {
+        const QString path = disk.path(QStringLiteral("sets/") + name);
         write_file(path, bytes);
         return path;
     }
@@ -111,7 +106,7 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
         {"chaos header", 16, 0, 4, BG},      {"chaos checks", 16, 0, 2, BG},     {"separator", 12, 6, 4, BG3},
         {"command buttons", 0, 0, 4, BG},    {"open-mockup row", 0, 0, 4, BG},   {"paned window", 12, 0, 12, BG3},
     };
-    app->_set_nml(write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
+    app->_set_nml(write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
     root->resize(600, 900);
     root->show();
     QApplication::processEvents();
@@ -162,7 +157,7 @@ TEST_F(Window, LoadingFillsDateFieldsNudgesAndCounts) {
     history_panel(root)->fake_year.set("1999");
     history_panel(root)->start_nudge_m.set("7");
     history_panel(root)->end_nudge_m.set("-3");
-    const QString stamped = write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
+    const QString stamped = write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
     app->_set_nml(stamped);
 
     EXPECT_EQ(history_panel(root)->nml_path.get(), stamped);
@@ -175,7 +170,7 @@ TEST_F(Window, LoadingFillsDateFieldsNudgesAndCounts) {
     EXPECT_EQ(history_panel(root)->start_nudge_m.get(), "0");
     EXPECT_EQ(history_panel(root)->end_nudge_m.get(), "0");
     EXPECT_EQ(history_panel(root)->loaded().count, 20);
-    EXPECT_EQ(track_count_ctrl(root)->_current_lbl->text(), "20");
+    EXPECT_EQ(part<QLabel>(track_count_ctrl(root), "count_now")->text(), "20");
     // The date fields show their values.
     QStringList shown;
     QLineEdit* year_field = nullptr;
@@ -193,14 +188,14 @@ TEST_F(Window, LoadingFillsDateFieldsNudgesAndCounts) {
     // A name without a stamp keeps the date fields and the nudges.
     history_panel(root)->fake_day.set("09");
     history_panel(root)->start_nudge_m.set("4");
-    app->_set_nml(write_history("set.nml", history_text(evening_set())));
+    app->_set_nml(write_set("set.nml", history_text(evening_set())));
     EXPECT_EQ(history_panel(root)->fake_year.get(), "2024");
     EXPECT_EQ(history_panel(root)->fake_day.get(), "09");
     EXPECT_EQ(history_panel(root)->start_nudge_m.get(), "4");
 }
 
 TEST_F(Window, StartLabelAndEndEstimate) {
-    app->_set_nml(write_history("set.nml", history_text(evening_set())));
+    app->_set_nml(write_set("set.nml", history_text(evening_set())));
     // Right after loading, the estimate already counts this file's entries.
     EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘02:34  4h34m");
     struct Case {
@@ -225,18 +220,18 @@ TEST_F(Window, StartLabelAndEndEstimate) {
 
     // Steps of the controls refresh the estimate as well.
     history_panel(root)->start_nudge_m.set("0");
-    track_count_ctrl(root)->_tc_inc();
+    QTest::mouseClick(arrow(track_count_ctrl(root), ">"), Qt::LeftButton);
     EXPECT_EQ(history_panel(root)->track_count.get(), 21);
     EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘01:38  3h38m");
 
     // Early in the day the start wraps back to the previous evening.
-    app->_set_nml(write_history("early.nml", history_text({{300, "200"}, {600, "240"}})));
+    app->_set_nml(write_set("early.nml", history_text({{300, "200"}, {600, "240"}})));
     history_panel(root)->start_nudge_m.set("-10");
     EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), "↗23:55");
 }
 
 TEST_F(Window, WithoutDurationsTheEstimateStaysEmpty) {
-    app->_set_nml(write_history("set.nml", history_text({{79200, ""}, {80000, ""}})));
+    app->_set_nml(write_set("set.nml", history_text({{79200, ""}, {80000, ""}})));
     EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), "↗22:00");
     history_panel(root)->start_nudge_m.set("-5");
     history_panel(root)->track_count.set(50);
@@ -245,12 +240,12 @@ TEST_F(Window, WithoutDurationsTheEstimateStaysEmpty) {
 }
 
 TEST_F(Window, RefusedAndUnreadableFiles) {
-    const QString good = write_history("set.nml", history_text(evening_set()));
+    const QString good = write_set("set.nml", history_text(evening_set()));
     app->_set_nml(good);
     const QString end_label = part<QLabel>(root, "end_estimate_label")->text();
 
     QSignalSpy logged(history_panel(root), &HistoryPanel::log);
-    app->_set_nml(dir.path() + "/notes.txt");
+    app->_set_nml(disk.root() + "/notes.txt");
     ASSERT_EQ(logged.size(), 1);  // the panel speaks, the window writes it into the output
     EXPECT_EQ(logged[0][0].toString(), "notes.txt: not an .nml file.");
     EXPECT_EQ(logged[0][1].value<LogTag>(), LogTag::warn);
@@ -261,12 +256,12 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     EXPECT_EQ(history_panel(root)->nml_path.get(), good);
     EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "📄  set.nml");
 
-    const QString upper = write_history("Set.NML", history_text(evening_set()));
+    const QString upper = write_set("Set.NML", history_text(evening_set()));
     app->_set_nml(upper);
     EXPECT_EQ(history_panel(root)->nml_path.get(), upper);
 
     // Not UTF-8: nothing can be read from it, so no file is loaded any more.
-    const QString bad = write_history("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"));
+    const QString bad = write_set("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"));
     app->_set_nml(bad);
     EXPECT_EQ(history_panel(root)->nml_path.get(), "");
     EXPECT_EQ(last_log_line(log_text(root)), bad + " is not valid UTF-8 text");
@@ -277,16 +272,16 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
 // A collection export is an .nml too, but holds no plays to mock up: it leaves the panel
 // empty, so that no command runs on the previous file's values.
 TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
-    const QString collection = write_history(
+    const QString collection = write_set(
         "collection.nml",
         "<NML VERSION=\"19\"><COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"t\"></ENTRY></COLLECTION>\n"
         "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Warmup\">"
         "<PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\" UUID=\"1\"><ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:a/:b.mp3\"></PRIMARYKEY>"
         "</ENTRY></PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>\n");
-    const QString cases[] = {collection, write_history("blank.nml", QByteArray())};
+    const QString cases[] = {collection, write_set("blank.nml", QByteArray())};
     for (const QString& refused : cases) {
         SCOPED_TRACE(refused.toStdString());
-        app->_set_nml(write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
+        app->_set_nml(write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
         history_panel(root)->start_nudge_m.set("5");
         app->_set_nml(refused);
 
@@ -300,7 +295,7 @@ TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
         EXPECT_EQ(panel->start_nudge_m.get(), "0");
         EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().isEmpty());
         EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
-        EXPECT_TRUE(track_count_ctrl(root)->_current_lbl->text().isEmpty());
+        EXPECT_TRUE(part<QLabel>(track_count_ctrl(root), "count_now")->text().isEmpty());
         EXPECT_EQ(panel->loaded().count, 0);
     }
     // Every command is refused as without a file.
@@ -312,7 +307,7 @@ TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
 }
 
 TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
-    const QString good = write_history("set.nml", history_text(evening_set()));
+    const QString good = write_set("set.nml", history_text(evening_set()));
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -329,11 +324,11 @@ TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
         SCOPED_TRACE(c.name);
         app->_set_nml(good);
         ASSERT_FALSE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
-        app->_set_nml(write_history(c.name, c.bytes));
+        app->_set_nml(write_set(c.name, c.bytes));
         EXPECT_EQ(history_panel(root)->loaded().timing.average, 0);
         EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), c.start_label);
         EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
-        EXPECT_EQ(track_count_ctrl(root)->_current_lbl->text(), c.now);
+        EXPECT_EQ(part<QLabel>(track_count_ctrl(root), "count_now")->text(), c.now);
         // Nudges and counts change nothing until a file with durations comes.
         history_panel(root)->start_nudge_m.set("3");
         history_panel(root)->track_count.set(50);
@@ -345,30 +340,29 @@ TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
 }
 
 TEST_F(Window, DropsLoadThePlainPath) {
-    const QString spaced = write_history("my set.nml", history_text(evening_set()));
+    const QString spaced = write_set("my set.nml", history_text(evening_set()));
     QMimeData urls;
-    urls.setUrls({QUrl::fromLocalFile(spaced), QUrl::fromLocalFile(dir.path() + "/other.nml")});
+    urls.setUrls({QUrl::fromLocalFile(spaced), QUrl::fromLocalFile(disk.root() + "/other.nml")});
     const QString texts[] = {
         "{" + spaced + "}", " '" + spaced + "' \n", "\"" + spaced + "\"", QString(spaced).replace(" ", "\\ "),
+    };
+    // Through the toolkit's own drag and drop events on the drop label.
+    const auto drop_on_label = [&](const QMimeData& data) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(part<QLabel>(root, "drop_label"), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(part<QLabel>(root, "drop_label"), &drop);
     };
     for (const QString& text : texts) {
         history_panel(root)->nml_path.set("");
         QMimeData data;
         data.setText(text);
-        app->_on_drop(data);
+        drop_on_label(data);
         EXPECT_EQ(history_panel(root)->nml_path.get(), spaced) << text.toStdString();
     }
     history_panel(root)->nml_path.set("");
-    app->_on_drop(urls);
-    EXPECT_EQ(history_panel(root)->nml_path.get(), spaced);
-
-    // Through the toolkit's own drop event on the drop label.
-    history_panel(root)->nml_path.set("");
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(part<QLabel>(root, "drop_label"), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &urls, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(part<QLabel>(root, "drop_label"), &drop);
+    drop_on_label(urls);
     EXPECT_EQ(history_panel(root)->nml_path.get(), spaced);
 
     EXPECT_EQ(clean_input_path("  \"'/a/b\\ c.nml'\"  "), "/a/b c.nml");
@@ -390,12 +384,12 @@ TEST_F(Window, BrowseStartsInTheHistoryFolderAndLoadsTheChoice) {
     EXPECT_TRUE(filters.startsWith("NML files (*.nml)"));
     EXPECT_TRUE(history_panel(root)->nml_path.get().isEmpty());
 
-    app->history_folder = dir.path() + "/History";
-    answer = write_history("set.nml", history_text(evening_set()));
+    app->history_folder = disk.root() + "/History";
+    answer = write_set("set.nml", history_text(evening_set()));
     QSignalSpy clicked(history_panel(root), &HistoryPanel::browse_clicked);
     QTest::mouseClick(button(root, "browse_btn"), Qt::LeftButton);  // the panel asks the window
     EXPECT_EQ(clicked.size(), 1);
-    EXPECT_EQ(start, dir.path() + "/History");
+    EXPECT_EQ(start, disk.root() + "/History");
     EXPECT_EQ(history_panel(root)->nml_path.get(), answer);
     dialog_seam() = saved;
 }
@@ -418,7 +412,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     QSignalSpy running_seen(app, &App::running_changed);
 
     app->_set_running(true);
-    for (RoundedButton* b : commands) EXPECT_FALSE(b->is_enabled());
+    for (RoundedButton* b : commands) EXPECT_FALSE(b->isEnabled());
     auto log = queue_logger(app->log_q);
     log("\n── section", LogTag::section);
     log("fine", LogTag::ok);
@@ -430,7 +424,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     app->_poll_queue();
 
     EXPECT_FALSE(app->running);
-    for (RoundedButton* b : commands) EXPECT_TRUE(b->is_enabled());
+    for (RoundedButton* b : commands) EXPECT_TRUE(b->isEnabled());
     ASSERT_EQ(running_seen.size(), 2);
     EXPECT_EQ(running_seen[0][0].toBool(), true);
     EXPECT_EQ(running_seen[1][0].toBool(), false);
@@ -455,7 +449,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
-    const QString set = write_history("set.nml", history_text(evening_set()));
+    const QString set = write_set("set.nml", history_text(evening_set()));
     app->_set_nml(set);
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
@@ -495,21 +489,22 @@ TEST_F(Window, OutputWrapsEveryLineIntoView) {
     EXPECT_FALSE(log_text(root)->horizontalScrollBar()->isVisible());
 }
 
-TEST(WindowClose, ClosingDestroysTheWindow) {
-    QPointer<QWidget> root = new QWidget;
-    QPointer<App> app = new App(root);
+TEST_F(Window, ClosingDestroysTheWindow) {
+    QPointer<QWidget> window = root;
+    QPointer<App> controller = app;
     QCloseEvent close;
     QCoreApplication::sendEvent(root, &close);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(root.isNull());
-    EXPECT_TRUE(app.isNull());
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(controller.isNull());
+    root = new QWidget;  // for the fixture to delete
 }
 
 TEST_F(Window, RealTraktorHistory) {
     const QString fixtures = testsupport::shared_fixture_dir("traktor");
     if (fixtures.isEmpty()) GTEST_SKIP() << "no shared Traktor fixtures";
     app->_set_nml(fixtures + "/history-4-entries.nml");
-    EXPECT_EQ(track_count_ctrl(root)->_current_lbl->text(), "4");
+    EXPECT_EQ(part<QLabel>(track_count_ctrl(root), "count_now")->text(), "4");
     EXPECT_EQ(history_panel(root)->loaded().start_secs, 46387);
     EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().startsWith("↗12:53"));
 }
@@ -517,14 +512,14 @@ TEST_F(Window, RealTraktorHistory) {
 // The Mac ways of opening a history: a drop on the Dock icon and "Open With" arrive as a
 // file-open event for the application; `quillory PATH.nml` names it on the command line.
 TEST_F(Window, FileOpenEventsAndTheCommandLineLoadAHistory) {
-    const QString set = write_history("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
+    const QString set = write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
     QFileOpenEvent open(set);
     QCoreApplication::sendEvent(QCoreApplication::instance(), &open);
     EXPECT_EQ(history_panel(root)->nml_path.get(), set);
     EXPECT_EQ(last_log_line(log_text(root)), "loaded: history_2024y05m17d_22h10m03s.nml");
     EXPECT_EQ(history_panel(root)->fake_year.get(), "2024");
 
-    QFileOpenEvent other(QUrl::fromLocalFile(dir.path() + "/cover.jpg"));
+    QFileOpenEvent other(QUrl::fromLocalFile(disk.root() + "/cover.jpg"));
     QCoreApplication::sendEvent(QCoreApplication::instance(), &other);
     EXPECT_EQ(last_log_line(log_text(root)), "cover.jpg: not an .nml file.");
     EXPECT_EQ(history_panel(root)->nml_path.get(), set);
@@ -547,7 +542,7 @@ TEST_F(Window, FileOpenEventsAndTheCommandLineLoadAHistory) {
 TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     std::optional<PreviewRequest> request;
     app->_start_job = [&](JobRequest r) { request = std::get<PreviewRequest>(std::move(r)); };
-    app->_set_nml(write_history("set.nml", history_text(evening_set())));
+    app->_set_nml(write_set("set.nml", history_text(evening_set())));
     root->show();
     auto* cancel = part<RoundedButton>(root, "cancel_btn");
     EXPECT_FALSE(cancel->isVisible());
@@ -558,7 +553,7 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     log("asking Claude for fake names...", LogTag::normal);
     app->_poll_queue();
     EXPECT_TRUE(cancel->isVisible());
-    EXPECT_TRUE(cancel->is_enabled());
+    EXPECT_TRUE(cancel->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return last_log_line(log_text(root)) == "asking Claude for fake names...  1 s"; }, 10000))
         << last_log_line(log_text(root)).toStdString();
     EXPECT_FALSE(request->cancel.requested());
@@ -566,7 +561,7 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     cancel->setFocus(Qt::TabFocusReason);
     QTest::keyClick(cancel, Qt::Key_Space);  // as a click does
     EXPECT_TRUE(request->cancel.requested());
-    EXPECT_FALSE(cancel->is_enabled());
+    EXPECT_FALSE(cancel->isEnabled());
 
     log("Claude cancelled — falling back to auto.", LogTag::warn);
     app->_poll_queue();
@@ -597,9 +592,9 @@ TEST_F(Window, TheDropZoneShowsWhatADragWillDo) {
         QString file, text, colour;
         bool accepted;
     } cases[] = {
-        {dir.path() + "/history_x.nml", "drop to load history_x.nml", ACCENT, true},
-        {dir.path() + "/Set.NML", "drop to load Set.NML", ACCENT, true},
-        {dir.path() + "/notes.txt", "notes.txt: not an .nml file.", WARN, false},
+        {disk.root() + "/history_x.nml", "drop to load history_x.nml", ACCENT, true},
+        {disk.root() + "/Set.NML", "drop to load Set.NML", ACCENT, true},
+        {disk.root() + "/notes.txt", "notes.txt: not an .nml file.", WARN, false},
     };
     for (const auto& c : cases) {
         QMimeData data;

@@ -54,11 +54,6 @@ protected:
         app->done_q.put(JobResult{});
         app->_poll_queue();
     }
-    // The last command's job, run here instead of on a worker, and its end as the poll sees it.
-    void run_started_job() {
-        run_request(started.back(), *app->_channel);
-        app->_poll_queue();
-    }
     // The clean-up's question comes after its scan.
     void press_cleanup() {
         const std::size_t before = started.size();
@@ -160,7 +155,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     // The rest of the values, and the edited names until "clear".
     method_panel(root)->method.set(NameMethod::shuffle_mix);
     method_panel(root)->post_scramble.set(true);
-    track_count_ctrl(root)->_entry->setText("7");  // typed, not yet confirmed
+    count_entry(track_count_ctrl(root))->setText("7");  // typed, not yet confirmed
     app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
     app->_poll_queue();
     app->_run_generate();
@@ -243,7 +238,7 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     QFile::setPermissions(history_dir(), locked | QFile::WriteOwner);
 
     EXPECT_FALSE(app->running);
-    EXPECT_TRUE(button(root, "gen_btn")->is_enabled());
+    EXPECT_TRUE(button(root, "gen_btn")->isEnabled());
     EXPECT_TRUE(QFile::exists(mockup));
     EXPECT_EQ(QDir(history_dir()).entryList({"mockup_*"}, QDir::Files), QStringList{MOCKUP});
     const QStringList lines = log_lines();
@@ -300,7 +295,7 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
     ASSERT_TRUE(last_started<CleanupScanRequest>());
     EXPECT_EQ(last_started<CleanupScanRequest>()->history_folder, empty.path());
     EXPECT_TRUE(app->running);
-    EXPECT_FALSE(button(root, "clean_btn")->is_enabled());
+    EXPECT_FALSE(button(root, "clean_btn")->isEnabled());
     EXPECT_EQ(log_lines().last(), "scanning the music folders…");
     run_started_job();
     EXPECT_FALSE(app->running);
@@ -353,7 +348,7 @@ TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
     EXPECT_EQ(editor_text(root)->toPlainText(), "typed while scanning");
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(app->running);
-    for (const char* name : {"preview_btn", "gen_btn", "clean_btn"}) EXPECT_FALSE(button(root, name)->is_enabled()) << name;
+    for (const char* name : {"preview_btn", "gen_btn", "clean_btn"}) EXPECT_FALSE(button(root, name)->isEnabled()) << name;
     EXPECT_EQ(log_lines().last(), "scanning the music folders…");
 
     release.set_value();
@@ -364,7 +359,7 @@ TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
                                  "\n\nscanning 1 history NML(s) across all sessions\ndeleting 1 mockup NML/sidecar file(s)"
                                  "\n\nwill remove 1 symlink(s) made by this tool in the referenced music directories.\ncontinue?");
     EXPECT_FALSE(app->running);
-    EXPECT_TRUE(button(root, "clean_btn")->is_enabled());
+    EXPECT_TRUE(button(root, "clean_btn")->isEnabled());
     EXPECT_TRUE(is_link(music("Fake - One.mp3")));
 }
 

@@ -5,6 +5,7 @@
 #include "app/desktop/fonts.h"
 #include "app/widget_style.h"
 #include "qstring_printer.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace quillory::ui;
+using namespace window_parts;
 
 namespace {
 
@@ -105,7 +107,7 @@ TEST(RoundedButton, DrawsEachStateOfBothPalettes) {
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(drawn(b).fill, fill);  // plain after a click, though the pointer is still over it
 
-        b.configure(QStringLiteral("disabled"));
+        b.setEnabled(false);
         d = drawn(b);
         EXPECT_EQ(d.fill, c.disabled_fill);
         EXPECT_EQ(d.text, c.disabled_text);
@@ -115,7 +117,7 @@ TEST(RoundedButton, DrawsEachStateOfBothPalettes) {
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(drawn(b).fill, c.disabled_fill);
 
-        b.config(QStringLiteral("normal"));
+        b.setEnabled(true);
         d = drawn(b);
         EXPECT_EQ(d.fill, fill);
         EXPECT_EQ(d.text, text);
@@ -129,8 +131,7 @@ TEST(RoundedButton, PressThatLeavesBeforeReleaseRunsNothing) {
 
     press(&b, mid);
     drag_to(&b, outside);
-    EXPECT_FALSE(b.is_pressed());
-    EXPECT_EQ(drawn(b).fill, BG3.toLower());
+    EXPECT_EQ(drawn(b).fill, BG3.toLower());  // no longer pressed
     release(&b, outside);
     EXPECT_EQ(clicks, 0);
 
@@ -155,14 +156,29 @@ TEST(RoundedButton, PressThatLeavesBeforeReleaseRunsNothing) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(RoundedButton, OtherStatesThanNormalAndDisabled) {
-    RoundedButtonStyle style;
-    style.state = QStringLiteral("active");
-    RoundedButton created(nullptr, QStringLiteral("x"), {}, style);
-    EXPECT_FALSE(created.is_enabled());
-    created.config(QStringLiteral("hidden"));  // ignored
-    EXPECT_FALSE(created.is_enabled());
-    EXPECT_EQ(RoundedButton::_mix("#FDC400", "#000000", 0.25), "#bd9300");
+TEST(RoundedButton, DisablingDropsAHeldPressAndTheTabStop) {
+    QWidget window;
+    int clicks = 0;
+    auto* b = new RoundedButton(&window, QStringLiteral("x"), [&] { ++clicks; });
+    auto* other = new RoundedButton(&window, QStringLiteral("y"), {});
+    other->move(0, 40);
+    window.show();
+    const QPoint mid(b->width() / 2, b->height() / 2);
+
+    press(b, mid);
+    b->setEnabled(false);
+    b->setEnabled(true);
+    release(b, mid);
+    EXPECT_EQ(clicks, 0);  // the press ended with the disable
+
+    other->setFocus(Qt::TabFocusReason);
+    b->setEnabled(false);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), other);
+    b->setEnabled(true);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), b);
+    EXPECT_EQ(mix_colours("#FDC400", "#000000", 0.25), "#bd9300");
 }
 
 TEST(HoldToRepeat, StepsFallOnTheSchedule) {
@@ -183,23 +199,26 @@ TEST(HoldToRepeat, StepsFallOnTheSchedule) {
         QWidget parent;
         TrackCountControl ctrl(&parent, count);
         int steps = 0, t = 0, last = -1;
-        // The press through the ">" arrow itself; then the timer's firings, one by one.
-        press(ctrl._next_btn, {1, 1});
+        QTimer* after = repeat_timer(&ctrl);
+        // The press through the ">" arrow itself; then the timer's firings, one by one, each
+        // at once rather than after its delay.
+        press(arrow(&ctrl, ">"), {1, 1});
         ++steps;
         last = 0;
-        while (ctrl._after.isActive() && t + ctrl._after.interval() <= c.held_ms) {
-            t += ctrl._after.interval();
-            ctrl._repeat([&] { ctrl._tc_inc(); });
+        while (after->isActive() && t + after->interval() <= c.held_ms) {
+            t += after->interval();
+            const int before = count.get();
+            after->start(0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return count.get() != before; }));
             ++steps;
             last = t;
         }
-        release(ctrl._next_btn, {50, 50});  // also when the pointer has left the arrow
-        EXPECT_FALSE(ctrl._after.isActive());
+        release(arrow(&ctrl, ">"), {50, 50});  // also when the pointer has left the arrow
+        EXPECT_FALSE(after->isActive());
         EXPECT_EQ(steps, c.steps) << c.held_ms;
         EXPECT_EQ(last, c.last_step_ms) << c.held_ms;
         EXPECT_EQ(count.get(), c.value) << c.held_ms;
-        EXPECT_EQ(ctrl._entry->text(), QString::number(c.value));
-        EXPECT_EQ(ctrl._hold_n, c.steps - 1);  // the track count keeps its hold count
+        EXPECT_EQ(count_entry(&ctrl)->text(), QString::number(c.value));
     }
 }
 
@@ -207,38 +226,43 @@ TEST(HoldToRepeat, TimerFiresTheStoredStepAndNudgeForgetsItsCount) {
     BoundText nudge(QStringLiteral("0"));
     QWidget parent;
     NudgeControl ctrl(&parent, nudge);
-    press(ctrl._prev, {1, 1});
+    QTimer* after = repeat_timer(&ctrl);
+    press(arrow(&ctrl, "<"), {1, 1});
     EXPECT_EQ(nudge.get(), "-1");
-    EXPECT_EQ(ctrl._after.interval(), 400);
-    ctrl._after.start(0);  // fire now rather than wait
+    EXPECT_EQ(after->interval(), 400);
+    after->start(0);  // fire now rather than wait
     EXPECT_TRUE(QTest::qWaitFor([&] { return nudge.get() == "-2"; }));
-    EXPECT_EQ(ctrl._hold_n, 1);
-    EXPECT_EQ(ctrl._after.interval(), 200);
-    release(ctrl._prev, {1, 1});
-    EXPECT_FALSE(ctrl._after.isActive());
-    EXPECT_EQ(ctrl._hold_n, 0);
-    EXPECT_EQ(ctrl._lbl->text(), "-2");
+    EXPECT_EQ(after->interval(), 200);  // one repeat since the press
+    release(arrow(&ctrl, "<"), {1, 1});
+    EXPECT_FALSE(after->isActive());
+    EXPECT_EQ(part<QLabel>(&ctrl, "nudge_value")->text(), "-2");
+    // A new press starts the schedule again.
+    press(arrow(&ctrl, "<"), {1, 1});
+    EXPECT_EQ(nudge.get(), "-3");
+    EXPECT_EQ(after->interval(), 400);
+    release(arrow(&ctrl, "<"), {1, 1});
 }
 
 TEST(HoldToRepeat, ArrowsLightUpWhileThePointerIsOverThem) {
     BoundText nudge(QStringLiteral("0"));
     QWidget parent;
     NudgeControl ctrl(&parent, nudge);
-    const auto colour = [&] { return ctrl._next->palette().color(QPalette::WindowText).name(); };
+    ArrowLabel* next = arrow(&ctrl, ">");
+    const auto colour = [&] { return next->palette().color(QPalette::WindowText).name(); };
     EXPECT_EQ(colour(), DIM.toLower());
-    enter(ctrl._next);
+    enter(next);
     EXPECT_EQ(colour(), ACCENT.toLower());
-    leave(ctrl._next);
+    leave(next);
     EXPECT_EQ(colour(), DIM.toLower());
 
     // Held: the pointer leaving and coming back shows at once, before the release.
-    enter(ctrl._next);
-    press(ctrl._next, {1, 1});
-    drag_to(ctrl._next, {-20, 1});
+    enter(next);
+    press(next, {1, 1});
+    drag_to(next, {-20, 1});
     EXPECT_EQ(colour(), DIM.toLower());
-    drag_to(ctrl._next, {1, 1});
+    drag_to(next, {1, 1});
     EXPECT_EQ(colour(), ACCENT.toLower());
-    release(ctrl._next, {1, 1});
+    release(next, {1, 1});
     EXPECT_EQ(colour(), ACCENT.toLower());
 }
 
@@ -260,9 +284,9 @@ TEST(NudgeControl, StepsOnWholeNumbersOnly) {
         NudgeControl ctrl(&parent, nudge);
         int notices = 0;
         nudge.observe(&parent, [&] { ++notices; });
-        c.up ? ctrl._inc() : ctrl._dec();
+        QTest::mouseClick(arrow(&ctrl, c.up ? ">" : "<"), Qt::LeftButton);
         EXPECT_EQ(nudge.get(), c.expected) << c.start.toStdString();
-        EXPECT_EQ(ctrl._lbl->text(), c.expected);
+        EXPECT_EQ(part<QLabel>(&ctrl, "nudge_value")->text(), c.expected);
         EXPECT_EQ(notices, c.notices) << c.start.toStdString();
     }
 }
@@ -286,23 +310,23 @@ TEST(TrackCountControl, CommitAndStepRules) {
         BoundInt count(c.start);
         QWidget parent;
         TrackCountControl ctrl(&parent, count);
-        EXPECT_EQ(ctrl._entry->text(), QString::number(c.start));
+        EXPECT_EQ(count_entry(&ctrl)->text(), QString::number(c.start));
         int notices = 0;
         count.observe(&parent, [&] { ++notices; });
-        if (!c.typed.isEmpty()) ctrl._entry->setText(c.typed);
+        if (!c.typed.isEmpty()) count_entry(&ctrl)->setText(c.typed);
         switch (c.act) {
-        case Act::Return: QTest::keyClick(ctrl._entry, Qt::Key_Return); break;
+        case Act::Return: QTest::keyClick(count_entry(&ctrl), Qt::Key_Return); break;
         case Act::FocusOut: {
             QFocusEvent e(QEvent::FocusOut);
-            QCoreApplication::sendEvent(ctrl._entry, &e);
+            QCoreApplication::sendEvent(count_entry(&ctrl), &e);
             break;
         }
         case Act::Get: EXPECT_EQ(ctrl.get(), c.value); break;
-        case Act::Dec: ctrl._tc_dec(); break;
-        case Act::Inc: ctrl._tc_inc(); break;
+        case Act::Dec: QTest::mouseClick(arrow(&ctrl, "<"), Qt::LeftButton); break;
+        case Act::Inc: QTest::mouseClick(arrow(&ctrl, ">"), Qt::LeftButton); break;
         }
         EXPECT_EQ(count.get(), c.value);
-        EXPECT_EQ(ctrl._entry->text(), QString::number(c.value));
+        EXPECT_EQ(count_entry(&ctrl)->text(), QString::number(c.value));
         EXPECT_EQ(notices, 1);  // every store notifies, also of an unchanged value
     }
 }
@@ -310,21 +334,21 @@ TEST(TrackCountControl, CommitAndStepRules) {
 TEST(TrackCountControl, ShowsTheCurrentCount) {
     BoundInt count(35);
     TrackCountControl ctrl(nullptr, count);
-    EXPECT_TRUE(ctrl._current_lbl->text().isEmpty());
+    EXPECT_TRUE(part<QLabel>(&ctrl, "count_now")->text().isEmpty());
     ctrl.set_current(169);
-    EXPECT_EQ(ctrl._current_lbl->text(), "169");
+    EXPECT_EQ(part<QLabel>(&ctrl, "count_now")->text(), "169");
     ctrl.clear_current();
-    EXPECT_TRUE(ctrl._current_lbl->text().isEmpty());
+    EXPECT_TRUE(part<QLabel>(&ctrl, "count_now")->text().isEmpty());
 }
 
 TEST(TrackCountControl, FourDigitsShowWhole) {
     BoundInt count(1000);
     TrackCountControl ctrl(nullptr, count);
     ctrl.show();
-    EXPECT_EQ(ctrl._entry->text(), "1000");
+    EXPECT_EQ(count_entry(&ctrl)->text(), "1000");
     // The field's text area, inside the 2 pixels that a line edit keeps on each side.
-    const int room = ctrl._entry->contentsRect().width() - 4;
-    EXPECT_GE(room, ctrl._entry->fontMetrics().horizontalAdvance("1000"));
+    const int room = count_entry(&ctrl)->contentsRect().width() - 4;
+    EXPECT_GE(room, count_entry(&ctrl)->fontMetrics().horizontalAdvance("1000"));
 }
 
 TEST(Fonts, MonospaceFallbackKeepsColumnsAligned) {

@@ -11,29 +11,12 @@
 
 using namespace quillory::ui;
 
-namespace {
-
-// Puts a fake `pgrep` first on PATH for one test.
-class FakePgrep {
-public:
-    explicit FakePgrep(const QByteArray& body)
-        : path_env_("PATH", (dir_.path() + ":" + qgetenv("PATH")).toUtf8()) {
-        const QString file = dir_.filePath("pgrep");
-        testsupport::write_file(file, "#!/bin/sh\n" + body + "\n");
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-private:
-    QTemporaryDir dir_;
-    testsupport::ScopedEnv path_env_;
-};
-
-}  // namespace
+using testsupport::FakePgrep;
 
 TEST(LexiconProbe, FollowsTheExitStatusOfPgrep) {
     {
         FakePgrep fake("[ \"$1\" = -x ] && [ \"$2\" = Lexicon ] && exit 0; exit 3");
-        EXPECT_TRUE(is_lexicon_running());
+        EXPECT_TRUE(LexiconProbe().running());
     }
     {
         FakePgrep fake("exit 1");

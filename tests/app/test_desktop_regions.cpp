@@ -6,6 +6,7 @@
 #include "app/palette.h"
 #include "qstring_printer.h"
 #include "test_support.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,30 +19,12 @@
 using namespace quillory::ui;
 using testsupport::ScopedEnv;
 
+using testsupport::FakePgrep;
+
 namespace {
 
-// Puts a fake `pgrep` first on PATH for one scope.
-class FakePgrep {
-public:
-    explicit FakePgrep(const QByteArray& body) : path_env_("PATH", (dir_.path() + ":" + qgetenv("PATH")).toUtf8()) {
-        const QString file = dir_.filePath("pgrep");
-        testsupport::write_file(file, "#!/bin/sh\n" + body + "\n");
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-private:
-    QTemporaryDir dir_;
-    ScopedEnv path_env_;
-};
-
-// A main window built in a temporary home.
-struct Window {
-    QTemporaryDir home_dir;
-    ScopedEnv home{"HOME", home_dir.path().toUtf8()};
-    QWidget* root = new QWidget;
-    App* app = new App(root);
-    ~Window() { delete root; }
-};
+// Each test opens its windows itself: the probes run while a window is built.
+using Window = testsupport::TestWindow;
 
 QString background(QWidget* w) { return w->palette().color(QPalette::Window).name(); }
 QString foreground(QWidget* w) { return w->palette().color(QPalette::WindowText).name(); }
@@ -105,8 +88,6 @@ const QString OPEN = QStringLiteral("⚠️  Lexicon is open — close it before
 const QString CLOSED = QStringLiteral("✓  Lexicon is closed — safe to generate");
 const QByteArray LEXICON_RUNS = "[ \"$1 $2\" = \"-x Lexicon\" ] && exit 0; exit 1";
 
-QString output_of(const Window& w) { return w.root->findChild<QPlainTextEdit*>("log_text")->toPlainText(); }
-
 TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenAtBuild) {
     struct Case {
         QByteArray pgrep;
@@ -131,7 +112,7 @@ TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenAtBuild) {
         EXPECT_EQ(foreground(label), c.colour.toLower());
         EXPECT_EQ(background(banner), c.bg.toLower());
         EXPECT_EQ(label->alignment(), Qt::AlignCenter);
-        EXPECT_EQ(output_of(w), c.output);
+        EXPECT_EQ(w.log(), c.output);
     }
 }
 
@@ -149,7 +130,7 @@ TEST(LexiconBanner, ProbedAgainWhenGenerateIsPressed) {
     QTest::mouseClick(generate, Qt::LeftButton);
     EXPECT_EQ(label->text(), OPEN);
     EXPECT_EQ(background(w.root->findChild<QWidget*>("lexicon_banner")), "#2a1a00");
-    EXPECT_EQ(output_of(w), "no nml file selected.\n");
+    EXPECT_EQ(w.log(), "no nml file selected.\n");
 
     fake.emplace("exit 1");
     QTest::mouseClick(generate, Qt::LeftButton);

@@ -4,7 +4,7 @@
 #include "app/desktop/desktop.h"
 #include "app/dialogs.h"
 #include "core/jobs/generate_job.h"
-#include "fake_volume.h"
+#include "window_fixture.h"
 #include "window_parts.h"
 
 #include <QDir>
@@ -35,15 +35,11 @@ QStringList symlinks_in(const QString& folder) {
     return links;
 }
 
-bool wait_until_idle(App* app) {
-    return QTest::qWaitFor([app] { return !app->running; }, 60000);
-}
-
 }  // namespace
 
-TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
-    const testsupport::FakeVolume disk;
-    testsupport::ScopedEnv home("HOME", disk.root().toUtf8());
+using EndToEnd = testsupport::WindowTest;
+
+TEST_F(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     const QString music = disk.music();
     const QString history_dir = disk.history_dir();
     disk.add_audio(AUDIO);
@@ -67,17 +63,15 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
         return true;
     };
 
-    QWidget* root = new QWidget;
-    App* app = new App(root);
     app->_set_nml(source);
     for (QRadioButton* r : root->findChildren<QRadioButton*>())
         if (r->text() == "auto-generate  (swap rules)") r->click();
     ASSERT_EQ(method_panel(root)->method.get(), NameMethod::auto_generate);
-    track_count_ctrl(root)->_entry->setText("3");
+    count_entry(track_count_ctrl(root))->setText("3");
 
     // Preview: names in the editor, nothing on disk yet.
     app->_run_preview();
-    ASSERT_TRUE(wait_until_idle(app));
+    ASSERT_TRUE(wait_until_idle());
     QStringList names = name_editor(root)->_get_editor_names().value_or(QStringList{});
     ASSERT_EQ(names.size(), 3) << log_text(root)->toPlainText().toStdString();
     EXPECT_TRUE(symlinks_in(music).isEmpty());
@@ -86,7 +80,7 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     names[1] = "Edited Artist - Edited Title";
     editor_text(root)->setPlainText(names.join('\n'));
     app->_run_generate();
-    ASSERT_TRUE(wait_until_idle(app));
+    ASSERT_TRUE(wait_until_idle());
     EXPECT_TRUE(questions.isEmpty());  // no earlier mockup
     const QStringList mockups = QDir(history_dir).entryList({"mockup_*.nml"}, QDir::Files);
     ASSERT_EQ(mockups.size(), 1) << log_text(root)->toPlainText().toStdString();
@@ -112,7 +106,7 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
 
     // Clean up the folder: links and mockup files go, the real files stay.
     app->_run_cleanup();
-    ASSERT_TRUE(wait_until_idle(app));
+    ASSERT_TRUE(wait_until_idle());
     EXPECT_EQ(questions, QStringList{"deep scan cleanup"});
     EXPECT_TRUE(symlinks_in(music).isEmpty()) << log_text(root)->toPlainText().toStdString();
     EXPECT_FALSE(QFile::exists(mockup));
@@ -121,24 +115,20 @@ TEST(EndToEnd, PreviewEditGenerateOpenCleanUp) {
     EXPECT_EQ(read_file(source), source_bytes);
     EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());  // no mockup left to open
 
-    delete root;
     dialog_seam() = saved_dialogs;
     desktop_seam() = saved_desktop;
 }
 
-TEST(EndToEnd, JobOutlivesItsWindow) {
-    QTemporaryDir dir;
-    testsupport::ScopedEnv home("HOME", dir.path().toUtf8());
-    const QString source = dir.path() + "/History/" + SOURCE;
+TEST_F(EndToEnd, JobOutlivesItsWindow) {
+    const QString source = history_dir() + "/" + SOURCE;
     write_file(source, read_file(testsupport::fixture_path("generate/" + SOURCE)));
 
-    QWidget* root = new QWidget;
-    App* app = new App(root);
     app->_set_nml(source);
     method_panel(root)->method.set(NameMethod::shuffle_mix);
     const std::shared_ptr<JobChannel> channel = app->_channel;
     app->_run_preview();
     delete root;  // the window closes while the job runs
+    root = nullptr;
     // The abandoned job still finds its channel and puts its one result.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !channel->done_q.empty(); }, 60000));
     const std::optional<JobResult> result = channel->done_q.try_get();

@@ -2,10 +2,10 @@
 #include "app/app.h"
 #include "app/desktop/desktop_regions.h"
 #include "test_support.h"
+#include "window_fixture.h"
 
 #include <QApplication>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quillory::ui;
@@ -19,11 +19,8 @@ namespace {
 
 TEST(HeaderIconAt2x, ResampledAtTheScreensRatioNotUpscaled) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-    QTemporaryDir home;
-    testsupport::ScopedEnv env("HOME", home.path().toUtf8());
-    QWidget root;
-    new App(&root);
-    auto* label = root.findChild<QLabel*>("header_icon");
+    const testsupport::TestWindow w;
+    auto* label = w.root->findChild<QLabel*>("header_icon");
     ASSERT_TRUE(label);
     const QPixmap shown = label->pixmap();
     EXPECT_EQ(shown.devicePixelRatio(), 2.0);

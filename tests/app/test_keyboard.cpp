@@ -9,6 +9,7 @@
 #include "history_builder.h"
 #include "test_support.h"
 #include "qstring_printer.h"
+#include "window_fixture.h"
 #include "window_parts.h"
 
 #include <QAbstractButton>
@@ -26,33 +27,26 @@ using testsupport::ScopedEnv;
 
 namespace {
 
-class Keys : public ::testing::Test {
+// A shown, active window whose commands hold their jobs.
+class Keys : public testsupport::WindowTest {
 protected:
-    QTemporaryDir dir;
-    ScopedEnv home{"HOME", dir.path().toUtf8()};
-    QWidget* root = new QWidget;
-    App* app = new App(root);
-    std::vector<JobRequest> started;
     DialogSeam saved_dialogs = dialog_seam();
 
     Keys() {
-        app->_start_job = [this](JobRequest request) { started.push_back(std::move(request)); };
+        hold_jobs();
         // "previous mockup found": generate without cleaning up.
         dialog_seam().ask = [](QWidget*, const QString&, const QString&, bool) { return Answer::No; };
         root->show();
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root));
     }
-    ~Keys() override {
-        delete root;
-        dialog_seam() = saved_dialogs;
-    }
+    ~Keys() override { dialog_seam() = saved_dialogs; }
 
     // A history in a folder that holds a mockup too, so that the open-mockup row has a button.
     QString load_history() {
-        const QString path = dir.filePath("sets/history_2024y05m17d_22h10m03s.nml");
+        const QString path = disk.path("sets/history_2024y05m17d_22h10m03s.nml");
         testsupport::write_file(path, testsupport::history_of_files({"A - One.mp3", "B - Two.mp3"}).bytes());
-        testsupport::write_file(dir.filePath("sets/mockup_history_2024y05m17d_22h10m03s.nml"), "an earlier mockup");
+        testsupport::write_file(disk.path("sets/mockup_history_2024y05m17d_22h10m03s.nml"), "an earlier mockup");
         app->_set_nml(path);
         QApplication::processEvents();  // a button put into a shown row shows on the next turn
         return path;
@@ -133,6 +127,11 @@ TEST_F(Keys, FocusRingAndSpaceOrReturnPressTheFocusedButton) {
     EXPECT_EQ(previews.size(), 1);
     const RoundedButton* accent = button(root, "gen_btn");
     EXPECT_NE(colour_at(button(root, "gen_btn"), {accent->width() / 2, 4}), ACCENT.toLower());
+    // The focus waits where no key runs anything, and comes back when the job ends.
+    EXPECT_EQ(focus_name(root->focusWidget()), "method_panel");
+    app->done_q.put(JobResult{});
+    app->_poll_queue();
+    EXPECT_EQ(focus_name(root->focusWidget()), "preview_btn");
 }
 
 TEST_F(Keys, ArrowsStepWithSpaceAndReturn) {
@@ -151,7 +150,7 @@ TEST_F(Keys, ArrowsStepWithSpaceAndReturn) {
     key(Qt::Key_Tab);  // the track count's "<"
     key(Qt::Key_Space);
     EXPECT_EQ(panel->track_count.get(), 34);
-    EXPECT_FALSE(track_count_ctrl(root)->_after.isActive());  // a key steps once; no repeat runs on
+    EXPECT_FALSE(repeat_timer(track_count_ctrl(root))->isActive());  // a key steps once; no repeat runs on
 }
 
 TEST_F(Keys, ShortcutsWithThePlatformsModifier) {

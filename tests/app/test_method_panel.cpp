@@ -132,7 +132,7 @@ TEST_F(Panel, CommandButtonsSpeakThroughSignals) {
     QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
     EXPECT_TRUE(generate.isEmpty());
     app->_set_running(false);
-    EXPECT_TRUE(button(root, "gen_btn")->is_enabled());
+    EXPECT_TRUE(button(root, "gen_btn")->isEnabled());
 }
 
 TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
@@ -159,12 +159,12 @@ TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
         filters = f;
         return answer;
     };
-    method_panel(root)->_browse_txt();
+    QTest::mouseClick(button(root, "browse_txt_btn"), Qt::LeftButton);
     EXPECT_EQ(title, "Select fake names txt");
     EXPECT_TRUE(filters.startsWith("Text files (*.txt)"));
     EXPECT_EQ(method_panel(root)->custom_txt.get(), "/lists/names.txt");
     answer = "/other/list.txt";
-    method_panel(root)->_browse_txt();
+    QTest::mouseClick(button(root, "browse_txt_btn"), Qt::LeftButton);
     EXPECT_EQ(field->text(), "/other/list.txt");
     dialog_seam() = saved;
 }
@@ -275,7 +275,7 @@ TEST_F(Panel, PreviewRefusalsKeepEarlierOutput) {
     EXPECT_EQ(log_lines().first(), "earlier line");
     EXPECT_TRUE(started.empty());
     EXPECT_FALSE(app->running);
-    EXPECT_TRUE(button(root, "preview_btn")->is_enabled());
+    EXPECT_TRUE(button(root, "preview_btn")->isEnabled());
 }
 
 TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
@@ -285,7 +285,7 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     method_panel(root)->custom_txt.set("/lists/names.txt");
     method_panel(root)->post_cross.set(true);
     // A count typed but not confirmed still counts.
-    track_count_ctrl(root)->_entry->setText("12");
+    count_entry(track_count_ctrl(root))->setText("12");
     deliver({"Kept - Name"});
 
     QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
@@ -301,7 +301,7 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
 
     EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
     EXPECT_TRUE(app->running);
-    for (RoundedButton* b : {button(root, "preview_btn"), button(root, "gen_btn"), button(root, "clean_btn")}) EXPECT_FALSE(b->is_enabled());
+    for (RoundedButton* b : {button(root, "preview_btn"), button(root, "gen_btn"), button(root, "clean_btn")}) EXPECT_FALSE(b->isEnabled());
     EXPECT_EQ(editor_text(root)->toPlainText(), "Kept - Name");  // until the job's list arrives
 
     // One job at a time: every command is refused quietly while it runs.

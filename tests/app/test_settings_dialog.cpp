@@ -5,6 +5,7 @@
 #include "app/settings_dialog.h"
 #include "core/ai/api_keys.h"
 #include "test_support.h"
+#include "window_fixture.h"
 #include "qstring_printer.h"
 
 #include <QCloseEvent>
@@ -23,17 +24,13 @@ using testsupport::ScopedEnv;
 
 namespace {
 
-class KeysDialog : public ::testing::Test {
+// The window with no API key in the environment.
+class KeysDialog : public testsupport::WindowTest {
 protected:
-    QTemporaryDir home_dir;
-    ScopedEnv home{"HOME", home_dir.path().toUtf8()};
     ScopedEnv anthropic{"ANTHROPIC_API_KEY", nullptr};
     ScopedEnv gemini{"GEMINI_API_KEY", nullptr};
-    QWidget* root = new QWidget;
 
-    ~KeysDialog() override { delete root; }
-
-    QString config_path() const { return home_dir.path() + "/.config/sablewick-mockup/config.json"; }
+    QString config_path() const { return disk.root() + "/.config/sablewick-mockup/config.json"; }
     nlohmann::ordered_json config() const {
         return nlohmann::ordered_json::parse(testsupport::read_file(config_path()).toStdString(), nullptr, false);
     }
@@ -124,7 +121,6 @@ TEST_F(KeysDialog, ClosingKeepsEveryKeyTypedAndNotYetSaved) {
 }
 
 TEST_F(KeysDialog, ClosingTheMainWindowKeepsTheKeysOfItsDialogs) {
-    new App(root);
     ApiKeysDialog* dialog = open_active();
     QTest::keyClicks(dialog->fields()[1], "gm-typed");
     QCloseEvent close;
@@ -148,7 +144,6 @@ TEST_F(KeysDialog, AKeySavedAndLeftAloneIsNotWrittenAgainOnClose) {
 }
 
 TEST_F(KeysDialog, OneDialogAtATimeReadingTheStoreAsItOpens) {
-    App app(root);
     RoundedButton* button = keys_button(root);
     ASSERT_TRUE(button);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -173,11 +168,11 @@ QLabel* save_error(ApiKeysDialog* dialog) { return dialog->findChild<QLabel*>("s
 
 TEST_F(KeysDialog, AnUnwritableHomeIsSaidAndTheKeyStaysInItsField) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    QFile::setPermissions(home_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(disk.root(), QFile::ReadOwner | QFile::ExeOwner);
     ApiKeysDialog* dialog = open_active();
     QTest::keyClicks(dialog->fields()[0], "sk-kept");
     QTest::keyClick(dialog->fields()[0], Qt::Key_Return);
-    QFile::setPermissions(home_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(disk.root(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(save_error(dialog));
     EXPECT_TRUE(save_error(dialog)->isVisible());
     EXPECT_TRUE(save_error(dialog)->text().startsWith("⚠ cannot save to ~/.config/sablewick-mockup/config.json: "));
@@ -186,7 +181,7 @@ TEST_F(KeysDialog, AnUnwritableHomeIsSaidAndTheKeyStaysInItsField) {
 }
 
 TEST_F(KeysDialog, AFailedSaveIsSaidKeepsTheDialogOpenOnceAndClearsWhenASaveWorks) {
-    const QString folder = home_dir.path() + "/.config/sablewick-mockup";
+    const QString folder = disk.root() + "/.config/sablewick-mockup";
     testsupport::write_file(folder, "a file where the folder belongs");
     ApiKeysDialog* dialog = open_active();
     QLabel* error = save_error(dialog);

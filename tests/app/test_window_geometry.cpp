@@ -52,8 +52,7 @@ protected:
         const QString source = write_history("history_2024y05m17d_22h10m03s.nml", {"a.mp3", "b.mp3"});
         write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
         app->_set_nml(source);
-        method_panel(root)->method.set(NameMethod::txt_custom);
-        method_panel(root)->_on_method_change();
+        method_panel(root)->method.set(NameMethod::txt_custom);  // the custom row follows
         mockup_row(root)->_fill_sablewick_row(source);
         app->done_q.put(JobResult{QStringList{"Fake - One", "Fake - Two"}});
         app->_poll_queue();
@@ -113,7 +112,6 @@ TEST_F(Geometry, EveryAllowedSizeKeepsRegionsWholeAndThePanedWindowGivesWay) {
     // Hiding the rows again lowers the floor; the window may shrink back.
     name_editor(root)->_clear_editor();
     method_panel(root)->method.set(NameMethod::auto_generate);
-    method_panel(root)->_on_method_change();
     settle(root);
     EXPECT_LT(root->minimumHeight(), least.height());
     root->resize(root->minimumSize());

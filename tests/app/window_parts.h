@@ -2,6 +2,7 @@
 // The window's parts, reached from its root widget by their object names.
 
 #include "app/app.h"
+#include "app/controls/arrow_control.h"
 #include "app/panels/history_panel.h"
 #include "app/panels/method_panel.h"
 #include "app/panels/mockup_row.h"
@@ -9,8 +10,10 @@
 #include "app/panels/output_pane.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace window_parts {
@@ -39,6 +42,16 @@ inline QPlainTextEdit* editor_text(const QWidget* root) { return part<QPlainText
 inline quillory::ui::TrackCountControl* track_count_ctrl(const QWidget* root) {
     return part<quillory::ui::TrackCountControl>(root, "track_count");
 }
+// Inside a nudge or track count control: an arrow by its text ("<" or ">"), the timer
+// that repeats a held arrow's step, the track count's entry.
+inline quillory::ui::ArrowLabel* arrow(const QWidget* control, const QString& text) {
+    for (auto* a : control->findChildren<quillory::ui::ArrowLabel*>())
+        if (a->text() == text) return a;
+    ADD_FAILURE() << "no arrow " << text.toStdString();
+    return nullptr;
+}
+inline QTimer* repeat_timer(const QWidget* control) { return part<QTimer>(control, "repeat_timer"); }
+inline QLineEdit* count_entry(const QWidget* control) { return part<QLineEdit>(control, ""); }
 // "preview_btn", "gen_btn", "clean_btn", "browse_btn".
 inline quillory::ui::RoundedButton* button(const QWidget* root, const char* name) {
     return part<quillory::ui::RoundedButton>(root, name);

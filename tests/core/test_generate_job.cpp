@@ -127,6 +127,39 @@ QString write_names(const FakeVolume& lib, const QStringList& names) {
 
 }  // namespace
 
+// The window and the command line make their request through generate_request.
+TEST(GenerateRequest, TakesThePreviewsChoicesAndTurnsTheDateIntoThePrefix) {
+    const PreviewRequest names{"/sets/history_2024y05m17d_22h10m03s.nml", NameMethod::txt_custom, "/lists/n.txt", 12, true,
+                               false};
+    const GenerateRequest plain = generate_request(names, {});
+    EXPECT_EQ(plain.nml_path, "/sets/history_2024y05m17d_22h10m03s.nml");
+    EXPECT_EQ(plain.method, NameMethod::txt_custom);
+    EXPECT_EQ(plain.custom_txt, "/lists/n.txt");
+    EXPECT_EQ(plain.n_tracks, 12);
+    EXPECT_TRUE(plain.post_cross);
+    EXPECT_FALSE(plain.post_scramble);
+    EXPECT_FALSE(plain.editor_names.has_value());
+    EXPECT_FALSE(plain.fake_prefix.has_value());
+    EXPECT_EQ(plain.start_nudge_secs, 0);
+    EXPECT_EQ(plain.end_nudge_secs, 0);
+    EXPECT_FALSE(plain.clean_first);
+    names.cancel.request();
+    EXPECT_TRUE(plain.cancel.requested());  // the window's cancel reaches the job
+
+    const GenerateRequest dated =
+        generate_request(names, {QStringList{"A - B"}, MockupDate{"2025", "01", "02"}, 60, -120, true});
+    EXPECT_EQ(dated.editor_names, QStringList{"A - B"});
+    EXPECT_EQ(dated.fake_prefix, "history_2025y01m02d_22h10m03s");
+    EXPECT_EQ(dated.start_nudge_secs, 60);
+    EXPECT_EQ(dated.end_nudge_secs, -120);
+    EXPECT_TRUE(dated.clean_first);
+    PreviewRequest unstamped;
+    unstamped.nml_path = "/sets/my set.nml";
+    MockupChoices dated_only;
+    dated_only.date = MockupDate{"2025", "01", "02"};
+    EXPECT_EQ(generate_request(unstamped, dated_only).fake_prefix, "history_2025y01m02d_00h00m00s");
+}
+
 TEST(GenerateJob, FiftyTracksAskedThirtyFiveKeepTheFirstThirtyFive) {
     FakeVolume lib;
     const QStringList files = numbered_files(50);

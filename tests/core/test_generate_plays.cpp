@@ -103,7 +103,7 @@ TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
         QList<PlaySpec> plays;
         QStringList names;
         int n;
-        QStringList types;  // of the mockup's plays
+        QList<PlayType> types;  // of the mockup's plays
         QList<Link> links;
     } cases[] = {
         {"a stem play before the cut point",
@@ -111,42 +111,42 @@ TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
          {{"STEM", "Vol/:M/:s.stem.mp4"}, {"TRACK", "Vol/:M/:a.mp3"}, {"TRACK", "Vol/:M/:b.mp3"}},
          {"X - S", "Y - A", "Z - B"},
          2,
-         {"STEM", "TRACK"},
+         {PlayType::stem, PlayType::track},
          {{"Vol/M/X - S.stem.mp4", "Vol/M/s.stem.mp4"}, {"Vol/M/Y - A.mp3", "Vol/M/a.mp3"}}},
         {"a stem play after the cut point",
          {"Vol/M/a.mp3", "Vol/M/b.mp3", "Vol/M/S.STEM.M4A"},
          {{"TRACK", "Vol/:M/:a.mp3"}, {"TRACK", "Vol/:M/:b.mp3"}, {"STEM", "Vol/:M/:S.STEM.M4A"}},
          {"X - A", "Y - B", "Z - S"},
          2,
-         {"TRACK", "TRACK"},
+         {PlayType::track, PlayType::track},
          {{"Vol/M/X - A.mp3", "Vol/M/a.mp3"}, {"Vol/M/Y - B.mp3", "Vol/M/b.mp3"}}},
         {"a stem play repeated past the history's end",
          {"Vol/M/a.mp3", "Vol/M/S.STEM.M4A"},
          {{"TRACK", "Vol/:M/:a.mp3"}, {"STEM", "Vol/:M/:S.STEM.M4A"}},
          {"X - A", "Z - S"},
          4,
-         {"TRACK", "STEM", "TRACK", "STEM"},
+         {PlayType::track, PlayType::stem, PlayType::track, PlayType::stem},
          {{"Vol/M/X - A.mp3", "Vol/M/a.mp3"}, {"Vol/M/Z - S.stem.m4a", "Vol/M/S.STEM.M4A"}}},
         {"a folder whose name ends with a space",
          {"Vol/Andi continuing /x.mp3", "Vol/Andi continuing/decoy.mp3"},
          {{"TRACK", "Vol/:Andi continuing /:x.mp3"}},
          {"N - X"},
          1,
-         {"TRACK"},
+         {PlayType::track},
          {{"Vol/Andi continuing /N - X.mp3", "Vol/Andi continuing /x.mp3"}}},
         {"spaces around pieces whose folders on disk have none",
          {"Vol/Music/x.mp3"},
          {{"TRACK", " Vol /: Music /: x.mp3"}},
          {"N - X"},
          1,
-         {"TRACK"},
+         {PlayType::track},
          {{"Vol/Music/N - X.mp3", "Vol/Music/x.mp3"}}},
         {"names with code points XML forbids",
          {"Vol/M/a.mp3", "Vol/M/b.mp3", "Vol/M/c.mp3"},
          {{"TRACK", "Vol/:M/:a.mp3"}, {"TRACK", "Vol/:M/:b.mp3"}, {"TRACK", "Vol/:M/:c.mp3"}},
          {QString("A") + QChar(0xFFFE) + " - B", QString("C") + QChar(0xFFFF), QString("D") + QChar(0x01) + "E"},
          3,
-         {"TRACK", "TRACK", "TRACK"},
+         {PlayType::track, PlayType::track, PlayType::track},
          {{"Vol/M/A- - B.mp3", "Vol/M/a.mp3"}, {"Vol/M/C-.mp3", "Vol/M/b.mp3"}, {"Vol/M/D-E.mp3", "Vol/M/c.mp3"}}},
     };
     for (const Case& c : cases) {
@@ -164,7 +164,7 @@ TEST_F(Tree, PlaysOfEveryShapeAreNamedLinkedAndCounted) {
             << ::testing::PrintToString(run.lines);
         const QString text = QString::fromUtf8(read_file(run.path()));
         EXPECT_TRUE(text.contains(QStringLiteral("<PLAYLIST ENTRIES=\"%1\"").arg(c.n)));
-        QStringList types;
+        QList<PlayType> types;
         for (const HistoryTrack& t : get_history_tracks(text, ALL_TRACKS)) types.append(t.type);
         EXPECT_EQ(types, c.types);
         for (const Link& l : c.links) {

@@ -65,6 +65,34 @@ TEST(HistoryTracks, NamesFileNamesAndKeysAsWritten) {
     }
 }
 
+TEST(HistoryTracks, APlaysTypeComesFromItsTypeAndKey) {
+    const struct Case {
+        const char* type;
+        const char* key;
+        std::optional<PlayType> kind;
+    } cases[] = {
+        {"TRACK", "V/:M/:a.mp3", PlayType::track},
+        {"STEM", "V/:M/:s.stem.mp4", PlayType::stem},
+        {"TRACK", "beatport://tracks/18339259", PlayType::streamed},
+        {"FOLDER", "V/:M/:", std::nullopt},
+        {"track", "V/:M/:a.mp3", std::nullopt},
+        {"", "V/:M/:a.mp3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(play_type(QString::fromUtf8(c.type), QString::fromUtf8(c.key)), c.kind) << c.type << " " << c.key;
+        if (!c.kind) continue;
+        const QString entry = QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"%1\" KEY=\"%2\"></PRIMARYKEY></ENTRY>\n")
+                                  .arg(QString::fromUtf8(c.type), QString::fromUtf8(c.key));
+        const QList<HistoryTrack> read = get_history_tracks(entry, ALL_TRACKS);
+        ASSERT_EQ(read.size(), 1) << c.key;
+        EXPECT_EQ(read[0].type, *c.kind) << c.key;
+    }
+    // A streamed track is written as a track.
+    EXPECT_EQ(play_type_text(PlayType::track), "TRACK");
+    EXPECT_EQ(play_type_text(PlayType::streamed), "TRACK");
+    EXPECT_EQ(play_type_text(PlayType::stem), "STEM");
+}
+
 TEST(HistoryTracks, OnlyExactTrackAndStemEntriesArePlays) {
     const QString text =
         QStringLiteral("<ENTRY LOCK=\"1\"><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:collection.mp3\"></PRIMARYKEY></ENTRY>\n"
@@ -78,9 +106,9 @@ TEST(HistoryTracks, OnlyExactTrackAndStemEntriesArePlays) {
     const QList<HistoryTrack> plays = get_history_tracks(text, ALL_TRACKS);
     EXPECT_EQ(keys_of(plays), (QStringList{"V/:stem.mp4", "V/:played.mp3"}));
     ASSERT_EQ(plays.size(), 2);
-    EXPECT_EQ(plays[0].type, "STEM");
+    EXPECT_EQ(plays[0].type, PlayType::stem);
     EXPECT_EQ(plays[0].filename, "stem.mp4");
-    EXPECT_EQ(plays[1].type, "TRACK");
+    EXPECT_EQ(plays[1].type, PlayType::track);
     // The entry count takes every "<ENTRY><PRIMARYKEY", whatever follows.
     EXPECT_EQ(entry_count(text), 7);
     // An entry is a play by the same rule.

@@ -495,10 +495,12 @@ TEST(SetPlaylistEntries, CutAndCountWorkOnPlays) {
     EXPECT_EQ(_set_playlist_entries(playlist("3", e1 + other + e2), 1, {}), playlist("2", e1 + other + "\n"));
     EXPECT_EQ(_set_playlist_entries(playlist("3", e1 + other + e2), 2, {}), playlist("3", e1 + other + e2));
     // Added entries carry the type of the play they repeat.
-    const QString added = _set_playlist_entries(playlist("2", e1 + e2), 4, {"x", "y"}, {"STEM", "TRACK"});
+    const QString added = _set_playlist_entries(playlist("2", e1 + e2), 5, {"x", "y", "beatport://tracks/1"},
+                                                {PlayType::stem, PlayType::track, PlayType::streamed});
     EXPECT_TRUE(added.contains("<ENTRY><PRIMARYKEY TYPE=\"STEM\" KEY=\"x\">"));
     EXPECT_TRUE(added.contains("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"y\">"));
-    EXPECT_TRUE(added.contains("ENTRIES=\"4\""));
+    EXPECT_TRUE(added.contains("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"beatport://tracks/1\">"));
+    EXPECT_TRUE(added.contains("ENTRIES=\"5\""));
 }
 
 TEST(CollectionTags, RenamedFilesTakeTheFakeTitleAndArtist) {

@@ -61,4 +61,10 @@ ScopedEnv::~ScopedEnv() {
     else qunsetenv(name_);
 }
 
+FakePgrep::FakePgrep(const QByteArray& body) : path_env_("PATH", (dir_.path() + ":" + qgetenv("PATH")).toUtf8()) {
+    const QString file = dir_.filePath(QStringLiteral("pgrep"));
+    write_file(file, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 }  // namespace testsupport

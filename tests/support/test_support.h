@@ -38,4 +38,14 @@ private:
     QByteArray old_;
 };
 
+// Puts a fake `pgrep` running the shell script body first on PATH for one scope.
+class FakePgrep {
+public:
+    explicit FakePgrep(const QByteArray& body);
+
+private:
+    QTemporaryDir dir_;
+    ScopedEnv path_env_;
+};
+
 }  // namespace testsupport

@@ -79,6 +79,8 @@ void ArrowLabel::leaveEvent(QEvent*) {
 ArrowControl::ArrowControl(QWidget* parent, const QString& bg, bool keep_hold_on_release)
     : QFrame(parent), bg_(bg), keep_hold_on_release_(keep_hold_on_release) {
     set_background(this, bg);
+    _after.setParent(this);
+    _after.setObjectName(QStringLiteral("repeat_timer"));
     _after.setSingleShot(true);
     connect(&_after, &QTimer::timeout, this, [this] { _repeat(step_); });
 }

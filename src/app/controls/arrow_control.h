@@ -39,25 +39,24 @@ private:
 
 class ArrowControl : public QFrame {
     Q_OBJECT
-public:
+protected:
     using Step = std::function<void()>;
+
+    // keep_hold_on_release: the track count keeps its hold count until the next press.
+    ArrowControl(QWidget* parent, const QString& bg, bool keep_hold_on_release);
 
     // Builds an arrow that runs step under hold-to-repeat.
     ArrowLabel* _make_arrow(const QString& text, Step step);
 
+private:
     void _press(Step step);
     void _repeat(Step step);
     void _release();
 
-    // The pending repeat timer (inactive when none is pending) and the repeats since the press.
+    // The pending repeat ("repeat_timer", inactive when none is pending) and the repeats
+    // since the press.
     QTimer _after;
     int _hold_n = 0;
-
-protected:
-    // keep_hold_on_release: the track count keeps its hold count until the next press.
-    ArrowControl(QWidget* parent, const QString& bg, bool keep_hold_on_release);
-
-private:
     QString bg_;
     bool keep_hold_on_release_;
     Step step_;

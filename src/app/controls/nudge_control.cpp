@@ -15,8 +15,9 @@ NudgeControl::NudgeControl(QWidget* parent, BoundText& variable, const QString& 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    _prev = _make_arrow(QStringLiteral("<"), [this] { _dec(); });
+    ArrowLabel* prev = _make_arrow(QStringLiteral("<"), [this] { step_by(-1); });
     _lbl = new QLabel(_var.get(), this);
+    _lbl->setObjectName(QStringLiteral("nudge_value"));
     _lbl->setFont(mono_font(10));
     set_background(_lbl, bg);
     set_foreground(_lbl, ACCENT);
@@ -24,11 +25,11 @@ NudgeControl::NudgeControl(QWidget* parent, BoundText& variable, const QString& 
     // One character wide at least; a longer value widens the label rather than being cut.
     _lbl->setMinimumWidth(QFontMetrics(_lbl->font()).horizontalAdvance(QLatin1Char('0')));
     _var.observe(_lbl, [this] { _lbl->setText(_var.get()); });
-    _next = _make_arrow(QStringLiteral(">"), [this] { _inc(); });
+    ArrowLabel* next = _make_arrow(QStringLiteral(">"), [this] { step_by(+1); });
 
-    add_with_gaps(row, _prev, {0, 0, 2, 0});
+    add_with_gaps(row, prev, {0, 0, 2, 0});
     row->addWidget(_lbl);
-    add_with_gaps(row, _next, {2, 0, 0, 0});
+    add_with_gaps(row, next, {2, 0, 0, 0});
 }
 
 void NudgeControl::step_by(int delta) {
@@ -38,9 +39,5 @@ void NudgeControl::step_by(int delta) {
     if (!value) return;
     _var.set(QString::number(*value + delta));
 }
-
-void NudgeControl::_dec() { step_by(-1); }
-
-void NudgeControl::_inc() { step_by(+1); }
 
 }  // namespace quillory::ui

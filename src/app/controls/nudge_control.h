@@ -10,18 +10,14 @@ namespace quillory::ui {
 class NudgeControl : public ArrowControl {
     Q_OBJECT
 public:
+    // The value shows in the label "nudge_value" between the arrows.
     NudgeControl(QWidget* parent, BoundText& variable, const QString& bg = BG);
-
-    void _dec();
-    void _inc();
-
-    BoundText& _var;
-    ArrowLabel* _prev;
-    QLabel* _lbl;
-    ArrowLabel* _next;
 
 private:
     void step_by(int delta);
+
+    BoundText& _var;
+    QLabel* _lbl;
 };
 
 }  // namespace quillory::ui

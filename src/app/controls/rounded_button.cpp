@@ -1,13 +1,13 @@
 #include "app/controls/rounded_button.h"
 
 #include "app/desktop/fonts.h"
+#include "app/widget_style.h"
 #include "core/text/text.h"
 
 #include <QColor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cmath>
 
 namespace quillory::ui {
 
@@ -22,42 +22,35 @@ RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function
       _text(text),
       _cmd(std::move(command)),
       _font(style.font.value_or(ui_font(12))),
-      _radius(style.radius),
-      _enabled(style.state == QLatin1String("normal")) {
+      _radius(style.radius) {
     const qsizetype chars = style.char_width ? *style.char_width : text::length(text);
     _bw = int(chars * CHAR_W + 2 * style.padx);
     _bh = LINE_H + 2 * style.pady;
     setFixedSize(_bw, _bh);
-    // Tab reaches every button; a click leaves the focus where it was.
+    // Tab reaches every enabled button; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
     // The corners outside the rounded shape take the parent's colour.
     _canvas_bg = parent ? parent->palette().color(parent->backgroundRole()) : QColor(BG);
     _draw();
 }
 
-void RoundedButton::config(const QString& state) {
-    if (state == QLatin1String("disabled")) {
-        _enabled = false;
-        _draw();
-    } else if (state == QLatin1String("normal")) {
-        _enabled = true;
+// Qt keeps the pointer and the keys from a disabled widget; the look follows here.
+void RoundedButton::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange) {
+        _pressed = false;
+        _held_inside = false;
         _draw();
     }
-}
-
-QString RoundedButton::_mix(const QString& c1, const QString& c2, double t) {
-    const QColor a(c1), b(c2);
-    const auto channel = [t](int from, int to) { return int(std::trunc(from + (to - from) * t)); };
-    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()), channel(a.blue(), b.blue())).name();
+    QWidget::changeEvent(event);
 }
 
 // Disabled, fill and text sink toward the window's background, so that a button that
 // cannot be pressed never looks like one that can.
-QString RoundedButton::state_fill() const { return _enabled ? _bg : _mix(_bg, BG, 0.55); }
+QString RoundedButton::state_fill() const { return isEnabled() ? _bg : mix_colours(_bg, BG, 0.55); }
 
 void RoundedButton::_draw(const std::optional<QString>& fill) {
     _fill_now = fill.value_or(state_fill());
-    _text_now = _enabled ? _fg : _mix(_fg, state_fill(), 0.55);
+    _text_now = isEnabled() ? _fg : mix_colours(_fg, state_fill(), 0.55);
     update();
 }
 
@@ -87,20 +80,20 @@ void RoundedButton::paintEvent(QPaintEvent*) {
 }
 
 void RoundedButton::_on_press() {
-    if (!_enabled) return;
+    if (!isEnabled()) return;
     _pressed = true;
-    _draw(_mix(_bg, QStringLiteral("#000000"), 0.25));
+    _draw(mix_colours(_bg, PRESS_SHADE, 0.25));
 }
 
 void RoundedButton::_on_release() {
-    if (!_enabled || !_pressed) return;
+    if (!isEnabled() || !_pressed) return;
     _pressed = false;
     _draw();
     if (_cmd) _cmd();
 }
 
 void RoundedButton::_on_enter() {
-    if (_enabled) _draw(_hov_bg);
+    if (isEnabled()) _draw(_hov_bg);
 }
 
 void RoundedButton::_on_leave() {

@@ -1,7 +1,7 @@
 #pragma once
 // A push button painted by hand: rounded corners, its own fill, text and hover
-// colours, a darker pressed look, a dimmed disabled look and an accent focus ring. Tab
-// reaches it; Space and Return press it.
+// colours, a darker pressed look, a dimmed look while disabled (QWidget::setEnabled) and an
+// accent focus ring. Tab reaches it while enabled; Space and Return press it.
 
 #include "app/palette.h"
 
@@ -22,7 +22,6 @@ struct RoundedButtonStyle {
     int pady = 9;
     int radius = 8;
     std::optional<int> char_width;      // label length in code points when absent
-    QString state = QStringLiteral("normal");
 };
 
 class RoundedButton : public QWidget {
@@ -35,24 +34,8 @@ public:
     RoundedButton(QWidget* parent, const QString& text, std::function<void()> command,
                   const RoundedButtonStyle& style = {});
 
-    // "disabled" greys the button and ignores the pointer; "normal" enables it again.
-    // Any other state is ignored: label, colours and command are fixed at construction.
-    void config(const QString& state);
-    void configure(const QString& state) { config(state); }
-
-    // Blends two "#rrggbb" colours: each channel a + (b - a) * t, truncated.
-    static QString _mix(const QString& c1, const QString& c2, double t);
-
-    void _draw(const std::optional<QString>& fill = std::nullopt);
-    void _on_press();
-    void _on_release();
-    void _on_enter();
-    void _on_leave();
-
-    bool is_enabled() const { return _enabled; }
-    bool is_pressed() const { return _pressed; }
-
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -66,13 +49,17 @@ protected:
 
 private:
     QString state_fill() const;
+    void _draw(const std::optional<QString>& fill = std::nullopt);
+    void _on_press();
+    void _on_release();
+    void _on_enter();
+    void _on_leave();
 
     QString _bg, _fg, _hov_bg;
     QString _text;
     std::function<void()> _cmd;
     QFont _font;
     int _radius;
-    bool _enabled;
     bool _pressed = false;
     int _bw, _bh;
     QColor _canvas_bg;

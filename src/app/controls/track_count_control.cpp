@@ -31,7 +31,7 @@ TrackCountControl::TrackCountControl(QWidget* parent, BoundInt& variable, const 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    _prev_btn = _make_arrow(QStringLiteral("<"), [this] { _tc_dec(); });
+    ArrowLabel* prev = _make_arrow(QStringLiteral("<"), [this] { _tc_dec(); });
 
     _entry = new QLineEdit(QString::number(_var.get()), this);
     _entry->setFont(mono_font(10));
@@ -46,14 +46,15 @@ TrackCountControl::TrackCountControl(QWidget* parent, BoundInt& variable, const 
     connect(_entry, &QLineEdit::returnPressed, this, [this] { _commit(); });
     _entry->installEventFilter(this);
 
-    _next_btn = _make_arrow(QStringLiteral(">"), [this] { _tc_inc(); });
-    _current_lbl = small_label(this, QString(), bg, QStringLiteral("#444"));
+    ArrowLabel* next = _make_arrow(QStringLiteral(">"), [this] { _tc_inc(); });
+    _current_lbl = small_label(this, QString(), bg, FAINTER);
+    _current_lbl->setObjectName(QStringLiteral("count_now"));
 
-    add_with_gaps(row, _prev_btn, {0, 0, 1, 0});
+    add_with_gaps(row, prev, {0, 0, 1, 0});
     add_with_gaps(row, _entry, {0, 2, 0, 0});
-    add_with_gaps(row, _next_btn, {1, 0, 0, 0});
+    add_with_gaps(row, next, {1, 0, 0, 0});
     add_with_gaps(row, small_label(this, QStringLiteral("tracks"), bg, DIM), {2, 0, 0, 0});
-    add_with_gaps(row, small_label(this, QStringLiteral("now"), bg, QStringLiteral("#444")), {3, 0, 1, 0});
+    add_with_gaps(row, small_label(this, QStringLiteral("now"), bg, FAINTER), {3, 0, 1, 0});
     row->addWidget(_current_lbl);
 }
 

@@ -15,27 +15,25 @@ class TrackCountControl : public ArrowControl {
 public:
     TrackCountControl(QWidget* parent, BoundInt& variable, const QString& bg = BG);
 
+    // The entries of the loaded history, shown after "now" (the label "count_now").
     void set_current(qint64 n);
     // Empties the current count: the loaded history has no entries to show.
     void clear_current();
     // Commits what is typed first, so that a count not yet confirmed still counts.
     int get();
-    void _commit();
-
-    void _tc_dec();
-    void _tc_inc();
-
-    BoundInt& _var;
-    QLineEdit* _entry;
-    ArrowLabel* _prev_btn;
-    ArrowLabel* _next_btn;
-    QLabel* _current_lbl;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _commit();
+    void _tc_dec();
+    void _tc_inc();
     void store(int v);
+
+    BoundInt& _var;
+    QLineEdit* _entry;
+    QLabel* _current_lbl;
 };
 
 }  // namespace quillory::ui

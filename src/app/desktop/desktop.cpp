@@ -76,8 +76,6 @@ bool LexiconProbe::running() {
     return *answer_;
 }
 
-bool is_lexicon_running() { return LexiconProbe().running(); }
-
 namespace {
 
 // fromLocalFile keeps spaces and '#' in the path from changing the address.

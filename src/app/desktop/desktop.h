@@ -55,9 +55,6 @@ private:
     std::optional<QString> failure_;
 };
 
-// One probe, waited for at once.
-bool is_lexicon_running();
-
 // `open -a Sablewick <path>` on macOS; when that cannot start (and on other systems,
 // where there is no such launcher) the file's address opens in the default browser.
 // Whatever fails is told to warn.

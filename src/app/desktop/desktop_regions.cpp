@@ -67,8 +67,8 @@ QWidget* make_font_tip(QWidget* parent, Warn warn) {
     auto* tip = new FontTip(parent, std::move(warn));
     tip->setObjectName(QStringLiteral("font_tip"));
     QLabel* label = banner_label(tip, sans_font(QStringLiteral("Helvetica"), 10), 4);
-    show_banner(tip, label, QStringLiteral("#1A1A2A"),
-                QStringLiteral("tip: install Didact Gothic for best look — ") + FONT_TIP_ADDRESS, QStringLiteral("#6688AA"));
+    show_banner(tip, label, TIP_BG,
+                QStringLiteral("tip: install Didact Gothic for best look — ") + FONT_TIP_ADDRESS, TIP_TEXT);
     label->setCursor(Qt::PointingHandCursor);
     return tip;
 }
@@ -83,10 +83,10 @@ QFrame* make_lexicon_banner(QWidget* parent) {
 void show_lexicon_state(QFrame* banner, bool lexicon_running) {
     QLabel* label = banner->findChild<QLabel*>();
     if (lexicon_running)
-        show_banner(banner, label, QStringLiteral("#2A1A00"), QStringLiteral("⚠️  Lexicon is open — close it before generating!"),
+        show_banner(banner, label, LEXICON_OPEN_BG, QStringLiteral("⚠️  Lexicon is open — close it before generating!"),
                     WARN);
     else
-        show_banner(banner, label, QStringLiteral("#1A2A1A"), QStringLiteral("✓  Lexicon is closed — safe to generate"), GREEN);
+        show_banner(banner, label, LEXICON_CLOSED_BG, QStringLiteral("✓  Lexicon is closed — safe to generate"), GREEN);
 }
 
 QImage icon_image(const QString& folder) { return QImage(folder + QStringLiteral("/Quillory.png")); }

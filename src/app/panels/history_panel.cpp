@@ -70,7 +70,7 @@ QString clock(qint64 secs) {
 QLabel* small_label(QWidget* parent, const QString& text, bool bright = false) {
     auto* label = new QLabel(text, parent);
     label->setFont(ui_font(9));
-    set_foreground(label, bright ? QStringLiteral("#888") : QStringLiteral("#555"));
+    set_foreground(label, bright ? DIM : FAINT);
     label->setContentsMargins(0, 0, 0, 0);
     return label;
 }
@@ -78,7 +78,7 @@ QLabel* small_label(QWidget* parent, const QString& text, bool bright = false) {
 QLabel* dot(QWidget* parent) {
     auto* label = new QLabel(QStringLiteral("·"), parent);
     label->setFont(ui_font(9));
-    set_foreground(label, QStringLiteral("#3a3a3a"));
+    set_foreground(label, DOT);
     label->setContentsMargins(1, 0, 1, 0);
     return label;
 }
@@ -183,7 +183,7 @@ void HistoryPanel::build_timing_row(QVBoxLayout* column) {
     _current_start_lbl->setObjectName(QStringLiteral("current_start_label"));
     _current_start_lbl->setFont(ui_font(9));
     _current_start_lbl->setToolTip(QStringLiteral("↗ the mockup's first start time, with the start nudge"));
-    set_foreground(_current_start_lbl, QStringLiteral("#444"));
+    set_foreground(_current_start_lbl, FAINTER);
     add_with_gaps(row, _current_start_lbl, {2, 0, 0, 0});
 
     const std::tuple<QString, BoundText*, const char*, QString> nudges[] = {
@@ -208,7 +208,7 @@ void HistoryPanel::build_timing_row(QVBoxLayout* column) {
     _end_est_lbl->setObjectName(QStringLiteral("end_estimate_label"));
     _end_est_lbl->setFont(ui_font(9));
     _end_est_lbl->setToolTip(QStringLiteral("↘ the mockup's estimated end time, and how long it plays"));
-    set_foreground(_end_est_lbl, QStringLiteral("#444"));
+    set_foreground(_end_est_lbl, FAINTER);
     add_with_gaps(row, _end_est_lbl, {0, 0, 2, 0});
     row->addStretch(1);
 

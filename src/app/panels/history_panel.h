@@ -54,12 +54,8 @@ public slots:
     // Loads a history file into the panel. A file that is no .nml is refused with a warning;
     // one that cannot be read or holds no play history also unloads the previous one.
     void _set_nml(const QString& path);
-    // Loads the first local file of a drop, or the path its text names.
-    void _on_drop(const QMimeData& dropped);
     // Lets the user pick a history file, starting in folder.
     void _browse_nml(const QString& folder);
-    // Refreshes the start label and the end estimate label.
-    void _update_end_estimate();
 
 signals:
     void log(const QString& message, quillory::LogTag tag);
@@ -83,6 +79,10 @@ private:
     void _show_drag(const std::optional<QString>& path, bool history);
     // The path a drop names: its first local file, or the path its text names.
     static QString dropped_path(const QMimeData& dropped);
+    // Loads the first local file of a drop, or the path its text names.
+    void _on_drop(const QMimeData& dropped);
+    // Refreshes the start label and the end estimate label.
+    void _update_end_estimate();
 
     LoadedHistory _loaded;
     QFrame* _drop_frame = nullptr;

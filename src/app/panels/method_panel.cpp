@@ -101,10 +101,7 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
         radio->setToolTip(text.tip);
         radio->setAutoExclusive(false);  // the bound value decides which one is on
         radio->setChecked(method.get() == value);
-        connect(radio, &QRadioButton::clicked, this, [this, value] {
-            method.set(value);
-            _on_method_change();
-        });
+        connect(radio, &QRadioButton::clicked, this, [this, value] { method.set(value); });
         method.observe(radio, [this, radio, value] { radio->setChecked(method.get() == value); });
         add_with_gaps(column, radio, {0, 1, 0, 1});
     }
@@ -126,10 +123,13 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
         if (field->text() != custom_txt.get()) field->setText(custom_txt.get());
     });
     add_with_gaps(row, field, {22, 0, 4, 0});
-    row->addWidget(make_button(custom_row, QStringLiteral("Browse…"), [this] { _browse_txt(); }));
+    RoundedButton* browse = make_button(custom_row, QStringLiteral("Browse…"), [this] { _browse_txt(); });
+    browse->setObjectName(QStringLiteral("browse_txt_btn"));
+    row->addWidget(browse);
     row->addStretch(1);
     add_with_gaps(column, custom_row, {0, 2, 0, 0});
     custom_row->hide();
+    method.observe(custom_row, [this] { _on_method_change(); });
 
     add_region(regions, list, 16, 2, 5);
 }
@@ -149,7 +149,7 @@ void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
     row->setSpacing(0);
     row->addWidget(plain_label(header, QStringLiteral("💥  chaos boosters"), 11, DIM));
     add_with_gaps(row, plain_label(header, QStringLiteral("stack on top of any method above"), 10,
-                                   QStringLiteral("#555555")), {8, 0, 0, 0});
+                                   FAINT), {8, 0, 0, 0});
     row->addStretch(1);
     add_region(regions, header, 16, 0, 4);
 
@@ -192,8 +192,18 @@ void MethodPanel::build_command_buttons(QVBoxLayout* regions) {
 }
 
 void MethodPanel::set_running(bool running) {
-    for (RoundedButton* b : {gen_btn, clean_btn, preview_btn})
-        b->config(running ? QStringLiteral("disabled") : QStringLiteral("normal"));
+    for (RoundedButton* b : {gen_btn, clean_btn, preview_btn}) {
+        // Qt would move the focus of a button it disables on to the next control.
+        if (running && b->hasFocus()) {
+            _focus_back = b;
+            setFocus(Qt::OtherFocusReason);
+        }
+        b->setEnabled(!running);
+    }
+    if (!running && _focus_back) {
+        if (hasFocus()) _focus_back->setFocus(Qt::OtherFocusReason);
+        _focus_back = nullptr;
+    }
 }
 
 }  // namespace quillory::ui

@@ -7,11 +7,12 @@
 #include "core/names/name_method.h"
 
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QWidget>
 
 namespace quillory::ui {
 
-// Object name "method_panel". Named children: "custom_row", and the command buttons
+// Object name "method_panel". Named children: "custom_row" with "browse_txt_btn", and the command buttons
 // "preview_btn", "gen_btn" and "clean_btn".
 class MethodPanel : public QWidget {
     Q_OBJECT
@@ -25,11 +26,8 @@ public:
     BoundBool post_scramble{false};
 
 public slots:
-    // The custom list row is shown only for the custom list.
-    void _on_method_change();
-    // Lets the user pick the custom list.
-    void _browse_txt();
-    // Disables the three command buttons while a job runs.
+    // Disables the three command buttons while a job runs. The focus on one of them stays
+    // with the panel meanwhile, where no key runs a command, and returns to it after.
     void set_running(bool running);
 
 signals:
@@ -38,6 +36,10 @@ signals:
     void cleanup_clicked();
 
 private:
+    // The custom list row is shown only for the custom list.
+    void _on_method_change();
+    // Lets the user pick the custom list ("browse_txt_btn").
+    void _browse_txt();
     void build_method_list(QVBoxLayout* column);
     void build_chaos_boosters(QVBoxLayout* column);
     void build_command_buttons(QVBoxLayout* column);
@@ -46,6 +48,7 @@ private:
     RoundedButton* preview_btn = nullptr;
     RoundedButton* gen_btn = nullptr;
     RoundedButton* clean_btn = nullptr;
+    QPointer<RoundedButton> _focus_back;
 };
 
 }  // namespace quillory::ui

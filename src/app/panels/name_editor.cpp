@@ -33,8 +33,8 @@ NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
     clear->setFont(ui_font(9));
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
-    clear->setStyleSheet(QStringLiteral("QPushButton { color: #555; background: %1; border: none; padding: 0 2px; }")
-                             .arg(BG2));
+    clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; padding: 0 2px; }")
+                             .arg(FAINT, BG2));
     connect(clear, &QPushButton::clicked, this, &NameEditor::_clear_editor);
     add_with_gaps(header, clear, {4, 0, 0, 0});
     column->addLayout(header);

@@ -56,7 +56,7 @@ OutputPane::OutputPane(QWidget* parent) : QFrame(parent) {
     small.pady = 0;
     small.radius = 4;
     _cancel_btn = new RoundedButton(this, QStringLiteral("cancel"), [this] {
-        _cancel_btn->config(QStringLiteral("disabled"));  // once is enough
+        _cancel_btn->setEnabled(false);  // once is enough
         emit cancel_clicked();
     }, small);
     _cancel_btn->setObjectName(QStringLiteral("cancel_btn"));
@@ -100,7 +100,7 @@ void OutputPane::_log(const QString& message, LogTag tag) {
     _asking_text = message;
     _waited.start();
     _seconds.start();
-    _cancel_btn->config(QStringLiteral("normal"));
+    _cancel_btn->setEnabled(true);
     _cancel_btn->show();
 }
 

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
+#include <ranges>
+#include <utility>
 
 namespace quillory {
 
@@ -114,13 +116,13 @@ QString read_history_file(const QString& path) { return read_text_lf(path); }
 namespace {
 
 constexpr QStringView PLAY_HEAD = u"<ENTRY><PRIMARYKEY TYPE=\"";
-constexpr QStringView PLAY_TYPES[] = {u"TRACK", u"STEM"};
+constexpr std::pair<QStringView, PlayType> PLAY_TYPES[] = {{u"TRACK", PlayType::track}, {u"STEM", PlayType::stem}};
 constexpr QStringView PLAY_KEY = u"\" KEY=\"";
 
 // The type of a play whose entry starts at text[at], and where its key begins.
 std::optional<std::pair<QStringView, qsizetype>> play_at(QStringView text, qsizetype at) {
     const qsizetype type_start = at + PLAY_HEAD.size();
-    for (const QStringView type : PLAY_TYPES) {
+    for (const QStringView type : PLAY_TYPES | std::views::keys) {
         if (text.mid(type_start).startsWith(type) && text.mid(type_start + type.size()).startsWith(PLAY_KEY))
             return std::pair{type, type_start + type.size() + PLAY_KEY.size()};
     }
@@ -128,6 +130,16 @@ std::optional<std::pair<QStringView, qsizetype>> play_at(QStringView text, qsize
 }
 
 }  // namespace
+
+QString play_type_text(PlayType type) { return type == PlayType::stem ? QStringLiteral("STEM") : QStringLiteral("TRACK"); }
+
+std::optional<PlayType> play_type(QStringView type, QStringView key) {
+    for (const auto& [text, kind] : PLAY_TYPES) {
+        if (type != text) continue;
+        return kind == PlayType::track && TraktorKey::is_address(key) ? PlayType::streamed : kind;
+    }
+    return std::nullopt;
+}
 
 QList<PlayView> history_plays(QStringView content, int n) {
     QList<PlayView> plays;
@@ -147,7 +159,8 @@ QList<PlayView> history_plays(QStringView content, int n) {
             from = at + 1;
             continue;
         }
-        plays.append({play->first, content.sliced(start, quote - start)});
+        const QStringView key = content.sliced(start, quote - start);
+        plays.append({*play_type(play->first, key), key});
         from = quote + 1;
     }
     return plays;
@@ -159,7 +172,7 @@ QList<HistoryTrack> get_history_tracks(QStringView content, int n) {
     for (const PlayView& play : history_plays(content, n)) {
         TraktorKey key(play.key.toString());
         streamed = streamed || key.is_streamed();
-        tracks.append({key.display_name(), key.file_name().toString(), std::move(key), play.type.toString()});
+        tracks.append({key.display_name(), key.file_name().toString(), std::move(key), play.type});
     }
     if (!streamed) return tracks;
     // A streamed track has no file name to show: its collection entry names it.

@@ -14,12 +14,21 @@ namespace quillory {
 // Pass as n to get_history_tracks to mean "all tracks".
 inline constexpr int ALL_TRACKS = 9999;
 
+// The kind of a play. Its text, the primary key's TYPE, is read and written only here and in
+// the playlist rewrite: "STEM" for a stem file, "TRACK" for a track file and for a track
+// streamed from a service (its key a web address).
+enum class PlayType { track, stem, streamed };
+// The TYPE a play of that kind is written with.
+QString play_type_text(PlayType type);
+// The kind of the play whose primary key reads TYPE="type" KEY="key"; none for another TYPE.
+std::optional<PlayType> play_type(QStringView type, QStringView key);
+
 // A play: a playlist entry whose primary key is of type "TRACK" or "STEM" (a stem file).
 struct HistoryTrack {
     QString name;      // the key's display name; a streamed track's from its collection entry
     QString filename;  // last piece of the key
     TraktorKey key;    // KEY attribute as written
-    QString type;      // "TRACK" or "STEM", as the primary key says
+    PlayType type = PlayType::track;
 };
 
 // Stretch [start, end) of a text, in UTF-16 indexes.
@@ -39,7 +48,7 @@ QString read_history_file(const QString& path);
 QList<HistoryTrack> get_history_tracks(QStringView content, int n);
 // The same plays as views into content, for scans that need no names.
 struct PlayView {
-    QStringView type;  // "TRACK" or "STEM"
+    PlayType type;
     QStringView key;
 };
 QList<PlayView> history_plays(QStringView content, int n);

@@ -253,7 +253,7 @@ QString synthetic_entry(const QString& key, const QString& type, qint64 deck, qi
 }
 
 QString synthetic_entries(QStringView section, const QList<TextSpan>& entries, const QStringList& extra_keys,
-                          const QStringList& extra_types) {
+                          const QList<PlayType>& extra_types) {
     const QList<qint64> starts = start_times(section);
     const QList<double> lengths = durations(section);
     const qint64 average = lengths.isEmpty() ? 210 : average_duration(lengths);
@@ -270,7 +270,7 @@ QString synthetic_entries(QStringView section, const QList<TextSpan>& entries, c
     for (qsizetype i = 0; i < extra_keys.size(); ++i) {
         time = shift_time(time, average);
         deck = 1 - deck;
-        const QString type = i < extra_types.size() ? extra_types.at(i) : QStringLiteral("TRACK");
+        const QString type = play_type_text(i < extra_types.size() ? extra_types.at(i) : PlayType::track);
         added += synthetic_entry(extra_keys.at(i), type, deck, average, date, time);
     }
     return added;
@@ -369,7 +369,7 @@ QString rename_tracks(const QString& content, const QList<TrackRename>& renames)
 }
 
 QString _set_playlist_entries(const QString& content, int n, const QStringList& extra_keys,
-                              const QStringList& extra_types) {
+                              const QList<PlayType>& extra_types) {
     const std::optional<TextSpan> span = playlist_section(content);
     if (!span) return content;
     n = std::max(n, 0);

@@ -31,11 +31,11 @@ struct TrackRename {
 QString rename_tracks(const QString& content, const QList<TrackRename>& renames);
 
 // The playlist cut to n plays, or lengthened by one synthetic entry per extra key (of the
-// primary key type at the same index of extra_types, "TRACK" when absent), and its ENTRIES
+// play type at the same index of extra_types, a track when absent), and its ENTRIES
 // count set to the entries it then holds. Throws Failure when entries are to be added after
 // an entry without a deck, or a duration is no number.
 QString _set_playlist_entries(const QString& content, int n, const QStringList& extra_keys,
-                              const QStringList& extra_types = {});
+                              const QList<PlayType>& extra_types = {});
 
 // An attribute of a collection entry's ALBUM or INFO tag.
 struct TagAttribute {

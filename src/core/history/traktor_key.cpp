@@ -62,7 +62,7 @@ bool trims_to_itself(QStringView prefix) {
 }  // namespace
 
 TraktorKey::TraktorKey(QString written) : text_(std::move(written)) {
-    streamed_ = QStringView(text_).contains(u"://");
+    streamed_ = is_address(text_);
     const qsizetype sep = text_.lastIndexOf(SEPARATOR);
     pieces_ = !streamed_ && sep >= 0;
     file_start_ = pieces_ ? sep + SEPARATOR.size() : text_.lastIndexOf(QLatin1Char('/')) + 1;

@@ -19,6 +19,8 @@ public:
     // A web address: the service plays it, there is no file behind it. No file key holds
     // "://", as no piece of a path can hold a "/".
     bool is_streamed() const { return streamed_; }
+    // Whether key text, as written, is a web address.
+    static bool is_address(QStringView written) { return written.contains(u"://"); }
 
     // The last piece, escapes kept: after the last "/:", else after the last "/", else the
     // whole key.

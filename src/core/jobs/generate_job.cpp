@@ -156,7 +156,8 @@ struct MockupFile {
 struct Links {
     QList<TrackRename> renames;  // the history's own plays
     QHash<QString, QString> tag_names;  // key -> fake name of its first play
-    QStringList extra_keys, extra_types;  // the plays past the history's end
+    QStringList extra_keys;  // the plays past the history's end, and their types
+    QList<PlayType> extra_types;
     QSet<QString> played_keys;
     // Plain keys of the plays whose file the collection lists: the mockup must list them too.
     QSet<QString> listed_keys;
@@ -365,6 +366,25 @@ void report(const QString& mockup_path, const Source& source, qsizetype n, const
 }
 
 }  // namespace
+
+GenerateRequest generate_request(const PreviewRequest& names, const MockupChoices& mockup) {
+    GenerateRequest request;
+    request.nml_path = names.nml_path;
+    request.method = names.method;
+    request.custom_txt = names.custom_txt;
+    request.n_tracks = names.n_tracks;
+    request.post_cross = names.post_cross;
+    request.post_scramble = names.post_scramble;
+    request.cancel = names.cancel;
+    request.editor_names = mockup.editor_names;
+    request.start_nudge_secs = mockup.start_nudge_secs;
+    request.end_nudge_secs = mockup.end_nudge_secs;
+    request.clean_first = mockup.clean_first;
+    if (mockup.date)
+        request.fake_prefix =
+            fake_prefix(mockup.date->year, mockup.date->month, mockup.date->day, QFileInfo(names.nml_path).fileName());
+    return request;
+}
 
 QString sidecar_path_for(const QString& mockup_path) {
     static const QString nml = QStringLiteral(".nml");

@@ -3,7 +3,9 @@
 // re-counted playlist, the mockup file and its sidecar of fake names.
 
 #include "core/cancel.h"
+#include "core/history/mockup_date.h"
 #include "core/jobs/job_channel.h"
+#include "core/jobs/preview_job.h"
 #include "core/names/name_method.h"
 
 #include <QString>
@@ -24,6 +26,18 @@ struct GenerateRequest {
     bool clean_first = false;  // the links and mockup files of earlier runs go first
     Cancel cancel{};  // stops a request to an AI service
 };
+
+// What a generation adds to a preview's choices, as the window and the command line gather it.
+struct MockupChoices {
+    std::optional<QStringList> editor_names;  // the names as edited after a preview
+    std::optional<MockupDate> date;           // absent: the mockup keeps its source's date
+    qint64 start_nudge_secs = 0, end_nudge_secs = 0;
+    bool clean_first = false;  // the links and mockup files of earlier runs go first
+};
+
+// The request of a generation whose names come as names would make them for a preview;
+// the date becomes the prefix of the mockup's file name.
+GenerateRequest generate_request(const PreviewRequest& names, const MockupChoices& mockup);
 
 // The sidecar file of a mockup: the final ".nml" of the file name (any case) becomes
 // ".fakenames.txt". A name without that extension gets ".fakenames.txt" appended, so the

@@ -20,8 +20,6 @@ namespace {
 // Problem lines beyond this many are only counted.
 constexpr qsizetype SHOWN_PROBLEMS = 5;
 
-bool is_play_type(QStringView type) { return type == u"TRACK" || type == u"STEM"; }
-
 // A file's key leads to a link that plays when the link is there and its target too.
 bool link_plays(const TraktorKey& key) {
     const std::optional<QString> path = key.music_file_path();
@@ -62,7 +60,8 @@ public:
         } else if (playlist_ && name == u"ENTRY") {
             ++playlist_->held;
             ++check_.entries;
-        } else if (playlist_ && name == u"PRIMARYKEY" && is_play_type(attrs.value(QLatin1String("TYPE")))) {
+        } else if (playlist_ && name == u"PRIMARYKEY" &&
+                   play_type(attrs.value(QLatin1String("TYPE")), attrs.value(QLatin1String("KEY")))) {
             const QString key = attrs.value(QLatin1String("KEY")).toString();
             const Play& play = play_of(key);
             if (play.streamed) ++check_.streamed;
