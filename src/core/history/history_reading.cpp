@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
-#include <ranges>
 #include <utility>
 
 namespace quillory {
@@ -122,7 +121,7 @@ constexpr QStringView PLAY_KEY = u"\" KEY=\"";
 // The type of a play whose entry starts at text[at], and where its key begins.
 std::optional<std::pair<QStringView, qsizetype>> play_at(QStringView text, qsizetype at) {
     const qsizetype type_start = at + PLAY_HEAD.size();
-    for (const QStringView type : PLAY_TYPES | std::views::keys) {
+    for (const auto& [type, kind] : PLAY_TYPES) {
         if (text.mid(type_start).startsWith(type) && text.mid(type_start + type.size()).startsWith(PLAY_KEY))
             return std::pair{type, type_start + type.size() + PLAY_KEY.size()};
     }
