@@ -78,6 +78,26 @@ TEST_F(MockupCheckTest, EachProblemIsNamedAndTheRestCounted) {
     EXPECT_EQ(lines[5], std::pair(QString("⚠ mockup check: … and 4 more"), LogTag::warn));
 }
 
+// A link sits beside its real file, so the key's folders are the real ones: a folder that
+// shows a real text is named once, at its first play, after the names.
+TEST_F(MockupCheckTest, AFolderThatShowsARealTextIsNamedOnce) {
+    write_file(root + "/V/Real Artist/Best/Real & Song.mp3", "audio");
+    ASSERT_TRUE(QFile::link(root + "/V/Real Artist/Best/Real & Song.mp3", root + "/V/Real Artist/Best/Fake.mp3"));
+    write_file(root + "/V/Real Artistry/Fake.mp3", "audio");  // a longer word: no real text
+    const QString entry = "<ENTRY TITLE=\"Fake\" ARTIST=\"Fake\"><LOCATION DIR=\"/:Real Artist/:Best/:\" FILE=\"Fake.mp3\" "
+                          "VOLUME=\"V\"></LOCATION></ENTRY>";
+    write_file(path, mockup(entry, "4",
+                            {"V/:M/:Fake &amp; Song.mp3", "V/:Real Artist/:Best/:Fake.mp3", "V/:Real Artist/:Best/:Fake.mp3",
+                             "V/:Real Artistry/:Fake.mp3"})
+                         .toUtf8());
+    write_file(sidecar, "Fake & Song\nFake\nFake\nFake");
+    const MockupCheck check = check_mockup(path, sidecar, real);
+    EXPECT_EQ(check.problems, QStringList{"entry 4 cannot be played: V/:Real Artistry/:Fake.mp3"} +
+                                  QStringList{"the folder of name 2 shows the real “Real Artist”"});
+    EXPECT_EQ(mockup_check_lines(check).last(),
+              std::pair(QString("⚠ mockup check: the folder of name 2 shows the real “Real Artist”"), LogTag::warn));
+}
+
 TEST_F(MockupCheckTest, AMockupThatIsNotWellFormedSaysSoFirst) {
     write_file(path, mockup("", "1", {"V/:M/:Fake & Song.mp3"}).toUtf8());  // a raw "&"
     const MockupCheck check = check_mockup(path, sidecar, real);

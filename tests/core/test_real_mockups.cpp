@@ -124,6 +124,29 @@ QString path_of(const QString& root, const QString& key) {
     return root + "/" + pieces.join('/');
 }
 
+QStringList identifying_texts(const Read& source);
+QStringList real_texts_in(const QStringList& real, const QStringList& shown);
+
+// The volume and folders of each played file's key: a link sits beside its real file, so
+// these are the real folders.
+QStringList folder_texts(const Read& mockup) {
+    QStringList folders;
+    for (const Play& p : mockup.plays)
+        if (!is_address(p.key)) folders.append(p.key.left(p.key.lastIndexOf("/:")));
+    return folders;
+}
+
+// The self-check's verdict: ok_line exactly when no folder of a played file shows a real
+// text of the set, else a warning that names the folder. True when a folder shows one.
+bool expect_check_verdict(const jobtest::JobOutput& out, const QString& ok_line, const QStringList& real,
+                          const Read& mockup) {
+    const bool folders_show = !real_texts_in(real, folder_texts(mockup)).isEmpty();
+    EXPECT_EQ(out.logged("ok", ok_line), !folders_show) << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(out.logged_start("warn", "⚠ mockup check: the folder of name "), folders_show)
+        << ::testing::PrintToString(out.lines);
+    return folders_show;
+}
+
 // The real Traktor histories beside the repository; none when they are absent.
 QStringList real_histories() {
     const QString dir = testsupport::shared_fixture_dir("traktor");
@@ -164,11 +187,15 @@ void check_mockup_of(const QString& source_path, bool cut) {
     int streamed = 0;
     for (int i = 0; i < n; ++i) streamed += is_address(source.plays.at(i % actual).key);
     const QString entries = streamed ? QStringLiteral("%1 entries (%2 streamed)").arg(n).arg(streamed) : QStringLiteral("%1 entries").arg(n);
-    EXPECT_TRUE(out.logged("ok", QStringLiteral("✓ mockup checked: %1, all playable, no real names").arg(entries)))
-        << ::testing::PrintToString(out.lines);
-    for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
-
     const Read mockup = read_xml(read_file(mockup_path));
+    expect_check_verdict(out, QStringLiteral("✓ mockup checked: %1, all playable, no real names").arg(entries),
+                         identifying_texts(source), mockup);
+    // Nothing else warns: every entry plays, and the names and tags show nothing real.
+    for (const std::string& l : out.lines)
+        if (l.rfind("warn|", 0) == 0) {
+            EXPECT_EQ(l.rfind("warn|⚠ mockup check: the folder of name ", 0), 0u) << l;
+        }
+
     ASSERT_EQ(mockup.plays.size(), n);
     EXPECT_EQ(mockup.playlist_entries, n);
     EXPECT_EQ(mockup.entries_attribute, n);
@@ -334,8 +361,8 @@ struct Method {
 
 // What a new user gets first (the default method without a key falls back to the swap rules),
 // and every local method that does not remix the real names: at the history's length, cut to
-// three and lengthened to 500, no real text of the set is left in the mockup or its sidecar,
-// and the self-check says so.
+// three and lengthened to 500, no real text of the set is left in the names and tags of the
+// mockup or its sidecar; the self-check says so, unless a real folder shows one.
 TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
     const QStringList files = real_histories();
     if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
@@ -347,6 +374,7 @@ TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
     for (int i = 1; i <= 40; ++i) list += QStringLiteral("Nobody %1 - Nothing At All %1\n").arg(i).toUtf8();
     write_file(clean_list, list);
 
+    int folders_shown = 0;
     for (const QString& file : files) {
         for (const Method& m : {Method{NameMethod::claude, "claude without a key"}, Method{NameMethod::auto_generate, "auto"},
                                 Method{NameMethod::txt_default, "txt_default"}, Method{NameMethod::txt_custom, "clean txt_custom"}}) {
@@ -365,8 +393,9 @@ TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
                 const jobtest::JobOutput out = jobtest::generate(request);
                 ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
                 const QString mockup_path = std::get<QString>(out.result);
-                EXPECT_TRUE(out.logged("ok", QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n)))
-                    << ::testing::PrintToString(out.lines);
+                folders_shown += expect_check_verdict(
+                    out, QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n), real,
+                    read_xml(read_file(mockup_path)));
 
                 const QStringList shown = shown_texts(mockup_path);
                 ASSERT_GE(shown.size(), n);
@@ -378,6 +407,8 @@ TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
             }
         }
     }
+    // One real history plays files from a folder named after their artist: the check says so.
+    EXPECT_GT(folders_shown, 0);
 }
 
 // The remixes reuse the real artists and titles by design: whenever a name shows a real text
@@ -408,9 +439,17 @@ TEST(RealMockups, ARemixOfTheRealNamesIsReportedWhereItShowsThem) {
             request.n_tracks = int(set.source.plays.size());
             const jobtest::JobOutput out = jobtest::generate(request);
             ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-            const bool shown_in_mockup = !real_texts_in(real, shown_texts(std::get<QString>(out.result))).isEmpty();
+            const QString& mockup_path = std::get<QString>(out.result);
+            const bool shown_in_mockup = !real_texts_in(real, shown_texts(mockup_path)).isEmpty();
+            const bool folders_show = !real_texts_in(real, folder_texts(read_xml(read_file(mockup_path)))).isEmpty();
             EXPECT_EQ(out.logged_start("warn", "⚠ mockup check: name "), shown_in_mockup) << ::testing::PrintToString(out.lines);
-            EXPECT_EQ(out.logged_start("ok", "✓ mockup checked: "), !shown_in_mockup) << ::testing::PrintToString(out.lines);
+            // Folders come after the names, past the five lines shown when names show much.
+            if (!shown_in_mockup) {
+                EXPECT_EQ(out.logged_start("warn", "⚠ mockup check: the folder of name "), folders_show)
+                    << ::testing::PrintToString(out.lines);
+            }
+            EXPECT_EQ(out.logged_start("ok", "✓ mockup checked: "), !shown_in_mockup && !folders_show)
+                << ::testing::PrintToString(out.lines);
             reported += shown_in_preview + shown_in_mockup;
         }
     }

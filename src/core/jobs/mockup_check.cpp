@@ -72,6 +72,14 @@ public:
             if (!first_play_.contains(key)) first_play_.insert(key, plays_);
             // A streamed track keeps its address, which names no file.
             for (const QString& real : real_.found_in(play.file_name)) shows(plays_, real);
+            // The link sits beside the real file, so its folders are the real ones: said once
+            // per folder, at its first play.
+            if (!play.folder.isEmpty() && !folders_seen_.contains(play.folder)) {
+                folders_seen_.insert(play.folder);
+                for (const QString& real : real_.found_in(play.folder))
+                    folder_problems_.append(
+                        QStringLiteral("the folder of name %1 shows the real “%2”").arg(plays_).arg(real));
+            }
         } else if (in_collection_ && name == u"ENTRY") {
             entry_ = CollectionTexts{++collection_entries_, {}, {}};
             for (const QLatin1String attribute : {QLatin1String("TITLE"), QLatin1String("ARTIST")})
@@ -128,6 +136,8 @@ public:
         for (auto it = shown_.cbegin(); it != shown_.cend(); ++it)
             for (const QString& real : it.value())
                 check_.problems.append(QStringLiteral("name %1 shows the real “%2”").arg(it.key()).arg(real));
+        // Last: a name can be edited, a folder only moved.
+        check_.problems += folder_problems_;
     }
 
 private:
@@ -136,6 +146,7 @@ private:
         bool streamed = false;
         bool plays = false;
         QString file_name;  // decoded; none for an address, which the mockup keeps
+        QString folder;     // volume and folders, decoded; none for an address
     };
 
     const Play& play_of(const QString& key) {
@@ -149,6 +160,7 @@ private:
         } else {
             play.plays = link_plays(written);
             play.file_name = xml_unescape(written.file_name());
+            play.folder = xml_unescape(QStringView(written.text()).chopped(written.file_name().size()));
         }
         return *keys_.insert(key, play);
     }
@@ -180,6 +192,8 @@ private:
     std::optional<CollectionTexts> entry_;
     QList<CollectionTexts> collection_found_;
     QMap<qsizetype, QStringList> shown_;  // name number -> the real texts it shows
+    QSet<QString> folders_seen_;
+    QStringList folder_problems_;
     bool in_collection_ = false;
     bool has_collection_ = false;
     QSet<QString> located_keys_;                         // VOLUME + DIR + FILE of each collection entry
