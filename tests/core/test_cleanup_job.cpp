@@ -235,6 +235,27 @@ TEST_F(CleanupTree, CleanBeforeGenerateSaysWhatItRemovedWithTags) {
                                                line("ok", "no symlinks found.")}));
 }
 
+TEST_F(CleanupTree, CleanBeforeGenerateWarnsOfLinksItCouldNotRemove) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may remove any link";
+    add_track("A", "a.mp3", "fake a.mp3");
+    add_track("B", "b.mp3", "fake b.mp3");
+    const QString nml = history("history_1.nml");
+    write_file(nml, testsupport::history_of({key("A", "a.mp3"), key("B", "b.mp3")}).bytes());
+    write_file(history("mockup_history_1.nml"), "made by an earlier run");
+    QFile::setPermissions(music("B"), QFile::ReadOwner | QFile::ExeOwner);  // as on a read-only volume
+
+    std::vector<std::string> lines;
+    const LogFn log = [&lines](const QString& message, LogTag tag) { lines.push_back(line(log_tag_text(tag), message)); };
+    clean_before_generate(nml, log);
+    QFile::setPermissions(music("B"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         line("section", "scanning for existing symlinks…"),
+                         line("warn", "⚠ removed 1 of 2 symlink(s) from music folders; the others could not be removed.")}));
+    EXPECT_FALSE(is_link(music("A") + "/fake a.mp3"));
+    EXPECT_TRUE(is_link(music("B") + "/fake b.mp3"));
+    EXPECT_EQ(QDir(disk.history_dir()).entryList(QDir::Files), QStringList{"history_1.nml"});
+}
+
 TEST_F(CleanupTree, AnUnlistableDirectoryEmptiesTheScanOfOneFile) {
     if (geteuid() == 0) GTEST_SKIP() << "root may list any directory";
     add_track("A", "a.mp3", "fake a.mp3");

@@ -24,11 +24,17 @@ HistoryFolderFiles history_folder_files(const QString& folder) {
 void clean_before_generate(const QString& nml_path, const LogFn& log) {
     log(QStringLiteral("scanning for existing symlinks…"), LogTag::section);
     const QStringList links = find_all_symlinks_in_nml_dirs(nml_path);
-    if (links.isEmpty())
+    if (links.isEmpty()) {
         log(QStringLiteral("no symlinks found."), LogTag::ok);
-    else
-        log(QStringLiteral("✓ removed %1 symlink(s) from music folders.").arg(remove_symlinks(links)),
-            LogTag::ok);
+    } else if (const int removed = remove_symlinks(links); removed == links.size()) {
+        log(QStringLiteral("✓ removed %1 symlink(s) from music folders.").arg(removed), LogTag::ok);
+    } else {
+        // A folder that refuses (a read-only volume) keeps its links: no tick for that.
+        log(QStringLiteral("⚠ removed %1 of %2 symlink(s) from music folders; the others could not be removed.")
+                .arg(removed)
+                .arg(links.size()),
+            LogTag::warn);
+    }
 
     const HistoryFolderFiles files = history_folder_files(QFileInfo(nml_path).absolutePath());
     for (const QString& path : files.mockups + files.sidecars) {
