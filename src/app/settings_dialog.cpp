@@ -1,6 +1,5 @@
 #include "app/settings_dialog.h"
 
-#include "app/app.h"
 #include "app/controls/rounded_button.h"
 #include "app/desktop/fonts.h"
 #include "app/palette.h"
