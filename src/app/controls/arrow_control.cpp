@@ -76,8 +76,7 @@ void ArrowLabel::leaveEvent(QEvent*) {
     if (!hasFocus()) set_foreground(this, DIM);
 }
 
-ArrowControl::ArrowControl(QWidget* parent, const QString& bg, bool keep_hold_on_release)
-    : QFrame(parent), bg_(bg), keep_hold_on_release_(keep_hold_on_release) {
+ArrowControl::ArrowControl(QWidget* parent, const QString& bg) : QFrame(parent), bg_(bg) {
     set_background(this, bg);
     _after.setParent(this);
     _after.setObjectName(QStringLiteral("repeat_timer"));
@@ -104,7 +103,6 @@ void ArrowControl::_repeat(Step step) {
 
 void ArrowControl::_release() {
     _after.stop();
-    if (!keep_hold_on_release_) _hold_n = 0;
 }
 
 }  // namespace quillory::ui

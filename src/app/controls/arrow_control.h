@@ -42,8 +42,7 @@ class ArrowControl : public QFrame {
 protected:
     using Step = std::function<void()>;
 
-    // keep_hold_on_release: the track count keeps its hold count until the next press.
-    ArrowControl(QWidget* parent, const QString& bg, bool keep_hold_on_release);
+    ArrowControl(QWidget* parent, const QString& bg);
 
     // Builds an arrow that runs step under hold-to-repeat.
     ArrowLabel* _make_arrow(const QString& text, Step step);
@@ -58,7 +57,6 @@ private:
     QTimer _after;
     int _hold_n = 0;
     QString bg_;
-    bool keep_hold_on_release_;
     Step step_;
 };
 

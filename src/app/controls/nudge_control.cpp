@@ -10,7 +10,7 @@
 namespace quillory::ui {
 
 NudgeControl::NudgeControl(QWidget* parent, BoundText& variable, const QString& bg)
-    : ArrowControl(parent, bg, false), _var(variable) {
+    : ArrowControl(parent, bg), _var(variable) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -26,7 +26,7 @@ QLabel* small_label(QWidget* parent, const QString& text, const QString& bg, con
 }  // namespace
 
 TrackCountControl::TrackCountControl(QWidget* parent, BoundInt& variable, const QString& bg)
-    : ArrowControl(parent, bg, true), _var(variable) {
+    : ArrowControl(parent, bg), _var(variable) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
