@@ -18,9 +18,15 @@ if ! runuser -u "$user" -- test -x "$build/quillory-cli" -a -r "$root/CMakeLists
 fi
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
-chown "$user" "$home"
+# A temporary folder of its own (gtest reads TEST_TMPDIR): the system's /tmp need not let
+# every user write in it.
+mkdir "$home/tmp"
+chown -R "$user" "$home"
 # ctest keeps its logs in the build folder; everything else the tests write goes to temporary folders.
 mkdir -p "$build/Testing"
 chown -R "$user" "$build/Testing"
 echo "The tests once more, as the unprivileged user $user:"
-runuser -u "$user" -- env HOME="$home" ctest --test-dir "$build" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+# The window's smoke run needs an X server, which keeps its lock in /tmp whatever TMPDIR says;
+# it refuses nothing either way, and ran above.
+runuser -u "$user" -- env HOME="$home" TMPDIR="$home/tmp" TEST_TMPDIR="$home/tmp/" \
+  ctest --test-dir "$build" --output-on-failure -E '^smoke_window$' -j "$(nproc 2>/dev/null || echo 2)"

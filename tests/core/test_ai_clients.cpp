@@ -11,6 +11,7 @@
 #include "job_test_util.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSslCertificate>
@@ -575,10 +576,18 @@ void local_jobs_then_first_ai_request() {
 
 TEST(TlsOnDemand, OnlyTheFirstAiRequestLoadsTls) {
     if (QStandardPaths::findExecutable("openssl").isEmpty()) GTEST_SKIP() << "no openssl command";
-    // "threadsafe" runs the check in a freshly started copy of this program, so that
-    // what the other tests loaded does not count.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(local_jobs_then_first_ai_request(), ::testing::ExitedWithCode(0), "");
+    if (qEnvironmentVariableIsSet("QUILLORY_TLS_CHECK_CHILD")) local_jobs_then_first_ai_request();
+    // The check runs in a freshly started copy of this program, so that what the other tests
+    // loaded does not count. (Not a death test: gtest keeps a death test's output in /tmp,
+    // which need not be writable.)
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLORY_TLS_CHECK_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TlsOnDemand.OnlyTheFirstAiRequestLoadsTls"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
 }
 
 TEST(ShippedCertificates, PackagedProgramTrustsItsBundle) {
