@@ -130,12 +130,13 @@ void App::_order_tabs() {
 }
 
 // Never smaller than MIN_WINDOW, nor than the content needs at the current width: a row
-// shown, a longer path or a font tip raise the floor, and the window grows to it.
+// shown, a longer path or a font tip raise the floor, and the window grows to it. With
+// wrapped text the layout's plain minimum is its height at its narrow preferred width,
+// more than the current width needs; only the height at the current width counts then.
 void App::_fit_minimum_size() {
     if (!_regions) return;
     QSize need = _regions->totalMinimumSize();
-    if (_regions->hasHeightForWidth())
-        need.setHeight(std::max(need.height(), _regions->totalMinimumHeightForWidth(root->width())));
+    if (_regions->hasHeightForWidth()) need.setHeight(_regions->totalMinimumHeightForWidth(root->width()));
     root->setMinimumSize(need.expandedTo(MIN_WINDOW));
 }
 

@@ -5,8 +5,12 @@
 #include "app/palette.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QApplication>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quillory;
@@ -47,10 +51,34 @@ void settle(QWidget* root) {
 
 class Geometry : public Desk {
 protected:
-    // The custom list row, a long loaded path, the open-mockup row and the name editor.
+    // A history (and a mockup of it beside it) whose loaded path is about `pixels` wide on
+    // one line: in short folders (the path may wrap after any few characters) below a
+    // temporary folder of a short name, so that the system's temporary folder may be long.
+    QString write_history_at_width(int pixels, const QString& name) {
+        const QFontMetrics metrics(part<QLabel>(root, "path_label")->font());
+        QString folder = elsewhere.path() + QLatin1Char('/');
+        while (metrics.horizontalAdvance(folder + QLatin1Char('x') + name) < pixels)
+            folder += folder.endsWith(QStringLiteral("xxxxx")) ? QLatin1Char('/') : QLatin1Char('x');
+        folder += QLatin1Char('x');
+        const QString source = folder + QLatin1Char('/') + name;
+        disk.add_audio({"a.mp3", "b.mp3"});
+        testsupport::write_file(source, testsupport::history_of_files({"a.mp3", "b.mp3"}).bytes());
+        testsupport::write_file(folder + QStringLiteral("/mockup_") + name, "made by an earlier run");
+        EXPECT_NEAR(metrics.horizontalAdvance(source), pixels, 16) << "the temporary folder's name is too long";
+        return source;
+    }
+    QTemporaryDir elsewhere{QDir::tempPath() + QStringLiteral("/q-XXXXXX")};
+
+    // The height the loaded path takes and the height it needs at the row's width.
+    static std::pair<int, int> path_heights(QWidget* root) {
+        QWidget* row = part(root, "path_label")->parentWidget();
+        return {row->height(), row->heightForWidth(row->width())};
+    }
+
+    // The custom list row, a long loaded path (two lines at every width the window
+    // allows), the open-mockup row and the name editor.
     void show_every_optional_row() {
-        const QString source = write_history("history_2024y05m17d_22h10m03s.nml", {"a.mp3", "b.mp3"});
-        write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
+        const QString source = write_history_at_width(900, testsupport::STAMPED);
         app->_set_nml(source);
         method_panel(root)->method.set(NameMethod::txt_custom);  // the custom row follows
         mockup_row(root)->_fill_sablewick_row(source);
@@ -117,6 +145,40 @@ TEST_F(Geometry, EveryAllowedSizeKeepsRegionsWholeAndThePanedWindowGivesWay) {
     root->resize(root->minimumSize());
     settle(root);
     expect_content_fits();
+}
+
+// A path that fits on one line at one width and needs two at a narrower one: the row
+// follows every change of width, and so does the window's floor.
+TEST_F(Geometry, APathThatWrapsOnlyWhenNarrowerGetsItsLinesAtEveryWidth) {
+    root->show();
+    settle(root);
+    const int least_width = root->minimumWidth();
+    QWidget* row = part(root, "path_label")->parentWidget();
+    root->resize(least_width, root->height());
+    settle(root);
+    const int narrow_row = row->width();
+    root->resize(least_width + 40, root->height());
+    settle(root);
+    const int wide_row = row->width();
+    ASSERT_GT(wide_row - narrow_row, 30);
+
+    app->_set_nml(write_history_at_width((narrow_row + wide_row) / 2, QStringLiteral("h.nml")));
+    settle(root);
+    const auto [wide_height, wide_need] = path_heights(root);
+    const int wide_floor = root->minimumHeight();
+
+    root->resize(least_width, wide_floor);
+    settle(root);
+    const auto [narrow_height, narrow_need] = path_heights(root);
+    EXPECT_GT(narrow_need, wide_need);
+    EXPECT_EQ(narrow_height, narrow_need);
+    EXPECT_EQ(root->minimumHeight(), wide_floor + narrow_need - wide_need);
+
+    root->resize(least_width + 40, root->minimumHeight());
+    settle(root);
+    EXPECT_EQ(path_heights(root), std::make_pair(wide_need, wide_need));
+    EXPECT_EQ(root->minimumHeight(), wide_floor);
+    EXPECT_EQ(wide_height, wide_need);
 }
 
 TEST_F(Geometry, BothScrollBarsStandInLineAtTheRightEdge) {

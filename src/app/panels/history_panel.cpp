@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QUrl>
 #include <tuple>
 #include <algorithm>
@@ -51,7 +52,12 @@ public:
     QSize minimumSizeHint() const override { return {0, 0}; }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { place(); }
+    // The layout reads the height a Fixed row may take from sizeHint at the width it had;
+    // a new width may wrap the path to another number of lines, so the layout asks again.
+    void resizeEvent(QResizeEvent* event) override {
+        if (event->oldSize().width() != width()) updateGeometry();
+        place();
+    }
 
 private:
     static int wrap_width(int width) { return std::min(width, 640); }
