@@ -82,6 +82,7 @@ struct Generated {
     QTemporaryDir dir;
     QString nml, mockup;
     text::RealTextFinder real;
+    QList<OwnPlay> own;  // play k plays numbered file k
 };
 
 const Generated& generated(int n) {
@@ -100,7 +101,10 @@ const Generated& generated(int n) {
     if (result && std::holds_alternative<QString>(*result)) g->mockup = std::get<QString>(*result);
     // Every file's name and its artist and title, as the job gathers them.
     QStringList texts;
-    for (const QString& f : testsupport::numbered_files(n)) texts << f.chopped(4) << f.section(" - ", 0, 0) << f.section(" - ", 1).chopped(4);
+    for (const QString& f : testsupport::numbered_files(n)) {
+        texts << f.chopped(4) << f.section(" - ", 0, 0) << f.section(" - ", 1).chopped(4);
+        g->own.append({false, g->dir.path() + "/Volumes/Vol/Music/" + f});
+    }
     g->real = text::RealTextFinder(texts);
     return *(made[n] = std::move(g));
 }
@@ -117,7 +121,7 @@ void BM_CheckMockup(benchmark::State& state) {
     const Generated& g = generated(int(state.range(0)));
     qputenv("QUILLORY_VOLUME_ROOT", (g.dir.path() + "/Volumes").toUtf8());
     for (auto _ : state) {
-        const MockupCheck check = check_mockup(g.mockup, sidecar_path_for(g.mockup), g.real);
+        const MockupCheck check = check_mockup(g.mockup, sidecar_path_for(g.mockup), g.real, g.own);
         if (!check.problems.isEmpty()) state.SkipWithError(check.problems.first().toUtf8().constData());
     }
 }

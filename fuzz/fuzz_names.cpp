@@ -1,11 +1,15 @@
 // The name functions over any lines: clean-up, swap rules, remixers on a fixed seed, and the
 // file name that reaches the disk with its promises: never empty, never "." or "..", no "/",
-// NUL or line break.
+// NUL or line break; as a link's name within 255 UTF-8 bytes and 255 UTF-16 units, and unique
+// in its folder as a Mac compares names.
+#include "core/names/link_name.h"
 #include "core/names/remixers.h"
 #include "core/names/safe_file_name.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
 #include "core/support/random_source.h"
+
+#include <QSet>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +23,21 @@ void check_file_name(const QString& name) {
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String("..")) std::abort();
     for (const char16_t c : {u'/', u'\0', u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
         if (safe.contains(QChar(c))) std::abort();
+}
+
+// Every line a file of its own in one folder: no two links share a name as a Mac compares
+// them, and each fits both limits.
+void check_link_names(const QStringList& lines) {
+    LinkFolder folder({});
+    QSet<QString> keys;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = folder.claim(safe_file_name(lines.at(i)), QStringLiteral(".mp3"), QString::number(i)).file_name;
+        if (name.toUtf8().size() > FILE_NAME_LIMIT || name.size() > FILE_NAME_LIMIT) std::abort();
+        if (!QStringView(name).chopped(4).toString().isValidUtf16()) std::abort();
+        const QString key = mac_name_key(name);
+        if (keys.contains(key)) std::abort();
+        keys.insert(key);
+    }
 }
 
 }  // namespace
@@ -38,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check_file_name(auto_fake_name(clean.last(), stock));
         check_file_name(word_scramble_track(line));
     }
+    check_link_names(lines);
     if (shuffle_mix(lines).size() != lines.size()) std::abort();
     const QStringList chaos = apply_chaos(clean, true, true);
     if (chaos.size() != clean.size()) std::abort();

@@ -43,7 +43,7 @@ QStringList cleanup_report(const QString& folder) {
 std::optional<QStringList> read_edited_names(const QString& path) {
     QString text = read_text_lf(path);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    const QStringList names = quillory::text::non_blank_lines(text);
+    const QStringList names = quillory::text::edited_name_lines(text);
     if (names.isEmpty()) return std::nullopt;
     return names;
 }

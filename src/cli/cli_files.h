@@ -18,8 +18,8 @@ void clean_first(const QString& nml_path, const LogFn& log);
 // Empty when the folder holds no history file to scan.
 QStringList cleanup_report(const QString& folder);
 
-// Names of an edited-names file, read like the window's name editor: each line trimmed,
-// empty lines left out; no names at all means absent. Throws Failure when unreadable.
+// Names of an edited-names file, read like the window's name editor: each line trimmed, a
+// blank line kept as the place of a track without a name; no names at all means absent. Throws Failure when unreadable.
 std::optional<QStringList> read_edited_names(const QString& path);
 
 }  // namespace quillory::cli

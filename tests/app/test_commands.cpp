@@ -166,7 +166,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     EXPECT_EQ(request->n_tracks, 7);
     EXPECT_FALSE(request->post_cross);
     EXPECT_TRUE(request->post_scramble);
-    EXPECT_EQ(request->editor_names, (QStringList{"Fake - One", "Fake - Two"}));
+    EXPECT_EQ(request->editor_names, (QStringList{"Fake - One", "", "Fake - Two"}));  // a blank line keeps its track
     finish_job();
     name_editor(root)->_clear_editor();
     app->_run_generate();

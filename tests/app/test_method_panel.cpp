@@ -236,7 +236,9 @@ TEST_F(Panel, EditedNames) {
     const Case cases[] = {
         {"", std::nullopt},
         {"   \n\n  \t\n ", std::nullopt},
-        {"   Alpha - One  \n\nBeta - Two", QStringList{"Alpha - One", "Beta - Two"}},
+        // A blank line is the place of a track without a name; blank lines at the end are none.
+        {"   Alpha - One  \n\nBeta - Two", QStringList{"Alpha - One", "", "Beta - Two"}},
+        {" \nDelta\n  \n\n", QStringList{"", "Delta"}},
         {"\u3000Gamma\u00a0- Three\u2003\n", QStringList{"Gamma\u00a0- Three"}},  // Unicode white space at the ends
     };
     for (const Case& c : cases) {

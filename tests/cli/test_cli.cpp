@@ -167,9 +167,13 @@ TEST(Cli, GenerateWithEditedNamesDateAndNudge) {
     const QString mockup = s.history_dir() + "/mockup_history_2023y12m31d_22h05m03s.nml";
     EXPECT_EQ(r.out, mockup.toUtf8() + "\n");
     EXPECT_TRUE(r.err.contains("Start nudge: -5min")) << r.err.toStdString();
-    EXPECT_EQ(read_file(s.history_dir() + "/mockup_history_2023y12m31d_22h05m03s.fakenames.txt"), "One\nTwo\nThree\nFour\nFive");
+    // A blank line keeps its place: its track gets a fill-up name, the next line the next track.
+    EXPECT_TRUE(r.err.contains("⚠ 2 of 5 tracks had no name — they get fill-up names.")) << r.err.toStdString();
+    EXPECT_EQ(read_file(s.history_dir() + "/mockup_history_2023y12m31d_22h05m03s.fakenames.txt"),
+              "One\nDaft Pank - One More Tim\nTwo\nDaft Pank - Harder Butter Faster Stronger\nThree");
     EXPECT_EQ(quillory::start_times(QString::fromUtf8(read_file(mockup))).first(), 72000 - 300);
-    EXPECT_EQ(s.links(), (QStringList{"Five.mp3", "Four.mp3", "One.mp3", "Three.mp3", "Two.mp3"}));
+    EXPECT_EQ(s.links(), (QStringList{"Daft Pank - Harder Butter Faster Stronger.mp3", "Daft Pank - One More Tim.mp3",
+                                      "One.mp3", "Three.mp3", "Two.mp3"}));
 }
 
 TEST(Cli, BlankEditedNamesFileFallsBackToTheMethodWithAWarning) {

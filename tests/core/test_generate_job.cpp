@@ -226,24 +226,29 @@ TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
     }
 }
 
-TEST(GenerateJob, ShortNameListIsFilledUpOnlyWhenTheMockupIsLonger) {
-    const struct { int n_tracks; int expected; } cases[] = {{25, 25}, {20, 10}};
-    for (const auto& c : cases) {
+// A list shorter than the tracks leaves no track without a name of its own: the rest of the
+// history gets fill-up names (and says so), a longer mockup then repeats the history's names.
+TEST(GenerateJob, AShortNameListIsFilledUpToOneNamePerTrack) {
+    for (const int n_tracks : {20, 25}) {
+        SCOPED_TRACE(n_tracks);
         FakeVolume lib;
         const QStringList files = numbered_files(20);
         lib.add_audio(files);
         const QStringList list = numbered(QStringLiteral("Listed"), 10);
-        const JobOutput out = jobtest::generate(with_list(lib.write_history(files), write_names(lib, list), c.n_tracks));
+        const JobOutput out = jobtest::generate(with_list(lib.write_history(files), write_names(lib, list), n_tracks));
 
-        ASSERT_FALSE(out.path().isEmpty()) << c.n_tracks;
-        EXPECT_EQ(playlist_entries_attribute(out.path()), c.expected) << c.n_tracks;
+        ASSERT_FALSE(out.path().isEmpty());
+        EXPECT_EQ(playlist_entries_attribute(out.path()), n_tracks);
+        EXPECT_TRUE(out.logged("section", QStringLiteral("\nCreating %1 symlinks...").arg(n_tracks)));
+        EXPECT_TRUE(out.logged("warn", "⚠ 10 of 20 tracks had no name — they get fill-up names."));
         const QStringList names = sidecar_names(out.path());
-        ASSERT_EQ(names.size(), c.expected);
+        ASSERT_EQ(names.size(), n_tracks);
         EXPECT_EQ(names.first(10), list);
-        if (c.n_tracks == 25) {
-            for (int j = 10; j < 20; ++j) EXPECT_EQ(names.at(j), fill_up(j - 10)) << j;
-            EXPECT_EQ(names.mid(20), names.first(5));
-        }
+        for (int j = 10; j < 20; ++j) EXPECT_EQ(names.at(j), fill_up(j - 10)) << j;
+        EXPECT_EQ(names.mid(20), names.first(n_tracks - 20));
+        for (int i = 0; i < n_tracks; ++i)
+            EXPECT_EQ(QFileInfo(lib.music(names.at(i) + ".mp3")).symLinkTarget(), lib.music(files.at(i % 20))) << i;
+        EXPECT_TRUE(out.logged("ok", QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n_tracks)));
     }
 }
 
@@ -261,22 +266,43 @@ TEST(GenerateJob, FillUpNamesTakeTheFirstFreeSuffix) {
               (QStringList{c, c + " (2)", c + " (1)", c + " (3)", c + " (4)", c}));
 }
 
-TEST(GenerateJob, EditedNamesRepeatAndASharedNameSharesOneLink) {
+// Fewer edited names than tracks, or a blank line among them: the tracks without a name get
+// fill-up names, never the name of another track, and a blank line keeps its place.
+TEST(GenerateJob, TracksWithoutAnEditedNameGetFillUpNamesNotAnotherTracks) {
     FakeVolume lib;
     const QStringList files = numbered_files(5);
     lib.add_audio(files);
-    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"A", "B", "C"}, 5));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"A", "", "C"}, 5));
 
     ASSERT_FALSE(out.path().isEmpty());
     EXPECT_TRUE(out.logged("ok", QStringLiteral("using edited names from preview.")));
-    EXPECT_EQ(sidecar_names(out.path()), (QStringList{"A", "B", "C", "A", "B"}));
-    EXPECT_EQ(mockup_keys(out.path()), (QStringList{FakeVolume::key("A.mp3"), FakeVolume::key("B.mp3"), FakeVolume::key("C.mp3"),
-                                                     FakeVolume::key("A.mp3"), FakeVolume::key("B.mp3")}));
-    EXPECT_EQ(playlist_entries_attribute(out.path()), 5);
-    // One link per name and folder: the later track wins.
-    EXPECT_EQ(QFileInfo(lib.music("A.mp3")).symLinkTarget(), lib.music(files.at(3)));
-    EXPECT_EQ(QFileInfo(lib.music("B.mp3")).symLinkTarget(), lib.music(files.at(4)));
-    EXPECT_EQ(QFileInfo(lib.music("C.mp3")).symLinkTarget(), lib.music(files.at(2)));
+    EXPECT_TRUE(out.logged("warn", "⚠ 3 of 5 tracks had no name — they get fill-up names."));
+    const QStringList names = {"A", fill_up(0), "C", fill_up(1), fill_up(2)};
+    EXPECT_EQ(sidecar_names(out.path()), names);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(QFileInfo(lib.music(names.at(i) + ".mp3")).symLinkTarget(), lib.music(files.at(i))) << i;
+    EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 5 entries, all playable, no real names"));
+}
+
+// One fake name for several files of a folder, also as a Mac's disk sees names (case, accents
+// composed or not): each file gets a link of its own, numbered, while the sidecar and the tags
+// keep the names as given; a repeated play keeps its track's link.
+TEST(GenerateJob, OneNameForSeveralFilesGivesEachItsOwnLink) {
+    FakeVolume lib;
+    const QStringList files = numbered_files(5);
+    lib.add_audio(files);
+    const QString nfc = QStringLiteral("Caf\u00E9 - Noir"), nfd = QStringLiteral("Cafe\u0301 - Noir");
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"Same - One", "Same - One", "SAME - ONE", nfc, nfd}, 6));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_EQ(sidecar_names(out.path()), (QStringList{"Same - One", "Same - One", "SAME - ONE", nfc, nfd, "Same - One"}));
+    const QStringList links = {"Same - One.mp3", "Same - One (2).mp3", "SAME - ONE (3).mp3", nfc + ".mp3", nfd + " (2).mp3"};
+    QStringList keys;
+    for (const QString& link : links) keys.append(FakeVolume::key(link));
+    keys.append(FakeVolume::key(links.at(0)));
+    EXPECT_EQ(mockup_keys(out.path()), keys);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(QFileInfo(lib.music(links.at(i))).symLinkTarget(), lib.music(files.at(i))) << i;
+    EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 6 entries, all playable, no real names"));
+    EXPECT_TRUE(text_of(out.path()).contains("TITLE=\"ONE\" ARTIST=\"SAME\""));
 }
 
 // Names are text: a link, a sidecar line and a log line show "&", the mockup's attributes the
@@ -289,13 +315,14 @@ TEST(GenerateJob, NamesAreTextAndEscapedOnlyInTheMockup) {
     const JobOutput out = jobtest::generate(with_list(lib.write_history(files), list, 2));
 
     ASSERT_FALSE(out.path().isEmpty());
-    // A double quote cannot stand in a file name: it becomes "-" there and in the sidecar.
-    const QStringList names = {"Tom & Jerry - -Cat-", "Don't - Stop ☺"};
+    // A double quote cannot stand in a file name: it becomes "-" there, the sidecar keeps it.
+    const QStringList names = {"Tom & Jerry - \"Cat\"", "Don't - Stop ☺"};
     EXPECT_EQ(sidecar_names(out.path()), names);
-    for (const QString& name : names) EXPECT_TRUE(QFileInfo(lib.music(name + ".mp3")).isSymbolicLink()) << name.toStdString();
-    EXPECT_TRUE(out.logged("ok", "  ✓ " + QString("Artist 1 - Title 1").leftJustified(32) + "  ->  Tom & Jerry - -Cat-"));
+    for (const QString& file : QStringList{"Tom & Jerry - -Cat-", "Don't - Stop ☺"})
+        EXPECT_TRUE(QFileInfo(lib.music(file + ".mp3")).isSymbolicLink()) << file.toStdString();
+    EXPECT_TRUE(out.logged("ok", "  ✓ " + QString("Artist 1 - Title 1").leftJustified(32) + "  ->  Tom & Jerry - \"Cat\""));
     const QString mockup = text_of(out.path());
-    EXPECT_TRUE(mockup.contains("ARTIST=\"Tom &amp; Jerry\"")) << mockup.toStdString();
+    EXPECT_TRUE(mockup.contains("TITLE=\"&quot;Cat&quot;\" ARTIST=\"Tom &amp; Jerry\"")) << mockup.toStdString();
     EXPECT_TRUE(mockup.contains("FILE=\"Tom &amp; Jerry - -Cat-.mp3\"")) << mockup.toStdString();
     EXPECT_FALSE(mockup.contains("&amp;amp;") || mockup.contains("&amp;quot;") || mockup.contains("&amp;#")) << mockup.toStdString();
 }
@@ -334,7 +361,7 @@ TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
     EXPECT_EQ(read_file(mockup),
               read_file(testsupport::fixture_path("generate/mockup_history_2023y12m31d_22h49m00s.nml")));
     EXPECT_EQ(read_file(lib.history_dir() + "/mockup_history_2023y12m31d_22h49m00s.fakenames.txt"),
-              "Night & Day\nBlue-Moon\nPlain Name\nNight & Day\nBlue-Moon");
+              "Night & Day\nBlue/Moon\nPlain Name\nNight & Day\nBlue/Moon");
 
     const QString alpha = text::cut_pad("Alpha - First Light", 32);
     const QString beta = text::cut_pad("Beta &amp; Co - Second", 32);
@@ -345,10 +372,10 @@ TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
         {"using edited names from preview.", "ok"},
         {"\nCreating 5 symlinks...", "section"},
         {"  ✓ " + alpha + "  ->  Night & Day", "ok"},
-        {"  ✓ " + beta + "  ->  Blue-Moon", "ok"},
+        {"  ✓ " + beta + "  ->  Blue/Moon", "ok"},
         {"  ⚠ " + text::cut_pad("Gamma - Third", 32) + "  ->  Plain Name", "warn"},
         {"  ✓ " + alpha + "  ->  Night & Day", "ok"},
-        {"  ✓ " + beta + "  ->  Blue-Moon", "ok"},
+        {"  ✓ " + beta + "  ->  Blue/Moon", "ok"},
         {"\nUsing fake prefix: history_2023y12m31d_22h49m00s", "ok"},
         {"\n✓ Done — 5 tracks", "ok"},
         {"⚠  1 files not found (symlinks skipped)", "warn"},
@@ -418,34 +445,38 @@ TEST(GenerateJob, ALinkWhoseFileWentCannotBePlayed) {
     ASSERT_TRUE(QFile::remove(lib.music(files.at(1))));
     ASSERT_TRUE(QFileInfo(lib.music("Dangling.mp3")).isSymbolicLink());
 
-    const MockupCheck check = check_mockup(out.path(), sidecar_path_for(out.path()), text::RealTextFinder());
+    const MockupCheck check = check_mockup(out.path(), sidecar_path_for(out.path()), text::RealTextFinder(),
+                                           {{false, lib.music(files.at(0))}, {false, lib.music(files.at(1))}});
     EXPECT_EQ(check.problems, QStringList{"entry 2 cannot be played: Vol/:Music/:Dangling.mp3"});
 }
 
-TEST(GenerateJob, NeverReplacesWhatIsNotASymbolicLink) {
+// What a folder holds before the run stays as it is: a file of the user's, the real file of
+// that very name, an old link elsewhere; the new links take the next free names.
+TEST(GenerateJob, NeverReplacesWhatWasThere) {
     FakeVolume lib;
-    const QStringList files = {"Song.mp3", "Own.mp3", "Third.mp3"};
+    const QStringList files = {"Song.mp3", "Own.mp3", "Third.mp3", "Fourth.mp3"};
     lib.add_audio(files);
     write_file(lib.music("Taken.mp3"), "the user's own file");
     ASSERT_TRUE(QFile::link(lib.music("nowhere.mp3"), lib.music("Fresh.mp3")));  // a dangling old link
+    ASSERT_TRUE(QFile::link(lib.music("Song.mp3"), lib.music("Linked.mp3")));    // a link to another file
 
-    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"Taken", "Own", "Fresh"}, 3));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"Taken", "Own", "Fresh", "LINKED"}, 4));
 
     ASSERT_FALSE(out.path().isEmpty());
-    EXPECT_FALSE(QFileInfo(lib.music("Taken.mp3")).isSymbolicLink());
     EXPECT_EQ(read_file(lib.music("Taken.mp3")), "the user's own file");
-    EXPECT_FALSE(QFileInfo(lib.music("Own.mp3")).isSymbolicLink());  // the fake name is the real file's own
     EXPECT_EQ(read_file(lib.music("Own.mp3")), "audio of Own.mp3");
-    EXPECT_EQ(QFileInfo(lib.music("Fresh.mp3")).symLinkTarget(), lib.music("Third.mp3"));
-    EXPECT_TRUE(out.logged_start("warn", "  ⚠ " + text::cut_pad("Song", 32) + "  ->  Taken  ("));
-    EXPECT_TRUE(out.logged_start("warn", "  ⚠ " + text::cut_pad("Own", 32) + "  ->  Own  ("));
-    // Both files exist: the links that could not be made have a line of their own.
-    EXPECT_TRUE(out.logged("warn", "⚠ 2 links could not be made"));
-    EXPECT_FALSE(out.logged_start("warn", "⚠  "));
-    EXPECT_EQ(mockup_keys(out.path()), (QStringList{FakeVolume::key("Taken.mp3"), FakeVolume::key("Own.mp3"), FakeVolume::key("Fresh.mp3")}));
+    EXPECT_EQ(QFileInfo(lib.music("Fresh.mp3")).symLinkTarget(), lib.music("nowhere.mp3"));
+    EXPECT_EQ(QFileInfo(lib.music("Linked.mp3")).symLinkTarget(), lib.music("Song.mp3"));
+    const QStringList links = {"Taken (2).mp3", "Own (2).mp3", "Fresh (2).mp3", "LINKED (2).mp3"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(QFileInfo(lib.music(links.at(i))).symLinkTarget(), lib.music(files.at(i))) << i;
+    QStringList keys;
+    for (const QString& link : links) keys.append(FakeVolume::key(link));
+    EXPECT_EQ(mockup_keys(out.path()), keys);
+    EXPECT_EQ(sidecar_names(out.path()), (QStringList{"Taken", "Own", "Fresh", "LINKED"}));
+    for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
 }
 
-TEST(GenerateJob, ASecondRunKeepsARightLinkAndReplacesAWrongOne) {
+TEST(GenerateJob, ASecondRunKeepsARightLinkAndLeavesAWrongOne) {
     FakeVolume lib;
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
@@ -462,7 +493,8 @@ TEST(GenerateJob, ASecondRunKeepsARightLinkAndReplacesAWrongOne) {
     ASSERT_FALSE(out.path().isEmpty());
     EXPECT_EQ(inode(lib.music("A.mp3")), a_before);  // kept, not made anew
     EXPECT_EQ(QFileInfo(lib.music("A.mp3")).symLinkTarget(), lib.music(files.at(0)));
-    EXPECT_EQ(QFileInfo(lib.music("B.mp3")).symLinkTarget(), lib.music(files.at(1)));
+    EXPECT_EQ(QFileInfo(lib.music("B.mp3")).symLinkTarget(), lib.music(files.at(0)));
+    EXPECT_EQ(QFileInfo(lib.music("B (2).mp3")).symLinkTarget(), lib.music(files.at(1)));
     EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 2 entries, all playable, no real names"));
     for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
 }
@@ -508,7 +540,8 @@ TEST(GenerateJob, FakeNamesStayInsideTheMusicFolder) {
 
     ASSERT_FALSE(out.path().isEmpty());
     const QStringList safe = {"AC-DC - Thunderstruck", "..-outside", "-", "Line-Break"};
-    EXPECT_EQ(sidecar_names(out.path()), safe);  // one line per name
+    // The sidecar keeps the names as given, one line each.
+    EXPECT_EQ(sidecar_names(out.path()), (QStringList{"AC/DC - Thunderstruck", "../outside", "..", "Line-Break"}));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(QFileInfo(lib.music(safe.at(i) + ".mp3")).symLinkTarget(), lib.music(files.at(i))) << i;
     EXPECT_FALSE(QFileInfo::exists(lib.music("AC")));
@@ -610,18 +643,23 @@ TEST(GenerateJob, FailuresGiveAnErrorLineAndTheEmptyResult) {
               (QStringList{"history_2024y05m17d_22h10m03s.nml", "history_empty.nml", "mockup_" + STAMPED}));
 }
 
-TEST(GenerateJob, ALinkThatCannotBeMadeIsReportedAndTheJobGoesOn) {
+// A name longer than a file system takes is cut for the link only: the link is made and
+// plays, the sidecar keeps the whole name.
+TEST(GenerateJob, ALongNameIsCutForItsLinkOnly) {
     FakeVolume lib;
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
-    const QString too_long(300, QLatin1Char('x'));  // longer than any file system allows for one name
-    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {too_long, "Fine"}, 2));
+    const QString too_long(300, QLatin1Char('x'));
+    const QString cjk = QString(100, QChar(0x6F22));
+    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {too_long, cjk}, 2));
 
     ASSERT_FALSE(out.path().isEmpty());
-    EXPECT_TRUE(out.logged_start("warn", "  ⚠ " + text::cut_pad("Artist 1 - Title 1", 32) + "  ->  " + too_long + "  (cannot create the link"));
-    EXPECT_EQ(QFileInfo(lib.music("Fine.mp3")).symLinkTarget(), lib.music(files.at(1)));
-    EXPECT_TRUE(out.logged("warn", "⚠ 1 links could not be made"));
-    EXPECT_FALSE(out.logged_start("warn", "⚠  "));
+    EXPECT_EQ(QFileInfo(lib.music(QString(251, QLatin1Char('x')) + ".mp3")).symLinkTarget(), lib.music(files.at(0)));
+    EXPECT_EQ(QFileInfo(lib.music(QString(83, QChar(0x6F22)) + ".mp3")).symLinkTarget(), lib.music(files.at(1)));
+    EXPECT_TRUE(out.logged("ok", "  ✓ " + text::cut_pad("Artist 1 - Title 1", 32) + "  ->  " + too_long));
+    EXPECT_EQ(sidecar_names(out.path()), (QStringList{too_long, cjk}));
+    EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 2 entries, all playable, no real names"));
+    for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
 }
 
 TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {

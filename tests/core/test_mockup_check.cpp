@@ -29,6 +29,10 @@ protected:
     QString path = disk.path("mockup_x.nml");
     QString sidecar = disk.path("mockup_x.fakenames.txt");
     text::RealTextFinder real{{"Real & Song", "Real Title", "Real Artist"}};
+    QString song = root + "/V/M/Real & Song.mp3";
+
+    // The first `count` plays are plays of the song.
+    QList<OwnPlay> song_plays(int count) const { return QList<OwnPlay>(count, OwnPlay{false, song}); }
 
     void SetUp() override {
         write_file(sidecar, "Fake & Song\nFake & Song");
@@ -44,7 +48,7 @@ TEST_F(MockupCheckTest, APlayableMockupWithoutRealNamesPasses) {
     const QString entry = "<ENTRY TITLE=\"Unreal Titles\" ARTIST=\"Real Artistry\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" "
                           "VOLUME=\"V\"></LOCATION><ALBUM TITLE=\"Surreal Title\"></ALBUM><INFO LABEL=\"Real-Artists\"></INFO></ENTRY>";
     write_file(path, mockup(entry, "2", {"V/:M/:Fake &amp; Song.mp3", "V/:M/:Fake &amp; Song.mp3"}).toUtf8());
-    const MockupCheck check = check_mockup(path, sidecar, real);
+    const MockupCheck check = check_mockup(path, sidecar, real, song_plays(2));
     EXPECT_EQ(check.problems, QStringList{});
     EXPECT_EQ(mockup_check_lines(check),
               (QList<std::pair<QString, LogTag>>{{"✓ mockup checked: 2 entries, all playable, no real names", LogTag::ok}}));
@@ -59,7 +63,7 @@ TEST_F(MockupCheckTest, EachProblemIsNamedAndTheRestCounted) {
                           "VOLUME=\"V\"></LOCATION></ENTRY>";
     write_file(path, mockup(entry, "9", {"V/:M/:Real &amp; Song.mp3", "V/:M/:Missing.mp3", "V/:../:x.mp3"}).toUtf8());
     write_file(sidecar, "Real & Song\nSomeone - real title\nReal Artists - X");
-    const MockupCheck check = check_mockup(path, sidecar, real);
+    const MockupCheck check = check_mockup(path, sidecar, real, song_plays(3));
     EXPECT_EQ(check.problems, (QStringList{
                                   "entry 1 cannot be played: V/:M/:Real & Song.mp3",  // the real file is no link
                                   "entry 2 cannot be played: V/:M/:Missing.mp3",
@@ -91,7 +95,9 @@ TEST_F(MockupCheckTest, AFolderThatShowsARealTextIsNamedOnce) {
                              "V/:Real Artistry/:Fake.mp3"})
                          .toUtf8());
     write_file(sidecar, "Fake & Song\nFake\nFake\nFake");
-    const MockupCheck check = check_mockup(path, sidecar, real);
+    const MockupCheck check = check_mockup(path, sidecar, real,
+                                           {{false, song}, {false, root + "/V/Real Artist/Best/Real & Song.mp3"},
+                                            {false, root + "/V/Real Artist/Best/Real & Song.mp3"}, {false, root + "/V/Real Artistry/Fake.mp3"}});
     EXPECT_EQ(check.problems, QStringList{"entry 4 cannot be played: V/:Real Artistry/:Fake.mp3"} +
                                   QStringList{"the folder of name 2 shows the real “Real Artist”"});
     EXPECT_EQ(mockup_check_lines(check).last(),
@@ -100,12 +106,12 @@ TEST_F(MockupCheckTest, AFolderThatShowsARealTextIsNamedOnce) {
 
 TEST_F(MockupCheckTest, AMockupThatIsNotWellFormedSaysSoFirst) {
     write_file(path, mockup("", "1", {"V/:M/:Fake & Song.mp3"}).toUtf8());  // a raw "&"
-    const MockupCheck check = check_mockup(path, sidecar, real);
+    const MockupCheck check = check_mockup(path, sidecar, real, song_plays(1));
     ASSERT_FALSE(check.problems.isEmpty());
     EXPECT_TRUE(check.problems[0].startsWith("not well-formed: ")) << check.problems[0].toStdString();
     EXPECT_TRUE(check.problems[0].contains("(line 3, column")) << check.problems[0].toStdString();
 
-    const MockupCheck absent = check_mockup(disk.path("none.nml"), sidecar, real);
+    const MockupCheck absent = check_mockup(disk.path("none.nml"), sidecar, real, song_plays(1));
     ASSERT_EQ(absent.problems.size(), 1);
     EXPECT_TRUE(absent.problems[0].startsWith("cannot read it back: "));
 }
@@ -132,7 +138,7 @@ TEST_F(MockupCheckTest, APlayWhoseFileLostItsCollectionEntryIsNamed) {
     };
     for (const auto& c : cases) {
         write_file(path, c.text.toUtf8());
-        EXPECT_EQ(check_mockup(path, sidecar, real, c.listed).problems, c.problems) << c.what;
+        EXPECT_EQ(check_mockup(path, sidecar, real, song_plays(2), c.listed).problems, c.problems) << c.what;
     }
 }
 
@@ -142,33 +148,56 @@ TEST_F(MockupCheckTest, AStreamedPlayPlaysWhenTheSourceStreamedItsAddress) {
     const QString file_key = "V/:M/:Fake &amp; Song.mp3";
     // The address's last piece is a real text too: an address is kept, so it is not looked at.
     const text::RealTextFinder real_with_address{{"Real & Song", "realsong1"}};
-    const QSet<QString> streamed{"beatport://tracks/realsong1", "beatport://tracks/a&b"};
+    const OwnPlay first{true, "beatport://tracks/realsong1"}, second{true, "beatport://tracks/a&b"};
     const struct {
         const char* what;
         QStringList keys;
+        QList<OwnPlay> own;
         QSet<QString> listed;
         qsizetype streamed;
         QStringList problems;
     } cases[] = {
         {"streamed and file plays mixed", {file_key, "beatport://tracks/realsong1", "beatport://tracks/realsong1", "beatport://tracks/a&amp;b"},
-         {"beatport://tracks/realsong1"}, 3, {}},
+         {{false, song}, first, first, second}, {"beatport://tracks/realsong1"}, 3, {}},
         {"an address the source never played",
          {"beatport://tracks/2", file_key},
+         {first, {false, song}},
          {},
          1,
          {"entry 1 cannot be played: beatport://tracks/2"}},
-        {"a streamed play whose entry is gone", {"beatport://tracks/a&amp;b"}, {"beatport://tracks/a&b"}, 1,
+        {"the address of another play of the source", {"beatport://tracks/a&amp;b", "beatport://tracks/realsong1"},
+         {first, first}, {}, 2, {"entry 1 cannot be played: beatport://tracks/a&b"}},
+        {"a file where the source streamed", {file_key}, {first}, {}, 0,
+         {"entry 1 plays “" + song + "” instead of “beatport://tracks/realsong1”"}},
+        {"a streamed play whose entry is gone", {"beatport://tracks/a&amp;b"}, {second}, {"beatport://tracks/a&b"}, 1,
          {"entry 1 has no collection entry: beatport://tracks/a&b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write_file(path, mockup(streamed_entry + file_entry, QString::number(c.keys.size()), c.keys).toUtf8());
-        const MockupCheck check = check_mockup(path, sidecar, real_with_address, c.listed, streamed);
+        const MockupCheck check = check_mockup(path, sidecar, real_with_address, c.own, c.listed);
         EXPECT_EQ(check.problems, c.problems);
         EXPECT_EQ(check.streamed, c.streamed);
     }
     write_file(path, mockup(streamed_entry, "2", {"beatport://tracks/realsong1", file_key}).toUtf8());
-    EXPECT_EQ(mockup_check_lines(check_mockup(path, sidecar, real, {"beatport://tracks/realsong1"}, streamed)),
+    EXPECT_EQ(mockup_check_lines(check_mockup(path, sidecar, real, {first, {false, song}}, {"beatport://tracks/realsong1"})),
               (QList<std::pair<QString, LogTag>>{
                   {"✓ mockup checked: 2 entries (1 streamed), all playable, no real names", LogTag::ok}}));
+}
+
+// Every play must reach the very file that the history played at its place: a link that
+// plays another track, as a name shared by two files of one folder did, is named with both.
+TEST_F(MockupCheckTest, APlayThatReachesAnotherTracksFileIsNamed) {
+    const QString other = root + "/V/M/Other Song.mp3";
+    write_file(other, "other audio");
+    ASSERT_TRUE(QFile::link(song, root + "/V/M/Shared.mp3"));
+    write_file(sidecar, "Shared\nShared\nFake & Song");
+    const QString keys_text = "V/:M/:Shared.mp3";
+    write_file(path, mockup("", "3", {keys_text, keys_text, "V/:M/:Fake &amp; Song.mp3"}).toUtf8());
+    // Play 1 is the song, play 2 the other file, which its link does not reach; play 3 is a
+    // repeat of play 1.
+    const MockupCheck check = check_mockup(path, sidecar, real, {{false, song}, {false, other}, {false, song}});
+    EXPECT_EQ(check.problems, QStringList{"entry 2 plays “" + song + "” instead of “" + other + "”"});
+    EXPECT_EQ(mockup_check_lines(check),
+              (QList<std::pair<QString, LogTag>>{{"⚠ mockup check: entry 2 plays “" + song + "” instead of “" + other + "”", LogTag::warn}}));
 }

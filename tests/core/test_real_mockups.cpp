@@ -23,6 +23,8 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quillory;
 using testsupport::read_file;
 using testsupport::snapshot;
@@ -454,4 +456,95 @@ TEST(RealMockups, ARemixOfTheRealNamesIsReportedWhereItShowsThem) {
         }
     }
     EXPECT_GT(reported, 0);
+}
+
+namespace {
+
+// A file name as a Mac's disk compares it, by the test's own rules: decomposed, case folded,
+// "ß" as "ss".
+QString folded_as_on_a_mac(const QString& name) {
+    return name.normalized(QString::NormalizationForm_D).toCaseFolded().replace(QStringLiteral("\u00DF"), "ss");
+}
+
+struct Road {
+    const char* what;
+    std::function<QStringList(const RealSet&)> names;  // the editor's names
+    std::function<int(const RealSet&)> tracks;
+};
+
+int history_length(const RealSet& set) { return int(set.source.plays.size()); }
+
+QStringList repeated_names(const RealSet& set, const QStringList& pattern) {
+    QStringList names;
+    for (int i = 0; i < history_length(set); ++i) names.append(pattern.at(i % pattern.size()));
+    return names;
+}
+
+}  // namespace
+
+// Every road through the editor ends in a mockup whose every play reaches, through its link,
+// the very file that the history played there (or keeps its address), with link names that
+// stay apart on a Mac's disk and fit its limits; the self-check agrees. Links are resolved
+// here, by the test.
+TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
+    const QStringList files = real_histories();
+    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    const QString nfc = QStringLiteral("Caf\u00E9 - Noir"), nfd = QStringLiteral("Cafe\u0301 - Noir");
+    const QString cjk = QString(100, QChar(0x6F22)), emoji = QString::fromUcs4(U"\U0001F3B6").repeated(70);
+    const Road roads[] = {
+        {"preview 10 names, then generate 35",
+         [](const RealSet& set) {
+             const jobtest::JobOutput preview = jobtest::preview({set.history, NameMethod::auto_generate, {}, 10});
+             return std::get<QStringList>(preview.result);
+         },
+         [](const RealSet&) { return 35; }},
+        {"one name for every track", [](const RealSet& set) { return repeated_names(set, {"Same Fake - Name"}); },
+         history_length},
+        {"names apart only in case and accent encoding",
+         [&](const RealSet& set) {
+             return repeated_names(set, {"Deep Sea - Blue Hour", "DEEP SEA - BLUE HOUR", "deep sea - blue hour", nfc, nfd});
+         },
+         history_length},
+        {"long names", [&](const RealSet& set) { return repeated_names(set, {QString(300, 'x'), cjk, emoji}); },
+         [](const RealSet& set) { return history_length(set) + 3; }},
+    };
+    for (const QString& file : files) {
+        for (const Road& road : roads) {
+            SCOPED_TRACE(file.toStdString() + ": " + road.what);
+            RealSet set(file);
+            const QString root = set.disk.volume_root();
+            GenerateRequest request;
+            request.nml_path = set.history;
+            request.method = NameMethod::auto_generate;
+            request.editor_names = road.names(set);
+            request.n_tracks = road.tracks(set);
+            const jobtest::JobOutput out = jobtest::generate(request);
+            ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
+            const Read mockup = read_xml(read_file(std::get<QString>(out.result)));
+            ASSERT_EQ(mockup.plays.size(), request.n_tracks);
+
+            QHash<QString, QString> on_a_mac;  // folder + folded link name -> the file it reaches
+            for (int i = 0; i < request.n_tracks; ++i) {
+                const Play& real = set.source.plays.at(i % set.source.plays.size());
+                const Play& fake = mockup.plays.at(i);
+                if (is_address(real.key)) {
+                    EXPECT_EQ(fake.key, real.key) << i;
+                    continue;
+                }
+                const QFileInfo link(path_of(root, fake.key));
+                ASSERT_TRUE(link.isSymLink()) << i << ": " << fake.key.toStdString();
+                const QString reached = link.canonicalFilePath();
+                EXPECT_EQ(reached, QFileInfo(path_of(root, real.key)).canonicalFilePath()) << i;
+                EXPECT_LE(link.fileName().toUtf8().size(), 255) << i;
+                EXPECT_LE(link.fileName().size(), 255) << i;
+                const QString mac_name = link.path() + "/" + folded_as_on_a_mac(link.fileName());
+                if (on_a_mac.contains(mac_name)) {
+                    EXPECT_EQ(on_a_mac.value(mac_name), reached) << "one name on a Mac for two files: " << link.fileName().toStdString();
+                }
+                on_a_mac.insert(mac_name, reached);
+            }
+            EXPECT_FALSE(out.logged_start("warn", "⚠ mockup check: entry ")) << ::testing::PrintToString(out.lines);
+            EXPECT_FALSE(out.logged_start("warn", "⚠ mockup check: name ")) << ::testing::PrintToString(out.lines);
+        }
+    }
 }

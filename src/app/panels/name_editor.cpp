@@ -101,9 +101,9 @@ std::optional<QStringList> NameEditor::_get_editor_names() const {
     // The raw text keeps no-break spaces, which the plain text would turn into spaces.
     QString text = editor_text->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text = text.trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    return quillory::text::non_blank_lines(text);
+    const QStringList names = quillory::text::edited_name_lines(text);
+    if (names.isEmpty()) return std::nullopt;
+    return names;
 }
 
 }  // namespace quillory::ui

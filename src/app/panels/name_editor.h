@@ -17,7 +17,8 @@ class NameEditor : public QFrame {
 public:
     NameEditor(QWidget* root, QSplitter* pane);
 
-    // The edited names, one a line, trimmed; absent when there is no name.
+    // The edited names, one a line, trimmed; a blank line stays as the place of a track
+    // without a name; absent when there is no name.
     std::optional<QStringList> _get_editor_names() const;
 
 public slots:

@@ -6,9 +6,11 @@
 #include "core/history/time_rewrite.h"
 #include "core/jobs/history_folder.h"
 #include "core/jobs/job_guard.h"
+#include "core/jobs/link_placement.h"
 #include "core/jobs/mockup_check.h"
 #include "core/jobs/real_texts.h"
 #include "core/names/name_dispatcher.h"
+#include "core/names/link_name.h"
 #include "core/names/safe_file_name.h"
 #include "core/names/sanitize.h"
 #include "core/names/swap_names.h"
@@ -20,7 +22,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <filesystem>
 
 namespace quillory {
 
@@ -31,23 +32,42 @@ constexpr int AI_CAP = 35;
 // Width of the real-name column in the link lines.
 constexpr int LOG_COLUMN = 32;
 
-// The list of fake names being built. Fill-up names must not repeat a name already in it,
-// so membership and the next free " (k)" suffix of each name are kept at hand. They come
-// from the run's stock, which the list's names are taken from as well.
+// The fake names of the history's tracks that the mockup plays, one per track: a track
+// without a name of its own (the given names ran out, or its line was blank) takes a fill-up
+// name, never another track's. Fill-up names must not repeat a name already in the list, so
+// membership and the next free " (k)" suffix of each name are kept at hand. They come from
+// the run's stock, which the given names are taken from as well.
 class NameList {
 public:
-    NameList(QStringList names, NameStock& stock) : names_(std::move(names)), stock_(stock) {
+    // The given names of the first `count` tracks; names past them are not used.
+    NameList(const QStringList& given, qsizetype count, NameStock& stock)
+        : names_(given.first(std::min(given.size(), count))), count_(count), stock_(stock) {
         for (const QString& name : names_) {
+            if (name.trimmed().isEmpty()) continue;
             present_.insert(name);
             stock_.mark_used(name);
         }
     }
 
-    qsizetype size() const { return names_.size(); }
-    const QStringList& names() const { return names_; }
+    // Every track named: fill-up names from the clean names of the tracks left without one.
+    // `missing` counts those among the first `asked` tracks, which the given names were meant
+    // to cover.
+    QStringList filled(const QStringList& clean_names, qsizetype asked, int& missing) {
+        missing = 0;
+        for (qsizetype j = 0; j < count_; ++j) {
+            const bool absent = j >= names_.size();
+            if (!absent && !names_.at(j).trimmed().isEmpty()) continue;
+            missing += j < asked;
+            const QString name = fill_up(clean_names.at(j));
+            if (absent) names_.append(name);
+            else names_[j] = name;
+        }
+        return names_;
+    }
 
+private:
     // The swap-rule name of a clean name, with " (1)", " (2)"… when it is taken already.
-    void add_fill_up(const QString& clean_name) {
+    QString fill_up(const QString& clean_name) {
         const QString first = sanitize_track_name(auto_fake_name(clean_name, stock_));
         QString candidate = first;
         if (present_.contains(candidate)) {
@@ -56,80 +76,33 @@ public:
             do candidate = first + QStringLiteral(" (%1)").arg(++k);
             while (present_.contains(candidate));
         }
-        names_.append(candidate);
         present_.insert(candidate);
+        return candidate;
     }
 
-private:
     QStringList names_;
+    qsizetype count_;
     NameStock& stock_;
     QSet<QString> present_;
     QHash<QString, int> next_suffix_;
 };
 
-// The first `period` names repeated in order until there are `total`.
-QStringList cycled(const QStringList& names, qsizetype period, int total) {
-    QStringList out;
-    out.reserve(total);
-    for (int i = 0; i < total; ++i) out.append(names.at(i % period));
-    return out;
-}
-
-// For a mockup longer than the history: one name per history track (filling up from the
-// clean names), then those names repeated over the whole mockup.
-QStringList fill_and_cycle(NameList& list, const QStringList& history_clean, int n_tracks) {
-    const qsizetype actual = history_clean.size();
-    for (qsizetype j = list.size(); j < actual; ++j) list.add_fill_up(history_clean.at(j));
-    return cycled(list.names(), actual, n_tracks);
-}
-
-// From the last point of the file name, lower case; ".mp3" when there is none. A stem file
-// keeps its double ending, by which players know it.
-QString link_extension(const QString& file_name) {
-    static const QString stem_endings[] = {QStringLiteral(".stem.mp4"), QStringLiteral(".stem.m4a")};
-    for (const QString& ending : stem_endings)
-        if (file_name.endsWith(ending, Qt::CaseInsensitive)) return ending;
-    const qsizetype point = file_name.lastIndexOf(QLatin1Char('.'));
-    if (point < 0) return QStringLiteral(".mp3");
-    return file_name.mid(point).toLower();
-}
-
-// Kept: the link was there already and points to the file.
-enum class LinkOutcome { Created, Kept, Missing, Skipped };
-
-struct LinkResult {
-    LinkOutcome outcome;
-    QString reason;  // for Skipped
-};
-
-// Puts a fake link at link_path pointing to real_path. Only ever replaces a symbolic link:
-// anything else at that path belongs to the user and stays untouched. A link that points to
-// the file already is kept: replacing it changes nothing, and removing a link can wait for
-// the disk. A few system calls per track, as this runs for every track of a long history.
-LinkResult place_link(const QString& link_path, const QString& music_dir, const QString& real_path) {
-    namespace fs = std::filesystem;
-    if (QDir::cleanPath(QFileInfo(link_path).path()) != QDir::cleanPath(music_dir))
-        return {LinkOutcome::Skipped, QStringLiteral("the name would leave the music folder")};
-    const auto native = [](const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); };
-    const auto failure = [](const char* what, const std::error_code& ec) {
-        return LinkResult{LinkOutcome::Skipped, QLatin1String(what) + QString::fromStdString(ec.message())};
-    };
-    const fs::path link = native(link_path);
-    const fs::path target = native(QDir::cleanPath(QFileInfo(real_path).absoluteFilePath()));
-    std::error_code ec;
-    const bool real_exists = fs::exists(target, ec);
-    // Reading the link tells at once whether a link is there and where it points.
-    const fs::path old_target = fs::read_symlink(link, ec);
-    if (!ec) {
-        if (real_exists && old_target == target) return {LinkOutcome::Kept, {}};
-        if (!fs::remove(link, ec)) return failure("cannot replace the old link: ", ec);
-    } else if (ec == std::errc::invalid_argument) {  // something that is no link
-        return {LinkOutcome::Skipped, QStringLiteral("a file that is no symlink is in the way, left untouched")};
-    }
-    if (!real_exists) return {LinkOutcome::Missing, {}};
-    fs::create_symlink(target, link, ec);
-    if (ec) return failure("cannot create the link: ", ec);
-    return {LinkOutcome::Created, {}};
+// One name per track that the mockup plays: the given names for the first `asked` tracks
+// (fill-up names where they leave a track without one, said in a warning), fill-up names for
+// the rest of the history; a mockup longer than the history repeats the history's names, so
+// a repeated play keeps the name of the play it repeats.
+QStringList names_for_plays(const QStringList& given, const QStringList& clean_names, int n_tracks, qsizetype asked,
+                            NameStock& stock, const LogFn& log) {
+    const qsizetype named = std::min<qsizetype>(n_tracks, clean_names.size());
+    asked = std::min(asked, named);
+    int missing = 0;
+    const QStringList names = NameList(given, named, stock).filled(clean_names, asked, missing);
+    if (missing > 0)
+        log(QStringLiteral("⚠ %1 of %2 tracks had no name — they get fill-up names.").arg(missing).arg(asked), LogTag::warn);
+    QStringList plays;
+    plays.reserve(n_tracks);
+    for (int i = 0; i < n_tracks; ++i) plays.append(names.at(i % named));
+    return plays;
 }
 
 // The source history as the steps read it.
@@ -161,7 +134,7 @@ struct Links {
     QSet<QString> played_keys;
     // Plain keys of the plays whose file the collection lists: the mockup must list them too.
     QSet<QString> listed_keys;
-    QSet<QString> streamed_keys;  // plain: the addresses the source plays, kept as they are
+    QList<OwnPlay> own;  // what each play must reach: its real file, or its address
     int missing = 0, not_made = 0, streamed = 0;
     QStringList made;  // links this run created, for taking them back when the job fails
 };
@@ -217,21 +190,10 @@ MockupFile mockup_file(const GenerateRequest& request, const Source& source, con
     return {source.folder + QStringLiteral("/mockup_") + base, prefix};
 }
 
-// The editor's names as they are; a mockup longer than they are cycles them, one longer
-// than the history fills up to one name per history track first.
-QStringList names_from_editor(const QStringList& editor_names, const Source& source, int n_tracks, NameStock& stock) {
-    NameList list(editor_names, stock);
-    if (n_tracks > source.actual()) return fill_and_cycle(list, source.clean_names, n_tracks);
-    if (n_tracks > list.size()) return cycled(list.names(), list.size(), n_tracks);
-    return list.names();
-}
-
-// The method's names for the first tracks, fill-up names for the rest of the history.
+// The method's names for the first tracks (at most AI_CAP), fill-up names for the rest.
 std::optional<QStringList> names_from_method(const GenerateRequest& request, const Source& source, const LogFn& log,
                                              NameStock& stock) {
-    const int actual = source.actual();
-    const int ai_count = std::min(actual, AI_CAP);
-    const int asked = std::min(ai_count, request.n_tracks);
+    const int asked = std::min({source.actual(), AI_CAP, request.n_tracks});
     QStringList raw_names;
     raw_names.reserve(asked);
     for (int i = 0; i < asked; ++i) raw_names.append(source.tracks.at(i).name);
@@ -239,12 +201,10 @@ std::optional<QStringList> names_from_method(const GenerateRequest& request, con
         _generate_names(request.method, request.custom_txt, raw_names, source.clean_names.first(asked),
                         request.post_cross, request.post_scramble, log, stock, request.cancel);
     if (!generated) return std::nullopt;
-    NameList list(*generated, stock);
-    for (int j = ai_count; j < actual; ++j) list.add_fill_up(source.clean_names.at(j));
-    return request.n_tracks > actual ? fill_and_cycle(list, source.clean_names, request.n_tracks) : list.names();
+    return names_for_plays(*generated, source.clean_names, request.n_tracks, asked, stock, log);
 }
 
-// One safe file name per track of the mockup (fewer when the names run out); nullopt when
+// One name per track of the mockup, on one line (fewer when the names run out); nullopt when
 // the method gave the empty result.
 std::optional<QStringList> choose_names(const GenerateRequest& request, const Source& source, const LogFn& log) {
     const int actual = source.actual();
@@ -259,18 +219,18 @@ std::optional<QStringList> choose_names(const GenerateRequest& request, const So
     QStringList names;
     if (request.editor_names && !request.editor_names->isEmpty()) {
         log(QStringLiteral("using edited names from preview."), LogTag::ok);
-        names = names_from_editor(*request.editor_names, source, n_tracks, stock);
+        names = names_for_plays(*request.editor_names, source.clean_names, n_tracks, n_tracks, stock, log);
     } else {
         std::optional<QStringList> generated = names_from_method(request, source, log, stock);
         if (!generated) return std::nullopt;
         names = std::move(*generated);
     }
     names.resize(std::min<qsizetype>(names.size(), n_tracks));
-    for (QString& name : names) name = safe_file_name(name);
+    for (QString& name : names) name = one_line_name(name);
     return names;
 }
 
-// A link named names[i] beside the audio file of every selected track, one log line each.
+// A link named after names[i] beside the audio file of every selected track, one log line each.
 Links place_links(const Source& source, const QStringList& names, const LogFn& log) {
     const int n = static_cast<int>(names.size());
     const int actual = source.actual();
@@ -279,25 +239,25 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
     QSet<QString> collection_keys;
     for (const CollectionEntry& entry : source.collection) collection_keys.insert(entry.key);
     Links links;
+    LinkPlacer placer;
     for (int i = 0; i < n; ++i) {
         const HistoryTrack& track = source.tracks.at(i % actual);
         const std::optional<QString> real_path = track.key.music_file_path();
-        const QString file_name = real_path ? QFileInfo(*real_path).fileName() : xml_unescape(track.filename);
-        const QString fake_file_name = names.at(i) + link_extension(file_name);
+        const QString stem = safe_file_name(names.at(i));
         // A key that names no file inside its volume is reported like a missing file.
-        LinkResult link{LinkOutcome::Missing, {}};
+        PlacedLink link;
         if (real_path) {
-            const QString music_dir = QFileInfo(*real_path).path();
-            const QString link_path = music_dir + QLatin1Char('/') + fake_file_name;
-            link = place_link(link_path, music_dir, *real_path);
-            if (link.outcome == LinkOutcome::Created) links.made.append(link_path);
+            link = placer.place(stem, *real_path);
+        } else {
+            link.file_name = link_file_name(stem, link_extension(xml_unescape(track.filename)));
         }
+        links.own.append(track.key.is_streamed() ? OwnPlay{true, xml_unescape(track.key.text())}
+                                                 : OwnPlay{false, real_path.value_or(QString())});
 
         QString line = text::cut_pad(source.clean_names.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
         if (track.key.is_streamed()) {
             // The service plays the address: there is nothing to link.
             ++links.streamed;
-            links.streamed_keys.insert(xml_unescape(track.key.text()));
             log(QStringLiteral("  ✓ ") + line + QStringLiteral("  (streamed, needs no link)"), LogTag::ok);
         } else if (link.outcome == LinkOutcome::Created || link.outcome == LinkOutcome::Kept) {
             log(QStringLiteral("  ✓ ") + line, LogTag::ok);
@@ -308,9 +268,9 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
         }
 
         const QString& written = track.key.text();
-        const QString key = track.key.renamed(fake_file_name);
+        const QString key = track.key.renamed(link.file_name);
         if (i < actual) {
-            if (!track.key.is_streamed()) links.renames.append(TrackRename{track.filename, written, fake_file_name, key});
+            if (!track.key.is_streamed()) links.renames.append(TrackRename{track.filename, written, link.file_name, key});
             if (!links.tag_names.contains(written)) {
                 links.tag_names.insert(written, names.at(i));
                 if (collection_keys.contains(written)) links.listed_keys.insert(xml_unescape(key));
@@ -321,6 +281,7 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
             links.extra_types.append(track.type);
         }
     }
+    links.made = placer.made();
     if (links.streamed > 0)
         log(QStringLiteral("%1 streamed track(s) kept their address").arg(links.streamed), LogTag::ok);
     return links;
@@ -359,7 +320,7 @@ void report(const QString& mockup_path, const Source& source, qsizetype n, const
         log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(links.missing), LogTag::warn);
     if (links.not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(links.not_made), LogTag::warn);
     const MockupCheck check =
-        check_mockup(mockup_path, sidecar_path_for(mockup_path), source.real, links.listed_keys, links.streamed_keys);
+        check_mockup(mockup_path, sidecar_path_for(mockup_path), source.real, links.own, links.listed_keys);
     for (const auto& [message, tag] : mockup_check_lines(check))
         log(message, tag);
     log(QStringLiteral("-> ") + mockup_path, LogTag::path);

@@ -20,15 +20,32 @@ namespace {
 // Problem lines beyond this many are only counted.
 constexpr qsizetype SHOWN_PROBLEMS = 5;
 
-// A file's key leads to a link that plays when the link is there and its target too.
-bool link_plays(const TraktorKey& key) {
+namespace fs = std::filesystem;
+
+fs::path native(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+// The file that a file's key plays: through a link that is there, to a file that is there.
+// Two system calls, nothing more: this runs once per key of a long history.
+std::optional<QString> linked_file(const TraktorKey& key) {
     const std::optional<QString> path = key.music_file_path();
-    if (!path) return false;
-    // Two system calls, nothing more: this runs once per entry of a long history.
-    const std::filesystem::path native(QFile::encodeName(*path).toStdString());
+    if (!path) return std::nullopt;
+    const fs::path link = native(*path);
     std::error_code ec;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(native, ec)) &&
-           std::filesystem::exists(std::filesystem::status(native, ec));
+    if (!fs::is_symlink(fs::symlink_status(link, ec)) || !fs::exists(fs::status(link, ec))) return std::nullopt;
+    return path;
+}
+
+// Whether the link leads to the very file (not a copy, not a namesake): the same file on the
+// same disk.
+bool same_file(const QString& link, const QString& file) {
+    std::error_code ec;
+    return !file.isEmpty() && fs::equivalent(native(link), native(file), ec);
+}
+
+QString file_reached(const QString& link) {
+    std::error_code ec;
+    const fs::path reached = fs::canonical(native(link), ec);
+    return ec ? link : QFile::decodeName(QByteArray::fromStdString(reached.native()));
 }
 
 // The texts of a collection entry that a player shows, beside TITLE and ARTIST and every
@@ -43,9 +60,9 @@ const QHash<QStringView, QLatin1String>& shown_texts() {
 
 class Reader {
 public:
-    Reader(const text::RealTextFinder& real, const QSet<QString>& listed_keys, const QSet<QString>& streamed_keys,
+    Reader(const text::RealTextFinder& real, const QList<OwnPlay>& own, const QSet<QString>& listed_keys,
            MockupCheck& check)
-        : real_(real), listed_keys_(listed_keys), streamed_keys_(streamed_keys), check_(check) {}
+        : real_(real), own_(own), listed_keys_(listed_keys), check_(check) {}
 
     void start(QXmlStreamReader& xml) {
         const QStringView name = xml.name();
@@ -64,9 +81,14 @@ public:
                    play_type(attrs.value(QLatin1String("TYPE")), attrs.value(QLatin1String("KEY")))) {
             const QString key = attrs.value(QLatin1String("KEY")).toString();
             const Play& play = play_of(key);
+            const OwnPlay* own = plays_ < own_.size() ? &own_.at(plays_) : nullptr;
             if (play.streamed) ++check_.streamed;
-            if (!play.plays)
+            if (play.streamed ? !(own && own->streamed && own->target == key) : !play.reaches)
                 check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
+            else if (!play.streamed && !(own && !own->streamed && same_file(*play.reaches, own->target)))
+                check_.problems.append(QStringLiteral("entry %1 plays “%2” instead of “%3”")
+                                           .arg(check_.entries)
+                                           .arg(file_reached(*play.reaches), own ? own->target : QString()));
             if (listed_keys_.contains(key)) listed_plays_.append({check_.entries, key});
             ++plays_;
             if (!first_play_.contains(key)) first_play_.insert(key, plays_);
@@ -144,7 +166,7 @@ private:
     // What a play's key tells, read once per key: a file is often played twice.
     struct Play {
         bool streamed = false;
-        bool plays = false;
+        std::optional<QString> reaches;  // the link of a file's key that leads to a file
         QString file_name;  // decoded; none for an address, which the mockup keeps
         QString folder;     // volume and folders, decoded; none for an address
     };
@@ -155,10 +177,8 @@ private:
         const TraktorKey written(escape_attribute(key));
         Play play;
         play.streamed = written.is_streamed();
-        if (play.streamed) {
-            play.plays = streamed_keys_.contains(key);
-        } else {
-            play.plays = link_plays(written);
+        if (!play.streamed) {
+            play.reaches = linked_file(written);
             play.file_name = xml_unescape(written.file_name());
             play.folder = xml_unescape(QStringView(written.text()).chopped(written.file_name().size()));
         }
@@ -183,8 +203,8 @@ private:
     }
 
     const text::RealTextFinder& real_;
+    const QList<OwnPlay>& own_;
     const QSet<QString>& listed_keys_;
-    const QSet<QString>& streamed_keys_;
     MockupCheck& check_;
     qsizetype plays_ = 0;
     QHash<QString, qsizetype> first_play_;  // key -> number of its first play
@@ -206,7 +226,7 @@ private:
 }  // namespace
 
 MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path, const text::RealTextFinder& real,
-                         const QSet<QString>& listed_keys, const QSet<QString>& streamed_keys) {
+                         const QList<OwnPlay>& own, const QSet<QString>& listed_keys) {
     MockupCheck check;
     QFile file(mockup_path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -214,7 +234,7 @@ MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path
         return check;
     }
     QXmlStreamReader xml(file.readAll());
-    Reader reader(real, listed_keys, streamed_keys, check);
+    Reader reader(real, own, listed_keys, check);
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) reader.start(xml);

@@ -13,6 +13,13 @@
 
 namespace quillory {
 
+// What a play of the mockup must reach: the real file that the history played at its place
+// (for a repeat, the play it repeats), or the address of a streamed track, which it keeps.
+struct OwnPlay {
+    bool streamed = false;
+    QString target;  // the real file's path, or the address as plain text
+};
+
 struct MockupCheck {
     qsizetype entries = 0;   // playlist entries read
     qsizetype streamed = 0;  // of them, plays of a streamed track
@@ -21,14 +28,15 @@ struct MockupCheck {
 
 // Reads the mockup file and its sidecar and reports: not well-formed; a PLAYLIST whose ENTRIES
 // differs from the entries it holds; a play whose key does not lead to an existing link to an
-// existing file, or is not an address of streamed_keys (plain keys: what the source streamed);
-// when the mockup has a collection, a play of listed_keys (plain keys) whose key no collection
-// entry's location gives; and each real text that a name shows, as whole words: in the last
-// piece of a file's key, in the TITLE, ARTIST, FILE, album TITLE or any INFO text of a
-// collection entry (counted as the name of the first play of its file), or in a sidecar line;
-// last, each real text that the volume and folders of a file's key show, once per folder.
+// existing file, or, streamed, is not its own address; a play whose link leads to another file
+// than own[k] (the play's own, in play order); when the mockup has a collection, a play of
+// listed_keys (plain keys) whose key no collection entry's location gives; and each real text
+// that a name shows, as whole words: in the last piece of a file's key, in the TITLE, ARTIST,
+// FILE, album TITLE or any INFO text of a collection entry (counted as the name of the first
+// play of its file), or in a sidecar line; last, each real text that the volume and folders of
+// a file's key show, once per folder.
 MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path, const text::RealTextFinder& real,
-                         const QSet<QString>& listed_keys = {}, const QSet<QString>& streamed_keys = {});
+                         const QList<OwnPlay>& own, const QSet<QString>& listed_keys = {});
 
 // The closing log lines: the "ok" line when there is no problem, else at most five "warn"
 // lines and one more that counts the rest.

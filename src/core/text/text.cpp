@@ -1,5 +1,7 @@
 #include "core/text/text.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -40,7 +42,41 @@ std::optional<std::pair<char32_t, qsizetype>> xml_reference_at(QStringView s, qs
     return std::pair{value, i + 1};
 }
 
+// The code points whose full folding is more than one code point and that a canonical
+// decomposition does not already reduce to simply folded letters.
+const QHash<char32_t, QString>& multi_foldings() {
+    static const QHash<char32_t, QString> table = {
+        {U'\u00DF', QStringLiteral("ss")},           {U'\u1E9E', QStringLiteral("ss")},
+        {U'\u0130', QStringLiteral("i\u0307")},      {U'\u0149', QStringLiteral("\u02BCn")},
+        {U'\u01F0', QStringLiteral("j\u030C")},      {U'\u0587', QStringLiteral("\u0565\u0582")},
+        {U'\u1E96', QStringLiteral("h\u0331")},      {U'\u1E97', QStringLiteral("t\u0308")},
+        {U'\u1E98', QStringLiteral("w\u030A")},      {U'\u1E99', QStringLiteral("y\u030A")},
+        {U'\u1E9A', QStringLiteral("a\u02BE")},      {U'\uFB00', QStringLiteral("ff")},
+        {U'\uFB01', QStringLiteral("fi")},           {U'\uFB02', QStringLiteral("fl")},
+        {U'\uFB03', QStringLiteral("ffi")},          {U'\uFB04', QStringLiteral("ffl")},
+        {U'\uFB05', QStringLiteral("st")},           {U'\uFB06', QStringLiteral("st")},
+        {U'\uFB13', QStringLiteral("\u0574\u0576")}, {U'\uFB14', QStringLiteral("\u0574\u0565")},
+        {U'\uFB15', QStringLiteral("\u0574\u056B")}, {U'\uFB16', QStringLiteral("\u057E\u0576")},
+        {U'\uFB17', QStringLiteral("\u0574\u056D")},
+    };
+    return table;
+}
+
 }  // namespace
+
+QString full_case_fold(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    const QHash<char32_t, QString>& multi = multi_foldings();
+    for (qsizetype i = 0; i < s.size();) {
+        qsizetype next = 0;
+        const char32_t c = code_point_at(s, i, &next);
+        if (const auto it = multi.constFind(c); it != multi.cend()) out += *it;
+        else out += QStringView(s).sliced(i, next - i).toString().toCaseFolded();
+        i = next;
+    }
+    return out;
+}
 
 std::u32string code_points(const QString& s) { return s.toStdU32String(); }
 
@@ -112,6 +148,13 @@ QStringList non_blank_lines(QStringView text) {
         const QStringView trimmed = line.trimmed();
         if (!trimmed.isEmpty()) lines.append(trimmed.toString());
     }
+    return lines;
+}
+
+QStringList edited_name_lines(QStringView text) {
+    QStringList lines;
+    for (QStringView line : text.split(QLatin1Char('\n'))) lines.append(line.trimmed().toString());
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines;
 }
 

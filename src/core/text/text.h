@@ -35,9 +35,18 @@ QStringList words(const QString& s);
 // The lines of text (split at LF), each trimmed, blank ones left out.
 QStringList non_blank_lines(QStringView text);
 
+// Edited names, one a line and each line a track: lines trimmed, a blank line kept in its
+// place (its track gets a name of its own later), blank lines at the end left out.
+QStringList edited_name_lines(QStringView text);
+
 // A control character (tab, line feed, NUL, …) or the line or paragraph separator U+2028,
 // U+2029: what would break a list of one name per line.
 bool breaks_line(QChar c);
+
+// Full case folding: the simple folding of every code point, and the foldings that turn one
+// letter into several (ß and ẞ into "ss", the ligatures ﬀ … ﬆ into their letters, İ into
+// "i" and a combining dot above, ŉ into "ʼn"…), so that "STRASSE" and "straße" fold alike.
+QString full_case_fold(const QString& s);
 
 // Text with its XML character and entity references decoded, in one pass: a decoded "&" never
 // starts another reference, and a reference to no XML character stays as written.
