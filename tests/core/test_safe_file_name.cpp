@@ -44,3 +44,14 @@ TEST(SafeFileName, NamesThatWouldMeanAFolderGetASafeForm) {
     EXPECT_EQ(safe_file_name(".hidden"), ".hidden");
     EXPECT_EQ(safe_file_name(QStringLiteral("A") + QChar(0) + QStringLiteral("B")), "A-B");  // NUL would cut the name
 }
+
+// The name that the sidecar and the tags show keeps what only a file name cannot hold.
+TEST(OneLineName, KeepsPathCharactersButNoLineBreak) {
+    const struct { const char* in; const char* out; } cases[] = {
+        {"AC/DC - \"Live\" <1979>", "AC/DC - \"Live\" <1979>"},
+        {"..", ".."},
+        {"Artist\nTitle\t2", "Artist-Title-2"},
+        {"", "untitled"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quillory::one_line_name(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
