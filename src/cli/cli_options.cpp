@@ -31,6 +31,9 @@ generate options:
   --end-nudge MIN    move the last start time by MIN minutes (may be negative)
   --clean-first      when the folder holds a mockup: remove the symlinks in the history's music
                      folders and delete the folder's mockup and sidecar files, then generate
+  --own-links-folder put the links in one folder beside the mockup (named after it), so that
+                     the mockup names no music folder
+  --no-cover-art     leave the cover art id out of the played tracks' entries
 
 exit status: 0 with a result, 1 when the job failed (see the log), 2 for a usage error
 )";
@@ -58,6 +61,8 @@ const OptionRule OPTIONS[] = {
     {"start-nudge", "MIN", Scope::generate},
     {"end-nudge", "MIN", Scope::generate},
     {"clean-first", nullptr, Scope::generate},
+    {"own-links-folder", nullptr, Scope::generate},
+    {"no-cover-art", nullptr, Scope::generate},
     {"yes", nullptr, Scope::cleanup},
 };
 
@@ -195,6 +200,8 @@ CliOptions parse_cli(const QStringList& args) {
         each("start-nudge", [&](const QString& option, const QString& value) { o.start_nudge_secs = 60LL * whole_number(option, value); });
         each("end-nudge", [&](const QString& option, const QString& value) { o.end_nudge_secs = 60LL * whole_number(option, value); });
         o.clean_first = parser.isSet(QStringLiteral("clean-first"));
+        o.own_links_folder = parser.isSet(QStringLiteral("own-links-folder"));
+        o.no_cover_art = parser.isSet(QStringLiteral("no-cover-art"));
     }
     o.yes = o.command == Command::Cleanup && parser.isSet(QStringLiteral("yes"));
 

@@ -29,6 +29,7 @@ struct CliOptions {
     std::optional<MockupDate> date;
     qint64 start_nudge_secs = 0, end_nudge_secs = 0;
     bool clean_first = false;
+    bool own_links_folder = false, no_cover_art = false;
 
     // cleanup
     bool yes = false;

@@ -39,6 +39,8 @@ int generate(const CliOptions& o, const LogFn& log) {
     GenerateRequest request;
     try {
         MockupChoices mockup{std::nullopt, o.date, o.start_nudge_secs, o.end_nudge_secs};
+        mockup.own_links_folder = o.own_links_folder;
+        mockup.leave_out_cover_art = o.no_cover_art;
         if (!o.edited_names_file.isEmpty()) {
             mockup.editor_names = read_edited_names(o.edited_names_file);
             if (!mockup.editor_names)

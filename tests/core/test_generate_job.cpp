@@ -702,3 +702,73 @@ TEST(GenerateJob, LongNameListUsesOnlyTheNamesItNeeds) {
     EXPECT_EQ(sidecar_names(out.path()), list.first(40));
     EXPECT_EQ(playlist_entries_attribute(out.path()), 40);
 }
+
+// Links in a folder of their own: one folder beside the mockup, named after it, on the volume
+// whose real path holds the history folder (the nearest one; a Mac's start-up disk entry
+// leads to "/"). The keys and the collection name that folder; no music folder shows.
+TEST(GenerateJob, LinksInAFolderOfTheirOwn) {
+    const struct {
+        const char* what;
+        bool external;  // a volume entry for the temporary folder itself, besides the start-up disk
+    } cases[] = {{"the start-up disk", false}, {"the nearest volume", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeVolume lib;
+        const QStringList files = numbered_files(3);
+        lib.add_audio(files);
+        ASSERT_TRUE(QFile::link("/", lib.volume_root() + "/Macintosh HD"));
+        if (c.external) { ASSERT_TRUE(QFile::link(lib.root(), lib.volume_root() + "/Ext")); }
+        GenerateRequest request = with_edited(lib.write_history(files), {"Same - One", "Same - One", "Two - Tune"}, 4);
+        request.own_links_folder = true;
+        const JobOutput out = jobtest::generate(request);
+
+        ASSERT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
+        const QString folder = lib.history_dir() + "/mockup_" + QString(STAMPED).chopped(4) + ".links";
+        const QStringList links = {"Same - One.mp3", "Same - One (2).mp3", "Two - Tune.mp3"};
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(QFileInfo(folder + "/" + links.at(i)).symLinkTarget(), lib.music(files.at(i))) << i;
+        EXPECT_EQ(QDir(lib.music()).entryList(QDir::System | QDir::Files).size(), 3);  // no link among the music
+        QString prefix = c.external ? QString("Ext/:") : "Macintosh HD" + QString(lib.root()).replace("/", "/:") + "/:";
+        prefix += "History/:mockup_" + QString(STAMPED).chopped(4) + ".links/:";
+        EXPECT_EQ(mockup_keys(out.path()), (QStringList{prefix + "Same - One.mp3", prefix + "Same - One (2).mp3",
+                                                         prefix + "Two - Tune.mp3", prefix + "Same - One.mp3"}));
+        const QString text = text_of(out.path());
+        EXPECT_FALSE(text.contains("/:Music/:")) << text.toStdString();
+        EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 4 entries, all playable, no real names"));
+    }
+}
+
+// Without a volume that holds the history folder the keys could not name the links folder:
+// one line says so, and nothing is made.
+TEST(GenerateJob, LinksFolderWithoutAVolumeIsRefused) {
+    FakeVolume lib;
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    GenerateRequest request = with_edited(lib.write_history(files), {"A", "B"}, 2);
+    request.own_links_folder = true;
+    const JobOutput out = jobtest::generate(request);
+
+    EXPECT_TRUE(is_empty_result(out.result));
+    EXPECT_TRUE(out.logged("warn", "⚠ links in a folder of their own: no volume in “" + lib.volume_root() + "” holds “" +
+                                       lib.history_dir() + "” — nothing generated."))
+        << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{STAMPED});
+    EXPECT_EQ(QDir(lib.music()).entryList(QDir::System | QDir::Files).size(), 2);
+}
+
+// A music folder that takes no link is no obstacle when the links have a folder of their own.
+TEST(GenerateJob, ReadOnlyMusicFolderWithLinksFolderGivesAFullMockup) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not block the superuser";
+    FakeVolume lib;
+    const QStringList files = numbered_files(2);
+    lib.add_audio(files);
+    ASSERT_TRUE(QFile::link("/", lib.volume_root() + "/Macintosh HD"));
+    GenerateRequest request = with_edited(lib.write_history(files), {"A", "B"}, 2);
+    request.own_links_folder = true;
+    ASSERT_TRUE(QFile::setPermissions(lib.music(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const JobOutput out = jobtest::generate(request);
+    QFile::setPermissions(lib.music(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);
+
+    ASSERT_FALSE(out.path().isEmpty());
+    EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 2 entries, all playable, no real names"));
+    for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
+}

@@ -611,3 +611,32 @@ TEST(KeepCollectionEntries, FilesNoLongerPlayedLeaveTheCollection) {
             << c.what;
     EXPECT_EQ(keep_collection_entries(rest, {}), rest);  // no collection at all
 }
+
+// Links in a folder of their own: the played entries locate their files there, VOLUME and DIR
+// in either order; an entry of another file stays. The cover art id goes only when asked.
+TEST(CollectionTags, PlayedEntriesMoveToTheLinksFolderAndMayLoseTheirCover) {
+    const QString collection =
+        "<COLLECTION ENTRIES=\"3\">"
+        "<ENTRY TITLE=\"T\"><LOCATION DIR=\"/:Artist/:Album/:\" FILE=\"Fake &amp; One.mp3\" VOLUME=\"V\" VOLUMEID=\"V\"></LOCATION>"
+        "<INFO GENRE=\"House\" COVERARTID=\"074/ABC\" PLAYCOUNT=\"1\"></INFO></ENTRY>\n"
+        "<ENTRY TITLE=\"U\"><LOCATION VOLUME=\"W\" FILE=\"Two.mp3\" DIR=\"/:Other/:\"></LOCATION></ENTRY>\n"
+        "<ENTRY TITLE=\"Kept\"><LOCATION DIR=\"/:Artist/:Album/:\" FILE=\"Real.mp3\" VOLUME=\"V\"></LOCATION></ENTRY>\n"
+        "</COLLECTION>";
+    const KeyFolder links{"Macintosh HD", "/:Users/:dj/:History/:mockup_x.links/:"};
+    EXPECT_EQ(relocate_collection_entries(collection, {"V/:Artist/:Album/:Fake & One.mp3", "W/:Other/:Two.mp3"}, links),
+              "<COLLECTION ENTRIES=\"3\">"
+              "<ENTRY TITLE=\"T\"><LOCATION DIR=\"/:Users/:dj/:History/:mockup_x.links/:\" FILE=\"Fake &amp; One.mp3\" "
+              "VOLUME=\"Macintosh HD\" VOLUMEID=\"V\"></LOCATION>"
+              "<INFO GENRE=\"House\" COVERARTID=\"074/ABC\" PLAYCOUNT=\"1\"></INFO></ENTRY>\n"
+              "<ENTRY TITLE=\"U\"><LOCATION VOLUME=\"Macintosh HD\" FILE=\"Two.mp3\" DIR=\"/:Users/:dj/:History/:mockup_x.links/:\">"
+              "</LOCATION></ENTRY>\n"
+              "<ENTRY TITLE=\"Kept\"><LOCATION DIR=\"/:Artist/:Album/:\" FILE=\"Real.mp3\" VOLUME=\"V\"></LOCATION></ENTRY>\n"
+              "</COLLECTION>");
+    EXPECT_EQ(links.key("Fake & One.mp3"), "Macintosh HD/:Users/:dj/:History/:mockup_x.links/:Fake &amp; One.mp3");
+
+    const QHash<QString, QString> names{{"V/:Artist/:Album/:Fake &amp; One.mp3", "A - B"}};
+    EXPECT_TRUE(set_collection_tags(collection, names).contains("COVERARTID=\"074/ABC\""));
+    const QString without = set_collection_tags(collection, names, {}, true);
+    EXPECT_FALSE(without.contains("COVERARTID"));
+    EXPECT_TRUE(without.contains("<INFO GENRE=\"House\" PLAYCOUNT=\"1\"></INFO>")) << without.toStdString();
+}

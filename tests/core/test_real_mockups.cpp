@@ -548,3 +548,51 @@ TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
         }
     }
 }
+
+// With the links in a folder of their own and the cover art left out, a mockup of a real
+// history names no music folder and no cover: every play still reaches its own file through
+// the links folder, and no real text shows in names, tags or the folders of its keys.
+TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
+    const QStringList files = real_histories();
+    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        RealSet set(file);
+        const QString root = set.disk.volume_root();
+        ASSERT_TRUE(QFile::link("/", root + "/Macintosh HD"));  // as a Mac's start-up disk
+        const int n = history_length(set);
+        GenerateRequest request;
+        request.nml_path = set.history;
+        request.method = NameMethod::auto_generate;
+        request.n_tracks = n;
+        request.own_links_folder = true;
+        request.leave_out_cover_art = true;
+        const jobtest::JobOutput out = jobtest::generate(request);
+        ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
+        const QString mockup_path = std::get<QString>(out.result);
+        const Read mockup = read_xml(read_file(mockup_path));
+        ASSERT_EQ(mockup.plays.size(), n);
+        for (int i = 0; i < n; ++i) {
+            const Play& real = set.source.plays.at(i);
+            const Play& fake = mockup.plays.at(i);
+            if (is_address(real.key)) {
+                EXPECT_EQ(fake.key, real.key) << i;
+                continue;
+            }
+            const QFileInfo link(path_of(root, fake.key));
+            ASSERT_TRUE(link.isSymLink()) << i << ": " << fake.key.toStdString();
+            EXPECT_EQ(link.canonicalFilePath(), QFileInfo(path_of(root, real.key)).canonicalFilePath()) << i;
+            EXPECT_EQ(QFileInfo(link.path()).canonicalFilePath(),
+                      QFileInfo(QFileInfo(mockup_path).path() + "/" + QFileInfo(mockup_path).completeBaseName() + ".links").canonicalFilePath());
+        }
+        const QStringList real = identifying_texts(set.source);
+        EXPECT_EQ(real_texts_in(real, folder_texts(mockup)), QStringList{});
+        EXPECT_EQ(real_texts_in(real, shown_texts(mockup_path)), QStringList{});
+        EXPECT_FALSE(QString::fromUtf8(read_file(mockup_path)).contains("COVERARTID"));
+        const int streamed = int(std::count_if(set.source.plays.cbegin(), set.source.plays.cend(),
+                                               [](const Play& p) { return is_address(p.key); }));
+        const QString entries = streamed ? QStringLiteral("%1 entries (%2 streamed)").arg(n).arg(streamed) : QStringLiteral("%1 entries").arg(n);
+        EXPECT_TRUE(out.logged("ok", "✓ mockup checked: " + entries + ", all playable, no real names"))
+            << ::testing::PrintToString(out.lines);
+    }
+}

@@ -240,7 +240,8 @@ QList<CollectionEntry> collection_entries(QStringView content) {
                 if (key.isEmpty()) key = value(tag, u"WEBADDRESS=\"");
                 entries.append({std::move(key),
                                 TextSpan{at, element_end}, start_tag, tag_attribute(collection, start_tag, u"TITLE=\""),
-                                tag_attribute(collection, start_tag, u"ARTIST=\""), tag_attribute(collection, tag, u"FILE=\"")});
+                                tag_attribute(collection, start_tag, u"ARTIST=\""), tag_attribute(collection, tag, u"FILE=\""),
+                                tag_attribute(collection, tag, u"VOLUME=\""), tag_attribute(collection, tag, u"DIR=\"")});
             }
         }
         at = next;

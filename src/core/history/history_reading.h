@@ -65,6 +65,7 @@ struct CollectionEntry {
     TextSpan start_tag; // the "<ENTRY …>" tag that carries TITLE and ARTIST
     std::optional<TextSpan> title, artist;  // where the attribute values stand, if present
     std::optional<TextSpan> file;           // where LOCATION's FILE value stands, if present
+    std::optional<TextSpan> volume, dir;    // where LOCATION's VOLUME and DIR values stand
 };
 // The entries between "<COLLECTION" and "</COLLECTION>", in file order.
 QList<CollectionEntry> collection_entries(QStringView content);

@@ -411,7 +411,7 @@ QString _set_playlist_entries(const QString& content, int n, const QStringList& 
 }
 
 QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names,
-                            const text::RealTextFinder& real) {
+                            const text::RealTextFinder& real, bool leave_out_cover_art) {
     QString out;
     qsizetype cursor = 0;
     // Replaces [at, at + length) of the content; edits come in ascending order.
@@ -449,7 +449,28 @@ QString set_collection_tags(const QString& content, const QHash<QString, QString
         }
         for (const TagAttribute& detail : detail_attributes(content, entry)) {
             const QStringView value = QStringView(content).mid(detail.value.start, detail.value.size());
-            if (is_identifying(detail) || real.shows_real_text(xml_unescape(value))) edit(detail.whole.start, detail.whole.size(), {});
+            const bool cover = leave_out_cover_art && detail.tag == u"INFO" && detail.name == QLatin1String("COVERARTID");
+            if (cover || is_identifying(detail) || real.shows_real_text(xml_unescape(value)))
+                edit(detail.whole.start, detail.whole.size(), {});
+        }
+    }
+    if (cursor == 0) return content;
+    out += QStringView(content).mid(cursor);
+    return out;
+}
+
+QString relocate_collection_entries(const QString& content, const QSet<QString>& keys, const KeyFolder& folder) {
+    QString out;
+    qsizetype cursor = 0;
+    for (const CollectionEntry& entry : collection_entries(content)) {
+        if (!entry.volume || !entry.dir || !keys.contains(xml_unescape(entry.key))) continue;
+        // Traktor writes DIR before VOLUME; either order is taken.
+        std::pair<TextSpan, const QString*> values[] = {{*entry.volume, &folder.volume}, {*entry.dir, &folder.dir}};
+        if (values[1].first.start < values[0].first.start) std::swap(values[0], values[1]);
+        for (const auto& [span, value] : values) {
+            out += QStringView(content).mid(cursor, span.start - cursor);
+            out += *value;
+            cursor = span.end;
         }
     }
     if (cursor == 0) return content;

@@ -56,8 +56,13 @@ bool is_identifying(const TagAttribute& attribute);
 // The entry's identifying attributes go, and so does any other ALBUM or INFO attribute whose
 // value shows a real text (a promo pool's stamp written into GENRE as well as LABEL); everything
 // else stays as it was (genre, key, tempo, cue points, cover art, stems).
+// With leave_out_cover_art, the INFO's COVERARTID goes too, so that a player shows no cover.
 QString set_collection_tags(const QString& content, const QHash<QString, QString>& fake_names,
-                            const text::RealTextFinder& real = {});
+                            const text::RealTextFinder& real = {}, bool leave_out_cover_art = false);
+
+// Each collection entry whose location (VOLUME + DIR + FILE, decoded) is one of keys gets the
+// VOLUME and DIR of folder: it then locates its file there.
+QString relocate_collection_entries(const QString& content, const QSet<QString>& keys, const KeyFolder& folder);
 
 // The collection without the entries of files and streamed tracks whose key is not in
 // played_keys, each taken with the white space after it, and the collection's own ENTRIES (if

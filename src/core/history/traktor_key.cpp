@@ -118,4 +118,31 @@ std::optional<QStringView> TraktorKey::folder_text() const {
     return folder;
 }
 
+QString KeyFolder::key(const QString& fake_file_name) const { return volume + dir + escape_attribute(fake_file_name); }
+
+std::optional<KeyFolder> key_folder(const QString& folder) {
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty()) return std::nullopt;
+    std::optional<QFileInfo> volume;
+    QString volume_real;
+    const QFileInfoList entries =
+        QDir(volume_root()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString path = entry.canonicalFilePath();
+        const bool holds = path == QLatin1String("/") || real == path || real.startsWith(path + QLatin1Char('/'));
+        if (holds && !path.isEmpty() && (!volume || path.size() > volume_real.size())) {
+            volume = entry;
+            volume_real = path;
+        }
+    }
+    if (!volume) return std::nullopt;
+    const QString inside = real.mid(volume_real == QLatin1String("/") ? 1 : volume_real.size() + 1);
+    QString dir = SEPARATOR.toString();
+    for (const QString& piece : inside.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        dir += escape_attribute(piece);
+        dir += SEPARATOR;
+    }
+    return KeyFolder{escape_attribute(volume->fileName()), dir};
+}
+
 }  // namespace quillory

@@ -56,4 +56,17 @@ private:
     bool streamed_ = false;
 };
 
+// Where a folder stands in Traktor's keys: its volume and its folders, as written in a history
+// ("Macintosh HD", "/:Users/:dj/:Sets/:").
+struct KeyFolder {
+    QString volume, dir;
+    // The key of a file of that folder, fake_file_name plain.
+    QString key(const QString& fake_file_name) const;
+};
+
+// The volume is the entry of the volume root whose real path holds the folder, the nearest
+// one when several do (on a Mac the start-up disk's entry leads to "/"); none when no entry
+// holds it.
+std::optional<KeyFolder> key_folder(const QString& folder);
+
 }  // namespace quillory

@@ -125,6 +125,12 @@ struct MockupFile {
     std::optional<QString> prefix;
 };
 
+// Where the links go when they have a folder of their own, and how the keys name it.
+struct LinksFolder {
+    QString path;
+    KeyFolder keys;
+};
+
 // What placing the links leaves for the rewrite and the report.
 struct Links {
     QList<TrackRename> renames;  // the history's own plays
@@ -135,6 +141,8 @@ struct Links {
     // Plain keys of the plays whose file the collection lists: the mockup must list them too.
     QSet<QString> listed_keys;
     QList<OwnPlay> own;  // what each play must reach: its real file, or its address
+    // Plain locations of the collection entries, once renamed, that move to the links folder.
+    QSet<QString> relocated;
     int missing = 0, not_made = 0, streamed = 0;
     QStringList made;  // links this run created, for taking them back when the job fails
 };
@@ -230,8 +238,36 @@ std::optional<QStringList> choose_names(const GenerateRequest& request, const So
     return names;
 }
 
-// A link named after names[i] beside the audio file of every selected track, one log line each.
-Links place_links(const Source& source, const QStringList& names, const LogFn& log) {
+// With the option, the links folder of the mockup, which a volume must hold for the keys to
+// name it. Without it, no folder: the links go to the music folders. nullopt (after a
+// warning) when no volume holds it: the job stops.
+std::optional<std::optional<LinksFolder>> links_folder(const GenerateRequest& request, const MockupFile& mockup,
+                                                       const LogFn& log) {
+    if (!request.own_links_folder) return std::optional<LinksFolder>();
+    const QString folder = QFileInfo(mockup.path).absolutePath();
+    const std::optional<KeyFolder> history = key_folder(folder);
+    if (!history) {
+        log(QStringLiteral("⚠ links in a folder of their own: no volume in “%1” holds “%2” — nothing generated.")
+                .arg(volume_root(), folder),
+            LogTag::warn);
+        return std::nullopt;
+    }
+    const QString path = links_folder_for(mockup.path);
+    const QString name = QFileInfo(path).fileName();
+    return std::optional<LinksFolder>(LinksFolder{path, {history->volume, history->dir + escape_attribute(name) + QStringLiteral("/:")}});
+}
+
+// The links folder, made when it is not there yet; true when this run made it.
+bool make_links_folder(const LinksFolder& folder) {
+    if (QFileInfo(folder.path).isDir()) return false;
+    if (!QDir().mkdir(folder.path)) throw Failure(QStringLiteral("cannot create the links folder ") + folder.path);
+    return true;
+}
+
+// A link named after names[i] beside the audio file of every selected track (or in the
+// links folder), one log line each.
+Links place_links(const Source& source, const QStringList& names, const std::optional<LinksFolder>& own_folder,
+                  const LogFn& log) {
     const int n = static_cast<int>(names.size());
     const int actual = source.actual();
     log(QStringLiteral("\nCreating %1 symlinks...").arg(n), LogTag::section);
@@ -239,7 +275,7 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
     QSet<QString> collection_keys;
     for (const CollectionEntry& entry : source.collection) collection_keys.insert(entry.key);
     Links links;
-    LinkPlacer placer;
+    LinkPlacer placer(own_folder ? std::optional<QString>(own_folder->path) : std::nullopt);
     for (int i = 0; i < n; ++i) {
         const HistoryTrack& track = source.tracks.at(i % actual);
         const std::optional<QString> real_path = track.key.music_file_path();
@@ -268,9 +304,13 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
         }
 
         const QString& written = track.key.text();
-        const QString key = track.key.renamed(link.file_name);
+        const QString key = track.key.is_streamed() || !own_folder ? track.key.renamed(link.file_name)
+                                                                   : own_folder->keys.key(link.file_name);
         if (i < actual) {
-            if (!track.key.is_streamed()) links.renames.append(TrackRename{track.filename, written, link.file_name, key});
+            if (!track.key.is_streamed()) {
+                links.renames.append(TrackRename{track.filename, written, link.file_name, key});
+                links.relocated.insert(xml_unescape(track.key.renamed(link.file_name)));
+            }
             if (!links.tag_names.contains(written)) {
                 links.tag_names.insert(written, names.at(i));
                 if (collection_keys.contains(written)) links.listed_keys.insert(xml_unescape(key));
@@ -289,11 +329,13 @@ Links place_links(const Source& source, const QStringList& names, const LogFn& l
 
 // The mockup's text: the source with the fake names in its collection and playlist, and as
 // many playlist entries as the mockup has tracks.
-QString rewrite(const Source& source, const Links& links, int n) {
+QString rewrite(const Source& source, const Links& links, int n, const GenerateRequest& request,
+                const std::optional<LinksFolder>& own_folder) {
     // A cut mockup must not show the files it no longer plays, not even in its collection.
     QString text = keep_collection_entries(source.text, links.played_keys);
-    text = set_collection_tags(text, links.tag_names, source.real);
+    text = set_collection_tags(text, links.tag_names, source.real, request.leave_out_cover_art);
     text = rename_tracks(text, links.renames);
+    if (own_folder) text = relocate_collection_entries(text, links.relocated, own_folder->keys);
     return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
 }
 
@@ -341,10 +383,18 @@ GenerateRequest generate_request(const PreviewRequest& names, const MockupChoice
     request.start_nudge_secs = mockup.start_nudge_secs;
     request.end_nudge_secs = mockup.end_nudge_secs;
     request.clean_first = mockup.clean_first;
+    request.own_links_folder = mockup.own_links_folder;
+    request.leave_out_cover_art = mockup.leave_out_cover_art;
     if (mockup.date)
         request.fake_prefix =
             fake_prefix(mockup.date->year, mockup.date->month, mockup.date->day, QFileInfo(names.nml_path).fileName());
     return request;
+}
+
+QString links_folder_for(const QString& mockup_path) {
+    static const QString nml = QStringLiteral(".nml");
+    const QString base = mockup_path.endsWith(nml, Qt::CaseInsensitive) ? mockup_path.chopped(nml.size()) : mockup_path;
+    return base + QStringLiteral(".links");
 }
 
 QString sidecar_path_for(const QString& mockup_path) {
@@ -361,15 +411,19 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const std::optional<Source> source = read_source(request, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);
+        const std::optional<std::optional<LinksFolder>> own_folder = links_folder(request, mockup, log);
+        if (!own_folder) return {};
         const std::optional<QStringList> names = choose_names(request, *source, log);
         if (!names) return {};
-        const Links links = place_links(*source, *names, log);
+        const bool made_folder = *own_folder && make_links_folder(**own_folder);
+        const Links links = place_links(*source, *names, *own_folder, log);
         try {
-            write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size())), *names, log);
+            write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size()), request, *own_folder), *names, log);
         } catch (const std::exception& e) {
             // Said first, so that the reason stands right under the link lines.
             log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
             take_back_links(links.made, log);
+            if (made_folder) QDir().rmdir((*own_folder)->path);  // only ever an empty one
             return {};
         }
         report(mockup.path, *source, names->size(), links, log);

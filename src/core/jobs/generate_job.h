@@ -24,6 +24,8 @@ struct GenerateRequest {
     std::optional<QString> fake_prefix;
     qint64 start_nudge_secs = 0, end_nudge_secs = 0;
     bool clean_first = false;  // the links and mockup files of earlier runs go first
+    bool own_links_folder = false;     // the links in a folder beside the mockup, named after it
+    bool leave_out_cover_art = false;  // the played entries lose their COVERARTID
     Cancel cancel{};  // stops a request to an AI service
 };
 
@@ -33,6 +35,7 @@ struct MockupChoices {
     std::optional<MockupDate> date;           // absent: the mockup keeps its source's date
     qint64 start_nudge_secs = 0, end_nudge_secs = 0;
     bool clean_first = false;  // the links and mockup files of earlier runs go first
+    bool own_links_folder = false, leave_out_cover_art = false;
 };
 
 // The request of a generation whose names come as names would make them for a preview;
@@ -43,6 +46,10 @@ GenerateRequest generate_request(const PreviewRequest& names, const MockupChoice
 // ".fakenames.txt". A name without that extension gets ".fakenames.txt" appended, so the
 // sidecar never lands on the mockup itself or in another folder.
 QString sidecar_path_for(const QString& mockup_path);
+
+// The folder that holds a mockup's links when they have a folder of their own: the mockup's
+// path without its final ".nml" (any case), with ".links".
+QString links_folder_for(const QString& mockup_path);
 
 // Puts the written mockup's absolute path on done_q, or the empty result after an
 // "Error: …" line.

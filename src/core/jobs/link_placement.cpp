@@ -50,7 +50,7 @@ LinkFolder& LinkPlacer::folder(const QString& music_dir) {
 
 PlacedLink LinkPlacer::place(const QString& name, const QString& real_path) {
     const QFileInfo real(real_path);
-    const QString music_dir = real.path();
+    const QString music_dir = links_dir_.value_or(real.path());
     const QString target = QDir::cleanPath(real.absoluteFilePath());
     const LinkFolder::Claim claim = folder(music_dir).claim(name, link_extension(real.fileName()), target);
     const QString link_path = music_dir + QLatin1Char('/') + claim.file_name;

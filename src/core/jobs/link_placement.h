@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quillory {
 
@@ -27,8 +28,11 @@ QString link_extension(const QString& file_name);
 
 class LinkPlacer {
 public:
-    // A link named after `name` (a safe file name) beside real_path, pointing to it; a
-    // missing real file gets no link but still a file name.
+    // Links beside their real files, or all in links_dir.
+    explicit LinkPlacer(std::optional<QString> links_dir = std::nullopt) : links_dir_(std::move(links_dir)) {}
+
+    // A link named after `name` (a safe file name) beside real_path (or in the links folder),
+    // pointing to it; a missing real file gets no link but still a file name.
     PlacedLink place(const QString& name, const QString& real_path);
 
     // Paths of the links this run created, for taking them back when the job fails.
@@ -37,7 +41,8 @@ public:
 private:
     LinkFolder& folder(const QString& music_dir);
 
-    QHash<QString, LinkFolder> folders_;      // by music folder
+    std::optional<QString> links_dir_;
+    QHash<QString, LinkFolder> folders_;      // by folder
     QHash<QString, PlacedLink> placed_;       // by link path: a file played twice links once
     QStringList made_;
 };
