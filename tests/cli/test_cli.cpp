@@ -345,3 +345,24 @@ TEST(Cli, AMockupThatCannotBeWrittenExitsWithOneAndLeavesNoLink) {
     EXPECT_TRUE(s.links().isEmpty()) << s.links().join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(s.history_dir() + "/mockup_history_2024y05m17d_22h10m03s.nml"));
 }
+
+// The two options that hide folders and covers reach the job: without a volume that holds the
+// history folder the run is refused with exit 1; with one, the keys name the links folder.
+TEST(Cli, GenerateWithLinksFolderAndNoCoverArt) {
+    CliLibrary s(2);
+    const QStringList args = {"generate", s.nml(), "--method", "auto", "--tracks", "2", "--own-links-folder", "--no-cover-art"};
+    const CliRun refused = s.cli(args);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(refused.err.contains("⚠ links in a folder of their own: no volume in")) << refused.err.toStdString();
+    EXPECT_EQ(s.history_files(), QStringList{STAMPED});
+
+    ASSERT_TRUE(QFile::link("/", s.volume_root() + "/Macintosh HD"));
+    const CliRun r = s.cli(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_TRUE(s.links().isEmpty());
+    const QString links_folder = "mockup_" + QString(STAMPED).chopped(4) + ".links";
+    EXPECT_EQ(QDir(s.history_dir() + "/" + links_folder).entryList(QDir::System | QDir::Files).size(), 2);
+    const QString mockup = QString::fromUtf8(read_file(QString::fromUtf8(r.out.trimmed())));
+    EXPECT_TRUE(mockup.contains("/:History/:" + links_folder + "/:")) << mockup.toStdString();
+    EXPECT_TRUE(r.err.contains("all playable")) << r.err.toStdString();
+}
