@@ -140,4 +140,38 @@ TEST(WriteUtf8Files, EveryFileIsWrittenOnlyWhenAllCanBe) {
     EXPECT_EQ(read_file(dir.filePath("second.txt")), "zwei");
 }
 
+// A refused write leaves nothing open: on Linux a QSaveFile's temporary file has no name, so
+// only the process's open files show one that was left behind.
+TEST(WriteUtf8Files, ARefusedWriteLeavesNoFileOpen) {
+    QTemporaryDir dir;
+    const auto open_files = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("blocked")));
+    const qsizetype before = open_files();
+    EXPECT_THROW(write_utf8_files({{dir.filePath("first.txt"), "text"}, {dir.filePath("blocked"), "text"}}), std::runtime_error);
+    EXPECT_EQ(open_files(), before);
+}
+
+// A disk with room for part of a file takes the part and says nothing: only writing the rest
+// again brings its refusal. Mounting needs the superuser.
+TEST(WriteUtf8Files, AShortWriteIsContinuedUntilTheDiskRefuses) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{folder};
+    // Full, then two pages freed: a write of 40,000 bytes gets 8,192 of them.
+    QFile filler(dir.filePath("filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {}
+    ASSERT_TRUE(filler.resize(filler.size() - 8192));
+    filler.close();
+
+    const QString path = dir.filePath("mockup.nml");
+    EXPECT_THROW(write_utf8_files({{path, QString(40000, QLatin1Char('a'))}}), std::runtime_error);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 }  // namespace

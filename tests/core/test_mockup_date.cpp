@@ -31,6 +31,10 @@ TEST(MockupDate, TheFirstWrongFieldIsNamed) {
         {"2019", "", "18", "month \"\" is not 1 to 12"},
         {"2019", "012", "18", "month \"012\" is not 1 to 12"},
         {"2019", "06", "31", "day \"31\" is not 1 to 30 in 2019-06"},
+        // Every month of 30 days, each on its own: one given 31 would let the day through.
+        {"2023", "04", "31", "day \"31\" is not 1 to 30 in 2023-04"},
+        {"2023", "9", "31", "day \"31\" is not 1 to 30 in 2023-09"},
+        {"2023", "11", "31", "day \"31\" is not 1 to 30 in 2023-11"},
         {"2023", "2", "29", "day \"29\" is not 1 to 28 in 2023-02"},   // not a leap year
         {"1900", "02", "29", "day \"29\" is not 1 to 28 in 1900-02"},  // a century that is none
         {"2019", "06", "0", "day \"0\" is not 1 to 30 in 2019-06"},
