@@ -368,7 +368,7 @@ QStringList traktor_files() {
 
 TEST(RealHistories, ReadersAgreeWithAnXmlReader) {
     const QStringList files = traktor_files();
-    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    if (files.isEmpty()) GTEST_SKIP() << testsupport::no_real_histories();
     ScopedEnv root("QUILLORY_VOLUME_ROOT", nullptr);
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());

@@ -237,7 +237,7 @@ TEST(RenameTracks, SameAsThePlainRuleOnColliding) {
 
 TEST(RenameTracks, SameAsThePlainRuleOnRealHistories) {
     const QStringList texts = traktor_texts();
-    if (texts.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    if (texts.isEmpty()) GTEST_SKIP() << testsupport::no_real_histories();
     for (const QString& text : texts) {
         const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
         QList<TrackRename> renames;

@@ -262,15 +262,21 @@ void check_mockup_of(const QString& source_path, bool cut) {
 
 }  // namespace
 
-TEST(RealMockups, EveryHistoryGoesEndToEndAtFullLengthAndCut) {
-    const QStringList real = real_histories();
-    for (const QString& file : QStringList{testsupport::fixture_path("streamed/history_2025y03m14d_23h05m00s.nml")} + real) {
-        for (const bool cut : {false, true}) {
-            SCOPED_TRACE(file.toStdString() + (cut ? " cut to 3" : " full length"));
-            check_mockup_of(file, cut);
-        }
+static void check_at_full_length_and_cut(const QString& file) {
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(file.toStdString() + (cut ? " cut to 3" : " full length"));
+        check_mockup_of(file, cut);
     }
-    if (real.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+}
+
+TEST(RealMockups, TheRepositorysStreamedHistoryGoesEndToEndAtFullLengthAndCut) {
+    check_at_full_length_and_cut(testsupport::fixture_path("streamed/history_2025y03m14d_23h05m00s.nml"));
+}
+
+TEST(RealMockups, EveryRealHistoryGoesEndToEndAtFullLengthAndCut) {
+    const QStringList real = real_histories();
+    if (real.isEmpty()) GTEST_SKIP() << testsupport::no_real_histories();
+    for (const QString& file : real) check_at_full_length_and_cut(file);
 }
 
 namespace {
@@ -367,7 +373,7 @@ struct Method {
 // mockup or its sidecar; the self-check says so, unless a real folder shows one.
 TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
     const QStringList files = real_histories();
-    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    if (files.isEmpty()) GTEST_SKIP() << testsupport::no_real_histories();
     QTemporaryDir home;
     testsupport::ScopedEnv home_env("HOME", QFile::encodeName(home.path()));
     testsupport::ScopedEnv no_key("ANTHROPIC_API_KEY", nullptr);
@@ -418,7 +424,7 @@ TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
 // neither warns.
 TEST(RealMockups, ARemixOfTheRealNamesIsReportedWhereItShowsThem) {
     const QStringList files = real_histories();
-    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    if (files.isEmpty()) GTEST_SKIP() << testsupport::no_real_histories();
     int reported = 0;
     for (const QString& file : files) {
         for (const NameMethod method : {NameMethod::shuffle_mix, NameMethod::word_scramble}) {
@@ -488,7 +494,7 @@ QStringList repeated_names(const RealSet& set, const QStringList& pattern) {
 // here, by the test.
 TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
     const QStringList files = real_histories();
-    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    if (files.isEmpty()) GTEST_SKIP() << testsupport::no_real_histories();
     const QString nfc = QStringLiteral("Caf\u00E9 - Noir"), nfd = QStringLiteral("Cafe\u0301 - Noir");
     const QString cjk = QString(100, QChar(0x6F22)), emoji = QString::fromUcs4(U"\U0001F3B6").repeated(70);
     const Road roads[] = {
@@ -554,7 +560,7 @@ TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
 // the links folder, and no real text shows in names, tags or the folders of its keys.
 TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
     const QStringList files = real_histories();
-    if (files.isEmpty()) GTEST_SKIP() << "no real Traktor histories";
+    if (files.isEmpty()) GTEST_SKIP() << testsupport::no_real_histories();
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         RealSet set(file);

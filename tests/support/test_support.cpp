@@ -18,6 +18,12 @@ QString shared_fixture_dir(const QString& sub) {
     return QFileInfo(dir).isDir() ? dir : QString();
 }
 
+std::string no_real_histories() {
+    return "no real Traktor histories: looked for *.nml in " +
+           QDir::cleanPath(QStringLiteral(QUILLORY_SHARED_FIXTURES "/traktor")).toStdString() +
+           " (kept outside the repository)";
+}
+
 void write_file(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <string>
 
 namespace testsupport {
 
@@ -14,6 +15,8 @@ QString fixture_path(const QString& name);
 
 // Folder of the real history files outside the repository; empty when absent.
 QString shared_fixture_dir(const QString& sub);
+// Why a test of the real histories skips: which files it looked for, and where.
+std::string no_real_histories();
 
 // Writes bytes to a file, creating folders on the way; fails the test on error.
 void write_file(const QString& path, const QByteArray& bytes);
