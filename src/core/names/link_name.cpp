@@ -2,6 +2,8 @@
 
 #include "core/text/text.h"
 
+#include <algorithm>
+
 namespace quillory {
 
 namespace {
@@ -40,6 +42,9 @@ QString cut_to(const QString& name, qsizetype bytes, qsizetype units) {
 }  // namespace
 
 QString mac_name_key(const QString& file_name) {
+    // Most names are plain ASCII, which needs no normalising: a folder may list thousands.
+    if (std::all_of(file_name.cbegin(), file_name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return file_name.toLower();
     return text::full_case_fold(file_name.normalized(QString::NormalizationForm_D))
         .normalized(QString::NormalizationForm_D);
 }

@@ -72,7 +72,7 @@ QString full_case_fold(const QString& s) {
         qsizetype next = 0;
         const char32_t c = code_point_at(s, i, &next);
         if (const auto it = multi.constFind(c); it != multi.cend()) out += *it;
-        else out += QStringView(s).sliced(i, next - i).toString().toCaseFolded();
+        else out += QChar::fromUcs4(QChar::toCaseFolded(c));
         i = next;
     }
     return out;
