@@ -1,5 +1,6 @@
 #include "core/names/name_dispatcher.h"
 
+#include "core/ai/ai_answers.h"
 #include "core/ai/ai_clients.h"
 #include "core/ai/ai_prompt.h"
 #include "core/failure.h"
@@ -31,6 +32,8 @@ QStringList ai_names(bool claude, const QStringList& raw_names, const QStringLis
     } catch (const std::exception& e) {
         if (dynamic_cast<const Cancelled*>(&e))
             log(service + QStringLiteral(" cancelled — falling back to auto."), LogTag::warn);
+        else if (dynamic_cast<const Declined*>(&e))  // a refusal is the service's answer, not its failure
+            log(QStringLiteral("%1 %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
         else
             log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
         QStringList names;
