@@ -1,5 +1,7 @@
 // The AI answer functions over any answer text: only their own failure may leave them (a
-// JSON library exception escaping is a fault), and the repairs take any lines.
+// JSON library exception escaping is a fault), and the repairs take any lines. The input
+// is also read as a service's reply body.
+#include "core/ai/ai_answers.h"
 #include "core/ai/ai_prompt.h"
 #include "core/failure.h"
 
@@ -9,7 +11,16 @@
 using namespace quillory;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (QString (*read)(const QByteArray&) : {&claude_answer_text, &gemini_answer_text}) {
+        try {
+            (void)read(body);
+        } catch (const Failure&) {
+        }
+    }
+    (void)service_error_message(body);
+
+    const QString text = QString::fromUtf8(body);
     const QStringList lines = text.split(QLatin1Char('\n')).mid(0, 100);
 
     QStringList names;

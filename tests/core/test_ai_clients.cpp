@@ -21,6 +21,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <cstdio>
 #include <future>
@@ -101,7 +102,8 @@ struct Canned {
     int status = 200;
     QByteArray reason = "OK";
     QByteArray body;
-    enum Mode { Answer, SilentAfterRequest, SilentBeforeHandshake } mode = Answer;
+    // Trickle: the whole answer announced, then one byte of it every 100 ms.
+    enum Mode { Answer, SilentAfterRequest, SilentBeforeHandshake, Trickle } mode = Answer;
 };
 
 struct Received {
@@ -152,11 +154,23 @@ protected:
             buffer->clear();
             record(r);
             if (reply.mode == Canned::SilentAfterRequest) return;
-            socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " " + reply.reason +
-                          "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-                          "\r\nConnection: close\r\n\r\n" + reply.body);
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reply.reason +
+                                    "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                    QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+            if (reply.mode == Canned::Trickle) {
+                socket->write(head);
+                auto* drip = new QTimer(socket);
+                auto sent = std::make_shared<qsizetype>(0);
+                connect(drip, &QTimer::timeout, socket, [socket, sent, body = reply.body] {
+                    if (*sent < body.size()) socket->write(body.mid((*sent)++, 1));
+                });
+                drip->start(100);
+                return;
+            }
+            socket->write(head + reply.body);
             socket->disconnectFromHost();
         });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         socket->startServerEncryption();
     }
 
@@ -257,6 +271,34 @@ Json gemini_answer(const std::string& text) {
 
 const QStringList TRACKS = {"Queen - Bohemian Rhapsody", "Đorđe Balašević - Ćaćo \"živ\" 🎵", "Rock &amp; Roll\\Live"};
 
+// The request's settings: its body without the prompt.
+Json settings_of(const Received& request) {
+    Json body = Json::parse(request.body.toStdString());
+    body.erase("messages");
+    body.erase("contents");
+    return body;
+}
+
+// The AI name method over these tracks, as a job runs it on its worker; the swap rules of
+// the fallback draw from a stock of one name.
+std::optional<QStringList> ai_method(NameMethod method, const QStringList& tracks, const LogFn& log,
+                                     const Cancel& cancel = {}) {
+    NameStock stock({"Stock - Name"}, {});
+    return _generate_names(method, {}, tracks, tracks, false, false, log, stock, cancel);
+}
+
+// A name method's log lines, tagged.
+struct LogLines {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    LogFn fn() {
+        return [this](const QString& message, LogTag tag) {
+            std::lock_guard lock(mutex);
+            lines.push_back(jobtest::line(log_tag_text(tag), message));
+        };
+    }
+};
+
 }  // namespace
 
 class AiClients : public ::testing::Test {
@@ -282,6 +324,7 @@ protected:
     void TearDown() override {
         server.reset();
         set_transfer_timeout_for_tests(30000);
+        set_answer_deadline_for_tests(90000);
     }
 
     // Tests choose their own roots: some machines set SSL_CERT_FILE for everything.
@@ -314,7 +357,7 @@ TEST_F(AiClients, ClaudeSendsTheExactRequestAndReadsAFencedAnswer) {
     EXPECT_EQ(result, names);
 
     rnd::reseed(11);
-    const QByteArray expected_body = "{\"model\": \"claude-test-model\", \"max_tokens\": 2048, \"messages\": [{\"role\": "
+    const QByteArray expected_body = "{\"model\": \"claude-test-model\", \"max_tokens\": 4472, \"messages\": [{\"role\": "
                                      "\"user\", \"content\": " + ascii_json_string(build_prompt(TRACKS)) + "}]}";
     const QList<Received> got = server->requests();
     ASSERT_EQ(got.size(), 1);
@@ -335,7 +378,7 @@ TEST_F(AiClients, GeminiSendsTheKeyInAHeaderAndTheExactBody) {
 
     rnd::reseed(12);
     const QByteArray expected_body = "{\"contents\": [{\"parts\": [{\"text\": " + ascii_json_string(build_prompt(TRACKS)) +
-                                     "}]}], \"generationConfig\": {\"temperature\": 0.9, \"maxOutputTokens\": 1000}}";
+                                     "}]}], \"generationConfig\": {\"maxOutputTokens\": 4472}}";
     const QList<Received> got = server->requests();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].request_line, "POST /v1beta/models/gemini-from-file:generateContent HTTP/1.1");
@@ -355,6 +398,178 @@ TEST_F(AiClients, DefaultModels) {
     EXPECT_EQ(got[1].request_line, "POST /v1beta/models/gemini-3.8-flash:generateContent HTTP/1.1");
 }
 
+// What each request asks of the model, by the model the user chose: the answer's room sized
+// to the names, thinking kept small only in a form that model's reference accepts, and no
+// temperature (Claude Sonnet 5 refuses one, the Gemini 3 guide asks for the default).
+TEST_F(AiClients, RequestsCarryTheBudgetAndThinkingSettingsTheModelAccepts) {
+    struct Case { const char* model; Json settings; };
+    const QList<Case> claude = {
+        {nullptr, Json{{"model", "claude-sonnet-5"}, {"max_tokens", 4472}, {"output_config", {{"effort", "low"}}}}},
+        {"claude-sonnet-5-5", Json{{"model", "claude-sonnet-5-5"}, {"max_tokens", 4472}, {"output_config", {{"effort", "low"}}}}},
+        {"claude-opus-4-5-20251101",
+         Json{{"model", "claude-opus-4-5-20251101"}, {"max_tokens", 4472}, {"output_config", {{"effort", "low"}}}}},
+        {"claude-opus-5", Json{{"model", "claude-opus-5"}, {"max_tokens", 4472}, {"output_config", {{"effort", "low"}}}}},
+        {"claude-haiku-4-5", Json{{"model", "claude-haiku-4-5"}, {"max_tokens", 4472}}},
+        {"claude-sonnet-4-5-20250929", Json{{"model", "claude-sonnet-4-5-20250929"}, {"max_tokens", 4472}}},
+        {"claude-sonnet-50", Json{{"model", "claude-sonnet-50"}, {"max_tokens", 4472}}},
+    };
+    const QList<Case> gemini = {
+        {nullptr, Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingLevel", "low"}}}}}}},
+        {"gemini-3-pro-preview",
+         Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingLevel", "low"}}}}}}},
+        {"gemini-3.1-pro-preview",
+         Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingLevel", "low"}}}}}}},
+        {"gemini-2.5-flash-lite",
+         Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingBudget", 1024}}}}}}},
+        {"gemini-2.5-pro", Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingBudget", 1024}}}}}}},
+        {"gemini-2.0-flash", Json{{"generationConfig", {{"maxOutputTokens", 4472}}}}},
+        {"gemini-flash-latest", Json{{"generationConfig", {{"maxOutputTokens", 4472}}}}},
+    };
+    for (const Case& c : claude) {
+        ScopedEnv model("ANTHROPIC_MODEL", c.model);
+        server->set_reply({200, "OK", QByteArray::fromStdString(claude_answer("[]").dump())});
+        on_worker([] { return call_claude(TRACKS); });
+        EXPECT_EQ(settings_of(server->requests().last()), c.settings) << (c.model ? c.model : "default");
+    }
+    for (const Case& c : gemini) {
+        ScopedEnv model("GEMINI_MODEL", c.model);
+        server->set_reply({200, "OK", QByteArray::fromStdString(gemini_answer("[]").dump())});
+        on_worker([] { return call_gemini(TRACKS); });
+        EXPECT_EQ(settings_of(server->requests().last()), c.settings) << (c.model ? c.model : "default");
+    }
+}
+
+// The room grows by 40 tokens a name past 4352 for thinking and the answer's frame, up to the
+// smallest output limit among each service's models.
+TEST_F(AiClients, TheAnswersRoomFollowsTheNumberOfNamesUpToTheOutputLimit) {
+    struct Case { int names; int claude_max_tokens; int gemini_max_output_tokens; };
+    const QList<Case> cases = {{1, 4392, 4392}, {100, 8352, 8352}, {1000, 32000, 44352}, {2000, 32000, 65536}};
+    for (const Case& c : cases) {
+        QStringList names;
+        for (int i = 0; i < c.names; ++i) names << QStringLiteral("Artist %1 - Title %1").arg(i);
+        server->set_reply({200, "OK", QByteArray::fromStdString(claude_answer("[]").dump())});
+        on_worker([&] { return call_claude(names); });
+        EXPECT_EQ(settings_of(server->requests().last()).at("max_tokens"), c.claude_max_tokens) << c.names;
+        server->set_reply({200, "OK", QByteArray::fromStdString(gemini_answer("[]").dump())});
+        on_worker([&] { return call_gemini(names); });
+        EXPECT_EQ(settings_of(server->requests().last()).at("generationConfig").at("maxOutputTokens"),
+                  c.gemini_max_output_tokens)
+            << c.names;
+    }
+}
+
+// Every answer shape that the services document today, through the name method: the
+// service's names, or one plain line and the swap rules' names.
+TEST_F(AiClients, DocumentedAnswerShapesGiveTheNamesOrOnePlainLine) {
+    const std::string names = R"(["Kings - Sober Up", "Adda - Drunk"])";
+    const QStringList expected_names = {"Kings - Sober Up", "Adda - Drunk"};
+    struct Case { const char* shape; NameMethod method; Json body; std::string line; };
+    const std::string cut = "failed: the answer was cut short at the token limit — falling back to auto.";
+    const QList<Case> cases = {
+        {"thinking blocks first", NameMethod::claude,
+         Json{{"content", Json::array({Json{{"type", "thinking"}, {"thinking", "Two parodies."}, {"signature", "c2ln"}},
+                                       Json{{"type", "redacted_thinking"}, {"data", "ZW5j"}},
+                                       Json{{"type", "text"}, {"text", names}}})},
+              {"stop_reason", "end_turn"}},
+         ""},
+        {"two text blocks", NameMethod::claude,
+         Json{{"content", Json::array({Json{{"type", "thinking"}, {"thinking", "…"}, {"signature", "c2ln"}},
+                                       Json{{"type", "text"}, {"text", R"(["Kings - Sober Up", )"}},
+                                       Json{{"type", "text"}, {"text", R"("Adda - Drunk"])"}}})},
+              {"stop_reason", "end_turn"}},
+         ""},
+        {"cut at max_tokens", NameMethod::claude,
+         Json{{"content", Json::array({Json{{"type", "thinking"}, {"thinking", "…"}, {"signature", "c2ln"}},
+                                       Json{{"type", "text"}, {"text", R"(["Kings - Sob)"}}})},
+              {"stop_reason", "max_tokens"}},
+         "warn|Claude " + cut},
+        {"cut at the context window", NameMethod::claude,
+         Json{{"content", Json::array({Json{{"type", "text"}, {"text", R"(["Kings)"}}})},
+              {"stop_reason", "model_context_window_exceeded"}},
+         "warn|Claude " + cut},
+        {"refused with details", NameMethod::claude,
+         Json{{"content", Json::array({Json{{"type", "text"}, {"text", R"(["Kings - Sober Up")"}}})},
+              {"stop_reason", "refusal"},
+              {"stop_details", {{"type", "refusal"}, {"category", "cyber"}, {"explanation", "Declined."}}}},
+         "warn|Claude declined to answer (refusal: cyber) — falling back to auto."},
+        {"refused", NameMethod::claude,
+         Json{{"content", Json::array()}, {"stop_reason", "refusal"}, {"stop_details", nullptr}},
+         "warn|Claude declined to answer (refusal) — falling back to auto."},
+        {"thought part first", NameMethod::gemini,
+         Json{{"candidates", Json::array({Json{{"content", {{"parts", Json::array({Json{{"text", "**Parodies**"}, {"thought", true}},
+                                                                                    Json{{"text", names}}})},
+                                                            {"role", "model"}}},
+                                               {"finishReason", "STOP"}}})}},
+         ""},
+        {"two parts", NameMethod::gemini,
+         Json{{"candidates",
+               Json::array({Json{{"content", {{"parts", Json::array({Json{{"text", R"(["Kings - Sober Up", )"}},
+                                                                     Json{{"text", R"("Adda - Drunk"])"}, {"thoughtSignature", "c2ln"}}})},
+                                             {"role", "model"}}},
+                                 {"finishReason", "STOP"}}})}},
+         ""},
+        {"cut at MAX_TOKENS", NameMethod::gemini,
+         Json{{"candidates", Json::array({Json{{"content", {{"parts", Json::array({Json{{"text", R"(["Kings - So)"}}})}}},
+                                               {"finishReason", "MAX_TOKENS"}}})}},
+         "warn|Gemini " + cut},
+        {"cut while thinking", NameMethod::gemini,
+         Json{{"candidates", Json::array({Json{{"content", {{"role", "model"}}}, {"finishReason", "MAX_TOKENS"}}})}},
+         "warn|Gemini " + cut},
+        {"answer flagged for safety", NameMethod::gemini,
+         Json{{"candidates", Json::array({Json{{"finishReason", "SAFETY"},
+                                               {"safetyRatings", Json::array({Json{{"category", "HARM_CATEGORY_HARASSMENT"},
+                                                                                   {"probability", "HIGH"}}})}}})}},
+         "warn|Gemini declined to answer (SAFETY) — falling back to auto."},
+        {"answer flagged for recitation", NameMethod::gemini,
+         Json{{"candidates", Json::array({Json{{"content", {{"parts", Json::array({Json{{"text", names}}})}}},
+                                               {"finishReason", "RECITATION"}}})}},
+         "warn|Gemini declined to answer (RECITATION) — falling back to auto."},
+        {"prompt blocked", NameMethod::gemini,
+         Json{{"promptFeedback", {{"blockReason", "PROHIBITED_CONTENT"}}}, {"usageMetadata", {{"promptTokenCount", 700}}}},
+         "warn|Gemini declined to answer (PROHIBITED_CONTENT) — falling back to auto."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        server->set_reply({200, "OK", QByteArray::fromStdString(c.body.dump())});
+        LogLines log;
+        const auto got = on_worker([&] { return ai_method(c.method, {"Queen - Tipsy", "Abba - Sober"}, log.fn()); });
+        ASSERT_TRUE(got.has_value());
+        const std::string service = c.method == NameMethod::claude ? "Claude" : "Gemini";
+        std::vector<std::string> expected_lines = {"normal|asking " + service + " for fake names..."};
+        if (c.line.empty()) {
+            EXPECT_EQ(*got, expected_names);
+        } else {
+            expected_lines.push_back(c.line);
+            EXPECT_EQ(got->size(), 2);
+            EXPECT_NE(*got, expected_names);
+        }
+        EXPECT_EQ(log.lines, expected_lines);
+    }
+}
+
+// A server that sends a byte now and then never leaves a silent gap: the deadline for the
+// whole answer ends the wait, with its own line.
+TEST_F(AiClients, TricklingAnswerEndsAtTheDeadline) {
+    set_transfer_timeout_for_tests(5000);
+    set_answer_deadline_for_tests(1500);
+    for (const NameMethod method : {NameMethod::claude, NameMethod::gemini}) {
+        const Json body = method == NameMethod::claude ? claude_answer(R"(["Kings - Sober Up"])")
+                                                       : gemini_answer(R"(["Kings - Sober Up"])");
+        Canned trickle{200, "OK", QByteArray::fromStdString(body.dump())};
+        trickle.mode = Canned::Trickle;
+        server->set_reply(trickle);
+        LogLines log;
+        const auto got = on_worker([&] { return ai_method(method, {"Queen - Tipsy"}, log.fn()); });
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->size(), 1);
+        const std::string service = method == NameMethod::claude ? "Claude" : "Gemini";
+        EXPECT_EQ(log.lines, (std::vector<std::string>{
+                                 "normal|asking " + service + " for fake names...",
+                                 "warn|" + service +
+                                     " failed: no complete answer from the service within 1.5 seconds — falling back to auto."}));
+    }
+}
+
 TEST_F(AiClients, BadAnswersFail) {
     struct Case { QByteArray status_line_reason; int status; QByteArray body; bool gemini; QString expected; };
     const QList<Case> cases = {
@@ -369,9 +584,16 @@ TEST_F(AiClients, BadAnswersFail) {
         {"Service Unavailable", 503, "<html>busy</html>", true, "HTTP 503 Service Unavailable"},
         {"Found", 302, "", false, "HTTP 302 Found"},
         {"OK", 200, "not json", false, "the service's answer is not valid JSON"},
-        {"OK", 200, R"({"content": []})", false, "the service's answer has no content[0].text"},
-        {"OK", 200, R"({"candidates": [{"content": {"parts": [{"text": 7}]}}]})", true,
-         "the service's answer has no candidates[0].content.parts[0].text"},
+        {"OK", 200, R"({"content": [], "stop_reason": "end_turn"})", false, "the service's answer has no text"},
+        {"OK", 200, R"({"content": [{"type": "thinking", "thinking": "[\"A - B\"]"}]})", false,
+         "the service's answer has no text"},
+        {"OK", 200, R"({"content": [{"type": "tool_use", "text": "[]"}, {"text": "[]"}]})", false,
+         "the service's answer has no text"},
+        {"OK", 200, R"([1, 2])", false, "the service's answer has no text"},
+        {"OK", 200, R"({"candidates": [{"content": {"parts": [{"text": 7}]}}]})", true, "the service's answer has no text"},
+        {"OK", 200, R"({"candidates": [{"content": {"parts": [{"text": "[]", "thought": true}]}}]})", true,
+         "the service's answer has no text"},
+        {"OK", 200, R"({"candidates": []})", true, "the service's answer has no text"},
     };
     for (const Case& c : cases) {
         server->set_reply({c.status, c.status_line_reason, c.body});
@@ -429,18 +651,10 @@ TEST_F(AiClients, CancelStopsARequestThatNeverAnswersAndFallsBack) {
     silent.mode = Canned::SilentAfterRequest;
     server->set_reply(silent);
     for (const NameMethod method : {NameMethod::claude, NameMethod::gemini}) {
-        std::mutex lines_mutex;
-        std::vector<std::string> lines;
-        const LogFn log = [&](const QString& message, LogTag tag) {
-            std::lock_guard lock(lines_mutex);
-            lines.push_back(jobtest::line(log_tag_text(tag), message));
-        };
+        LogLines log;
         const Cancel cancel;
         const int before = server->requests().size();
-        auto job = std::async(std::launch::async, [&] {
-            NameStock stock({"Stock - Name"}, {});
-            return _generate_names(method, {}, {"Queen - Tipsy"}, {"Queen - Tipsy"}, false, false, log, stock, cancel);
-        });
+        auto job = std::async(std::launch::async, [&] { return ai_method(method, {"Queen - Tipsy"}, log.fn(), cancel); });
         // Cancelled once the request has reached the service, as a user would after waiting.
         ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests().size() > before; }, 60000));
         cancel.request();
@@ -449,8 +663,8 @@ TEST_F(AiClients, CancelStopsARequestThatNeverAnswersAndFallsBack) {
         ASSERT_TRUE(names.has_value());
         EXPECT_EQ(names->size(), 1);
         const std::string service = method == NameMethod::claude ? "Claude" : "Gemini";
-        EXPECT_EQ(lines, (std::vector<std::string>{"normal|asking " + service + " for fake names...",
-                                                   "warn|" + service + " cancelled — falling back to auto."}));
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"normal|asking " + service + " for fake names...",
+                                                       "warn|" + service + " cancelled — falling back to auto."}));
     }
     // A cancel made before the request: it stops as Cancelled, not as a failure of the service.
     const Cancel early;
@@ -497,16 +711,10 @@ TEST_F(AiClients, KeysThatCannotBeSentAreRefusedBeforeAnyConnection) {
         EXPECT_EQ(failure_of([] { return call_claude(TRACKS); }), "ANTHROPIC_API_KEY holds characters that cannot be sent");
         EXPECT_EQ(failure_of([] { return call_gemini(TRACKS); }), "GEMINI_API_KEY holds characters that cannot be sent");
 
-        std::vector<std::string> lines;
-        const LogFn log = [&](const QString& message, LogTag tag) {
-            lines.push_back(jobtest::line(log_tag_text(tag), message));
-        };
+        LogLines log;
         for (const NameMethod method : {NameMethod::claude, NameMethod::gemini})
-            on_worker([&] {
-                NameStock stock({"Stock - Name"}, {});
-                return _generate_names(method, {}, {"Queen - Tipsy"}, {"Queen - Tipsy"}, false, false, log, stock);
-            });
-        EXPECT_EQ(lines, (std::vector<std::string>{
+            on_worker([&] { return ai_method(method, {"Queen - Tipsy"}, log.fn()); });
+        EXPECT_EQ(log.lines, (std::vector<std::string>{
                              "normal|asking Claude for fake names...",
                              "warn|Claude failed: ANTHROPIC_API_KEY holds characters that cannot be sent — falling back to auto.",
                              "normal|asking Gemini for fake names...",

@@ -46,11 +46,29 @@ TEST(BuildPrompt, HasTheFixedLinesTwelveExamplesAndTheNumberedNames) {
                                           "4. Funny and clever, not generic",
                                           "5. Return ONLY a JSON array of strings, same order, no extra text", "",
                                           "Now transform these tracks:", "", "1. Queen - Bohemian Rhapsody",
-                                          "2. Rock &amp; Roll - 01 &quot;Live&quot;", "3. Đorđe Balašević - Ćaćo 🎵"}));
+                                          "2. Rock & Roll - 01 \"Live\"", "3. Đorđe Balašević - Ćaćo 🎵"}));
     const QStringList examples = lines.mid(4, 12);
     EXPECT_EQ(QSet<QString>(examples.begin(), examples.end()).size(), 12);
     for (const QString& line : examples) EXPECT_TRUE(line.startsWith("  ") && line.contains(" -> ")) << line.toStdString();
     EXPECT_TRUE(build_prompt({"A - B"}).endsWith("\n\n1. A - B"));
+}
+
+// The history's names as the service should read them: text, one line each, so that the
+// numbers still count the tracks.
+TEST(BuildPrompt, WritesEveryNameAsTextOnOneLine) {
+    struct Case { QString raw, line; };
+    const QList<Case> cases = {
+        {"Phantasy (Anturage &amp; NekliFF Remix)", "Phantasy (Anturage & NekliFF Remix)"},
+        {"Ti &amp;amp; ja - &#268;a&#x10D;ak", "Ti &amp; ja - Čačak"},
+        {"Two&#10;Lines\t- Tab&#x2028;Sep", "Two Lines - Tab Sep"},
+        {"&bogus; &#0; &lt;3", "&bogus; &#0; <3"},
+    };
+    QStringList raw;
+    for (const Case& c : cases) raw << c.raw;
+    const QStringList lines = build_prompt(raw).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4 + 12 + 10 + cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(lines.at(lines.size() - cases.size() + i), QString::number(i + 1) + ". " + cases.at(i).line);
 }
 
 TEST(BuildPrompt, MakesOneSampleDrawAndKeepsTheDrawnOrder) {

@@ -1,5 +1,7 @@
 #include "core/ai/ai_clients.h"
 
+#include "core/ai/ai_answers.h"
+#include "core/ai/ai_budget.h"
 #include "core/ai/ai_prompt.h"
 #include "core/ai/api_keys.h"
 #include "core/ai/json_line.h"
@@ -25,6 +27,10 @@ namespace {
 
 constexpr int TRANSFER_TIMEOUT_MS = 30000;
 std::atomic<int> transfer_timeout_ms{TRANSFER_TIMEOUT_MS};
+// The whole answer, from sending on: a server that sends a byte now and then never trips
+// the silent-gap limit above.
+constexpr int ANSWER_DEADLINE_MS = 90000;
+std::atomic<int> answer_deadline_ms{ANSWER_DEADLINE_MS};
 
 // The shared TLS configuration, made by the first request of the process: loading the
 // TLS library and the trusted roots costs tens of milliseconds that a run without an
@@ -59,23 +65,6 @@ QString base_url(const char* variable, const QString& fallback) {
 
 using Json = nlohmann::ordered_json;
 
-const Json* member(const Json* value, const char* name) {
-    if (!value || !value->is_object()) return nullptr;
-    const auto it = value->find(name);
-    return it == value->end() ? nullptr : &*it;
-}
-
-const Json* first_element(const Json* value) {
-    return value && value->is_array() && !value->empty() ? &value->front() : nullptr;
-}
-
-// Both services describe a refused request as {"error": {"message": …}}.
-QString service_error_message(const QByteArray& body) {
-    const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    const Json* message = member(member(&parsed, "error"), "message");
-    return message && message->is_string() ? QString::fromStdString(message->get_ref<const std::string&>()) : QString();
-}
-
 // The key of a service, or a Failure: none set, or one that holds anything but visible
 // ASCII. A key goes into a header as it is, so a line break in it would add a header of
 // its own; the failure never repeats the key.
@@ -88,8 +77,8 @@ QString sendable_key(const QString& name) {
     return key;
 }
 
-// One POST with the shared TLS configuration and the time limit; the whole answer body,
-// or a Failure. Failure texts never repeat the address or the headers.
+// One POST with the shared TLS configuration and the two time limits; the whole answer
+// body, or a Failure. Failure texts never repeat the address or the headers.
 QByteArray post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers, const Json& body,
                const Cancel& cancel) {
     QNetworkAccessManager manager;
@@ -106,6 +95,15 @@ QByteArray post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& hea
     QNetworkReply* reply = manager.post(request, QByteArray::fromStdString(json_line(body)));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    const int deadline_ms = answer_deadline_ms.load();
+    bool past_deadline = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &past_deadline] {
+        past_deadline = true;
+        reply->abort();
+    });
+    deadline.start(deadline_ms);
     // The window asks from another thread; the wait looks at its flag ten times a second.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, reply, [reply, &cancel] {
@@ -114,12 +112,14 @@ QByteArray post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& hea
     watch.start(100);
     if (!reply->isFinished() && !cancel.requested()) loop.exec();
     if (cancel.requested()) throw Cancelled();
+    if (past_deadline)
+        throw Failure(QStringLiteral("no complete answer from the service within %1 seconds").arg(deadline_ms / 1000.0));
 
     const QByteArray answer = reply->isOpen() ? reply->readAll() : QByteArray();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    // Only a cancel aborts a reply here, and that was raised above: a cancelled one is the
-    // transfer timer's doing.
+    // Only a cancel or the deadline aborts a reply here, and both were raised above: a
+    // cancelled one is the transfer timer's doing.
     const bool timed_out = error == QNetworkReply::OperationCanceledError;
     if (timed_out)
         throw Failure(QStringLiteral("no answer from the service within %1 seconds").arg(timeout / 1000.0));
@@ -135,16 +135,6 @@ QByteArray post(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& hea
     // them names no address, and the address carries no key anyway.
     if (error != QNetworkReply::NoError) throw Failure(reply->errorString());
     return answer;
-}
-
-// The answer text at the given path: a name steps into that member, "" into the first element.
-QString answer_text(const QByteArray& body, const std::initializer_list<const char*>& path, const QString& where) {
-    const Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (parsed.is_discarded()) throw Failure(QStringLiteral("the service's answer is not valid JSON"));
-    const Json* at = &parsed;
-    for (const char* step : path) at = *step ? member(at, step) : first_element(at);
-    if (!at || !at->is_string()) throw Failure(QStringLiteral("the service's answer has no ") + where);
-    return QString::fromStdString(at->get_ref<const std::string&>());
 }
 
 }  // namespace
@@ -163,6 +153,8 @@ void forget_tls_for_tests() {
 
 void set_transfer_timeout_for_tests(int ms) { transfer_timeout_ms = ms; }
 
+void set_answer_deadline_for_tests(int ms) { answer_deadline_ms = ms; }
+
 Json call_claude(const QStringList& real_names, const Cancel& cancel) {
     const QString key = sendable_key(QStringLiteral("ANTHROPIC_API_KEY"));
     const QString model = get_setting(QStringLiteral("ANTHROPIC_MODEL"), QStringLiteral("claude-sonnet-5"));
@@ -170,16 +162,18 @@ Json call_claude(const QStringList& real_names, const Cancel& cancel) {
 
     const QUrl url(base_url("QUILLORY_ANTHROPIC_URL", QStringLiteral("https://api.anthropic.com")) +
                    QStringLiteral("/v1/messages"));
+    // No temperature: Claude Sonnet 5 and later refuse one that is not the default.
     Json body = Json::object();
     body["model"] = model.toStdString();
-    body["max_tokens"] = 2048;
+    body["max_tokens"] = claude_max_tokens(real_names.size());
     body["messages"] = Json::array({Json{{"role", "user"}, {"content", prompt.toStdString()}}});
+    if (Json config = claude_output_config(model); !config.is_null()) body["output_config"] = std::move(config);
     const QByteArray answer = post(url,
                                    {{"x-api-key", key.toLatin1()},
                                     {"anthropic-version", "2023-06-01"},
                                     {"content-type", "application/json"}},
                                    body, cancel);
-    return parse_ai_response(answer_text(answer, {"content", "", "text"}, QStringLiteral("content[0].text")));
+    return parse_ai_response(claude_answer_text(answer));
 }
 
 Json call_gemini(const QStringList& real_names, const Cancel& cancel) {
@@ -195,11 +189,13 @@ Json call_gemini(const QStringList& real_names, const Cancel& cancel) {
                    QStringLiteral(":generateContent"));
     Json body = Json::object();
     body["contents"] = Json::array({Json{{"parts", Json::array({Json{{"text", prompt.toStdString()}}})}}});
-    body["generationConfig"] = Json{{"temperature", 0.9}, {"maxOutputTokens", 1000}};
+    // No temperature: the Gemini 3 guide asks to keep the default.
+    Json generation = Json{{"maxOutputTokens", gemini_max_output_tokens(real_names.size())}};
+    if (Json thinking = gemini_thinking_config(model); !thinking.is_null()) generation["thinkingConfig"] = std::move(thinking);
+    body["generationConfig"] = std::move(generation);
     const QByteArray answer =
         post(url, {{"x-goog-api-key", key.toLatin1()}, {"content-type", "application/json"}}, body, cancel);
-    return parse_ai_response(
-        answer_text(answer, {"candidates", "", "content", "parts", "", "text"}, QStringLiteral("candidates[0].content.parts[0].text")));
+    return parse_ai_response(gemini_answer_text(answer));
 }
 
 }  // namespace quillory

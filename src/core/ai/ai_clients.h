@@ -14,8 +14,9 @@ namespace quillory {
 // unless already set.
 void use_shipped_certificates(const QString& app_dir);
 
-// One request each, on the calling (worker) thread; parse_ai_response of the answer text.
-// Every failure is raised as Failure; a cancel requested while the request runs stops it
+// One request each, on the calling (worker) thread, sized to the names asked (ai_budget.h);
+// parse_ai_response of the answer text (ai_answers.h). Every failure is raised as Failure, a
+// refused or blocked answer as Declined; a cancel requested while the request runs stops it
 // within a tenth of a second, raised as Cancelled. The first request of the process makes the shared
 // TLS configuration (TLS 1.2 or later, chain and host-name checks, the roots of the file
 // SSL_CERT_FILE names, else the platform's); a job without an AI service never loads TLS.
@@ -27,5 +28,8 @@ void forget_tls_for_tests();
 
 // For tests only: the time limit for connecting and for every wait for data (30 s).
 void set_transfer_timeout_for_tests(int ms);
+
+// For tests only: the time limit for the whole answer, counted from sending (90 s).
+void set_answer_deadline_for_tests(int ms);
 
 }  // namespace quillory

@@ -114,8 +114,10 @@ QString build_prompt(const QStringList& real_names) {
           << QStringLiteral("4. Funny and clever, not generic")
           << QStringLiteral("5. Return ONLY a JSON array of strings, same order, no extra text") << QString()
           << QStringLiteral("Now transform these tracks:") << QString();
+    // As text, as everywhere else: the service reads "&", not "&amp;", and a decoded line
+    // break would split the numbered list.
     for (qsizetype i = 0; i < real_names.size(); ++i)
-        lines << QString::number(i + 1) + QStringLiteral(". ") + real_names.at(i);
+        lines << QString::number(i + 1) + QStringLiteral(". ") + text::one_line(text::xml_unescape(real_names.at(i)));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -7,7 +7,8 @@
 
 namespace quillory {
 
-// Twelve examples drawn from the pool, the rules, then the numbered names as passed.
+// Twelve examples drawn from the pool, the rules, then the numbered names as text: the
+// history's escapes decoded, each on one line.
 QString build_prompt(const QStringList& real_names);
 
 // The JSON value an answer holds, after an optional ```label fence. Throws Failure.

@@ -1,5 +1,6 @@
 #include "core/names/name_dispatcher.h"
 
+#include "core/ai/ai_answers.h"
 #include "core/ai/ai_clients.h"
 #include "core/ai/ai_prompt.h"
 #include "core/failure.h"
@@ -31,25 +32,14 @@ QStringList ai_names(bool claude, const QStringList& raw_names, const QStringLis
     } catch (const std::exception& e) {
         if (dynamic_cast<const Cancelled*>(&e))
             log(service + QStringLiteral(" cancelled — falling back to auto."), LogTag::warn);
+        else if (dynamic_cast<const Declined*>(&e))  // a refusal is the service's answer, not its failure
+            log(QStringLiteral("%1 %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
         else
             log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
         QStringList names;
         for (const QString& name : real_names) names.append(auto_fake_name(name, stock));
         return names;
     }
-}
-
-// The editor and the command line list names one per line, so a line break, tab or
-// other control character inside a name would shift every later name to another track.
-QString one_line(const QString& name) {
-    QString out;
-    out.reserve(name.size());
-    for (const QChar c : name) {
-        const QChar put = text::breaks_line(c) ? QChar(QLatin1Char(' ')) : c;
-        if (put == QLatin1Char(' ') && out.endsWith(QLatin1Char(' '))) continue;
-        out.append(put);
-    }
-    return out.trimmed();
 }
 
 // Every name as text (the history's escapes decoded: a link, a sidecar line or an editor
@@ -61,14 +51,14 @@ QStringList one_name_per_line(const QStringList& names, const QStringList& raw_n
                               NameStock& stock) {
     QSet<QString> real;
     for (const QStringList* list : {&raw_names, &real_names})
-        for (const QString& name : *list) real.insert(one_line(text::xml_unescape(name)).toCaseFolded());
+        for (const QString& name : *list) real.insert(text::one_line(text::xml_unescape(name)).toCaseFolded());
     QStringList out;
     out.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
-        QString name = one_line(text::xml_unescape(names.at(i)));
+        QString name = text::one_line(text::xml_unescape(names.at(i)));
         if (name.isEmpty() || real.contains(name.toCaseFolded())) {
             if (i >= real_names.size()) continue;
-            name = one_line(auto_fake_name(real_names.at(i), stock));
+            name = text::one_line(auto_fake_name(real_names.at(i), stock));
         }
         out.append(name);
     }

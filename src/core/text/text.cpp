@@ -164,6 +164,17 @@ bool breaks_line(QChar c) {
            category == QChar::Separator_Paragraph;
 }
 
+QString one_line(const QString& name) {
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const QChar put = breaks_line(c) ? QChar(QLatin1Char(' ')) : c;
+        if (put == QLatin1Char(' ') && out.endsWith(QLatin1Char(' '))) continue;
+        out.append(put);
+    }
+    return out.trimmed();
+}
+
 // One left-to-right pass, so a decoded "&" never starts another reference.
 QString xml_unescape(QStringView s) {
     QString out;

@@ -48,6 +48,10 @@ bool breaks_line(QChar c);
 // "i" and a combining dot above, ŉ into "ʼn"…), so that "STRASSE" and "straße" fold alike.
 QString full_case_fold(const QString& s);
 
+// A name fit for a list of one name per line (the editor, the command line, the AI prompt):
+// every such character and every run of spaces made one space, the ends trimmed.
+QString one_line(const QString& name);
+
 // Text with its XML character and entity references decoded, in one pass: a decoded "&" never
 // starts another reference, and a reference to no XML character stays as written.
 QString xml_unescape(QStringView text);
