@@ -644,9 +644,12 @@ TEST_F(AiClients, SilentServerFailsAfterTheTimeLimit) {
 }
 
 // A service that never answers: the user's cancel ends the request, the names fall back to
-// the swap rules and the job goes on. No time limit ends it here: only the cancel can.
+// the swap rules and the job goes on. Only the cancel can end it within the test's waits; the
+// deadline, just past them, only makes sure that a failed wait does not leave the test
+// blocked on its request.
 TEST_F(AiClients, CancelStopsARequestThatNeverAnswersAndFallsBack) {
     set_transfer_timeout_for_tests(10 * 60 * 1000);
+    set_answer_deadline_for_tests(25000);
     Canned silent;
     silent.mode = Canned::SilentAfterRequest;
     server->set_reply(silent);
@@ -656,9 +659,9 @@ TEST_F(AiClients, CancelStopsARequestThatNeverAnswersAndFallsBack) {
         const int before = server->requests().size();
         auto job = std::async(std::launch::async, [&] { return ai_method(method, {"Queen - Tipsy"}, log.fn(), cancel); });
         // Cancelled once the request has reached the service, as a user would after waiting.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests().size() > before; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests().size() > before; }, 20000));
         cancel.request();
-        ASSERT_EQ(job.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the cancel did not end the request";
+        ASSERT_EQ(job.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the cancel did not end the request";
         const std::optional<QStringList> names = job.get();
         ASSERT_TRUE(names.has_value());
         EXPECT_EQ(names->size(), 1);
