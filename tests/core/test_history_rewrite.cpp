@@ -568,7 +568,7 @@ TEST(CollectionTags, IdentifyingTextsOfPlayedFilesGo) {
     // written into GENRE as well as LABEL.
     const QString stamped = "<ENTRY TITLE=\"Real\"><LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\"></LOCATION>"
                             "<INFO GENRE=\"FORDJ.UK\" KEY=\"fordj.uk\" LABEL=\"FORDJ.UK\" PLAYCOUNT=\"1\"></INFO></ENTRY>";
-    EXPECT_EQ(set_collection_tags(collection(stamped), names, text::RealTextFinder({"FORDJ.UK"})),
+    EXPECT_EQ(set_collection_tags(collection(stamped), names, text::RealTextFinder({.others = {"FORDJ.UK"}})),
               collection("<ENTRY TITLE=\"Fake\" ARTIST=\"New\"><LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\"></LOCATION>"
                          "<INFO PLAYCOUNT=\"1\"></INFO></ENTRY>"));
 }

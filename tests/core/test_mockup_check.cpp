@@ -28,7 +28,7 @@ protected:
     QString root = disk.volume_root();
     QString path = disk.path("mockup_x.nml");
     QString sidecar = disk.path("mockup_x.fakenames.txt");
-    text::RealTextFinder real{{"Real & Song", "Real Title", "Real Artist"}};
+    text::RealTextFinder real{{.others = {"Real & Song", "Real Title", "Real Artist"}}};
 
     void SetUp() override {
         write_file(sidecar, "Fake & Song\nFake & Song");
@@ -141,7 +141,7 @@ TEST_F(MockupCheckTest, AStreamedPlayPlaysWhenTheSourceStreamedItsAddress) {
     const QString file_entry = "<ENTRY TITLE=\"Fake\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" VOLUME=\"V\"></LOCATION></ENTRY>";
     const QString file_key = "V/:M/:Fake &amp; Song.mp3";
     // The address's last piece is a real text too: an address is kept, so it is not looked at.
-    const text::RealTextFinder real_with_address{{"Real & Song", "realsong1"}};
+    const text::RealTextFinder real_with_address{{.others = {"Real & Song", "realsong1"}}};
     const QSet<QString> streamed{"beatport://tracks/realsong1", "beatport://tracks/a&b"};
     const struct {
         const char* what;
