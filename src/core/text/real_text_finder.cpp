@@ -50,6 +50,8 @@ const QSet<QString>& credit_words() {
     return set;
 }
 
+bool is_dash(QChar c) { return c == u'-' || c == u'–' || c == u'—'; }
+
 bool is_credit_mark(QChar c) {
     return c == u',' || c == u'&' || c == u'/' || c == u';' || c == u'+';
 }
@@ -261,16 +263,18 @@ TitleParts title_parts(QStringView title) {
         }
         i = end;
     }
-    // Dashed parts at the end, last first: "Title - Extended Mix".
-    for (;;) {
-        qsizetype at = -1, after = -1;
-        for (const QStringView dash : {QStringView(u" - "), QStringView(u" – "), QStringView(u" — ")})
-            if (const qsizetype found = kept.lastIndexOf(dash); found > at) {
-                at = found;
-                after = found + dash.size();
-            }
-        if (at <= 0 || !holds_mix_word(QStringView(kept).sliced(after))) break;
-        kept.truncate(at);
+    // Dashed parts at the end, last first: "Title - Extended Mix". The dashes are found in
+    // one pass, so that a title of many parts stays linear.
+    std::vector<std::pair<qsizetype, qsizetype>> dashes;  // where each " - " starts and what follows it
+    for (qsizetype i = 0; i + 2 < kept.size(); ++i)
+        if (kept[i] == u' ' && is_dash(kept[i + 1]) && kept[i + 2] == u' ') {
+            dashes.emplace_back(i, i + 3);
+            i += 2;
+        }
+    while (!dashes.empty() && dashes.back().first > 0 &&
+           holds_mix_word(QStringView(kept).sliced(dashes.back().second))) {
+        kept.truncate(dashes.back().first);
+        dashes.pop_back();
     }
     // Featured artists written into the title: "Title feat. Someone".
     qsizetype cut = -1;
