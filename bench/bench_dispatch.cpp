@@ -25,7 +25,7 @@ void BM_GenerateNames(benchmark::State& state, NameMethod method) {
     for (int i = 1; i <= 35; ++i) clean.append(QStringLiteral("Artist %1 and The Band - Song Title %2").arg(i * 7).arg(i));
     const LogFn log = [](const QString&, LogTag) {};
     const QStringList list = builtin_name_list();
-    const text::RealTextFinder real(raw + clean);
+    const text::RealTextFinder real({.others = raw + clean});
     for (auto _ : state) {
         NameStock stock(list, real);
         benchmark::DoNotOptimize(_generate_names(method, {}, raw, clean, false, false, log, stock));

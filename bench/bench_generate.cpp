@@ -100,9 +100,11 @@ const Generated& generated(int n) {
     const std::optional<JobResult> result = done_q.try_get();
     if (result && std::holds_alternative<QString>(*result)) g->mockup = std::get<QString>(*result);
     // Every file's name and its artist and title, as the job gathers them.
-    QStringList texts;
+    text::RealTexts texts;
     for (const QString& f : testsupport::numbered_files(n)) {
-        texts << f.chopped(4) << f.section(" - ", 0, 0) << f.section(" - ", 1).chopped(4);
+        texts.others << f.chopped(4);
+        texts.credits << f.section(" - ", 0, 0);
+        texts.titles << f.section(" - ", 1).chopped(4);
         g->own.append({false, g->dir.path() + "/Volumes/Vol/Music/" + f});
     }
     g->real = text::RealTextFinder(texts);

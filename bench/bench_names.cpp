@@ -48,7 +48,7 @@ QStringList clean_names() {
 // is invented and looked up in the real texts of all the names.
 void BM_auto_fake_name_100k(benchmark::State& state) {
     const QStringList clean = clean_names();
-    const quillory::text::RealTextFinder real(clean);
+    const quillory::text::RealTextFinder real({.others = clean});
     const QStringList list = quillory::builtin_name_list();
     for (auto _ : state) {
         state.PauseTiming();

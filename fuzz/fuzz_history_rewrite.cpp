@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString kept = keep_collection_entries(text, every_other);
     const qsizetype kept_entries = collection_entries(kept).size();
     if (kept_entries > collection.size()) std::abort();
-    const QString tagged = set_collection_tags(kept, tag_names, text::RealTextFinder(file_names));
+    const QString tagged = set_collection_tags(kept, tag_names, text::RealTextFinder({.others = file_names}));
     if (collection_entries(tagged).size() != kept_entries) std::abort();
 
     try {

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rnd::reseed(1);
 
     QStringList clean;
-    // The first lines as the built-in list, all of them as the set's real texts.
-    NameStock stock(lines.mid(0, 5), text::RealTextFinder(lines));
+    // The first lines as the built-in list, all of them as the set's real texts of every kind.
+    NameStock stock(lines.mid(0, 5), text::RealTextFinder({.credits = lines, .titles = lines, .others = lines}));
     for (const QString& line : lines) {
         clean.append(sanitize_track_name(line));
         check_file_name(line);

@@ -11,6 +11,7 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -31,7 +32,7 @@ struct Outcome {
 
 // The stock of a run over these names: the built-in list unless a test gives its own.
 NameStock stock_for(const QStringList& raw, const QStringList& clean, const std::optional<QStringList>& list = {}) {
-    return NameStock(list.value_or(builtin_name_list()), text::RealTextFinder(raw + clean));
+    return NameStock(list.value_or(builtin_name_list()), text::RealTextFinder({.others = raw + clean}));
 }
 
 Outcome generate(const QString& method, const QStringList& raw, const QStringList& clean, bool cross = false,
@@ -324,10 +325,16 @@ TEST(Dispatcher, RemixersAndBoostersInOrder) {
         if (QString(c.method) == "shuffle_mix") expected = shuffle_mix(raw);
         else for (const QString& name : raw) expected.append(word_scramble_track(name));
         expected = apply_chaos(expected, c.cross, c.scramble);
-        // A mix can leave a real name whole (this seed keeps two in place): it never leaves.
+        // A mix can leave a real name whole, or its words in their order around another
+        // separator (this seed does both): it never leaves.
+        const auto words = [](const QString& name) {
+            return name.toLower().split(QRegularExpression("[^a-z0-9]+"), Qt::SkipEmptyParts);
+        };
+        QList<QStringList> real_words;
+        for (const QString& name : raw) real_words.append(words(name));
         NameStock stock = stock_for(raw, clean);
         for (qsizetype i = 0; i < expected.size(); ++i)
-            if (raw.contains(expected[i])) expected[i] = auto_fake_name(clean[i], stock);
+            if (real_words.contains(words(expected[i]))) expected[i] = auto_fake_name(clean[i], stock);
 
         rnd::reseed(7);
         const Outcome run = generate(c.method, raw, clean, c.cross, c.scramble);
@@ -336,12 +343,12 @@ TEST(Dispatcher, RemixersAndBoostersInOrder) {
     }
 }
 
-// A real name of the list, in any case and on any track, is no fake name: it takes the
-// swap-rule name of its own track.
+// A real name of the list, in any case, accents or punctuation and on any track, is no fake
+// name: it takes the swap-rule name of its own track.
 TEST(Dispatcher, RealNamesNeverLeaveAsFakeNames) {
     QTemporaryDir tmp;
     const QString list = tmp.filePath("names.txt");
-    write_file(list, "someone else - SONG\n01. Queen - Bohemian Rhapsody (Remastered 2011)\nFresh - Name\nOther Act - Tune\n");
+    write_file(list, "SÓMEONE ELSE – SONG\n01. Queen - Bohemian Rhapsody (Remastered 2011)\nFresh - Name\nOther Act - Tune\n");
     const Outcome run = generate("txt_custom", RAW, CLEAN, false, false, list);
     // The fourth lies past the last track: no track takes it.
     EXPECT_EQ(run.names, (QStringList{"Kings - Bohemian Tragedy", shipped()[0], "Fresh - Name"}));

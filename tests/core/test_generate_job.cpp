@@ -206,9 +206,10 @@ TEST(GenerateJob, FortyTracksCycledToSixtyRepeatNamesAndAddSyntheticEntries) {
 }
 
 // The method and the fill-up draw from one stock: the fill-up goes on down the built-in list
-// where the method stopped ("auto" takes its first 35 names), and no name shows twice.
+// where the method stopped ("auto" takes its first 35 names; a scramble only the names that
+// replace a real name it gave back), and no name shows twice.
 TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
-    for (const auto& [method, from_list] : {std::pair{NameMethod::word_scramble, 0}, std::pair{NameMethod::auto_generate, 35}}) {
+    for (const NameMethod method : {NameMethod::word_scramble, NameMethod::auto_generate}) {
         SCOPED_TRACE(name_method_text(method).toStdString());
         FakeVolume lib;
         const QStringList files = numbered_files(40);
@@ -221,8 +222,12 @@ TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
         ASSERT_FALSE(out.path().isEmpty());
         const QStringList names = sidecar_names(out.path());
         ASSERT_EQ(names.size(), 40);
-        for (int j = 0; j < from_list; ++j) EXPECT_EQ(names.at(j), fill_up(j)) << j;
-        for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up(j - 35 + from_list)) << j;
+        QStringList from_list;
+        for (const QString& name : names.first(35))
+            if (BUILTIN_FIRST.contains(name)) from_list.append(name);
+        EXPECT_EQ(from_list, BUILTIN_FIRST.first(from_list.size()));
+        if (method == NameMethod::auto_generate) { EXPECT_EQ(from_list.size(), 35); }
+        for (int j = 35; j < 40; ++j) EXPECT_EQ(names.at(j), fill_up(j - 35 + int(from_list.size()))) << j;
     }
 }
 
@@ -401,8 +406,11 @@ TEST(GenerateJob, TheMockupCheckNamesWhatTheMockupGivesAway) {
         QStringList lines;  // the check's lines, "tag|message"
     } cases[] = {
         {"a clean name", "Rock & Roll - Ballad", true, {ok}},
-        {"the real file name, escaped in the key", "Tom & Jerry - Chase (Edit)", true,
-         {"warn|⚠ mockup check: name 1 shows the real “Tom & Jerry - Chase”"}},
+        {"the real file name, escaped in the key, with its artists and title", "Tom & Jerry - Chase (Edit)", true,
+         {"warn|⚠ mockup check: name 1 shows the real “Tom”", "warn|⚠ mockup check: name 1 shows the real “Tom & Jerry”",
+          "warn|⚠ mockup check: name 1 shows the real “Jerry”",
+          "warn|⚠ mockup check: name 1 shows the real “Tom & Jerry - Chase”",
+          "warn|⚠ mockup check: name 1 shows the real “Chase”"}},
         {"the real artist and title, written back as TITLE and ARTIST", "Karla Moon - Midnight Runner", true,
          {"warn|⚠ mockup check: name 1 shows the real “Karla Moon”",
           "warn|⚠ mockup check: name 1 shows the real “Midnight Runner”"}},

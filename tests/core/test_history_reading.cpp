@@ -209,6 +209,40 @@ TEST(PlayHistory, OnlyAProtocolPlaylistInsideThePlaylistSection) {
         EXPECT_TRUE(holds_play_history(read_history_file(fixtures + "/" + name))) << name.toStdString();
 }
 
+// Traktor writes ">" unescaped inside values (COMMENT="->Risingson"): a tag ends at the first
+// ">" outside them, and an attribute's name is never read inside another's value.
+TEST(Tags, EndAtTheFirstGreaterThanSignOutsideTheValues) {
+    const struct {
+        const char* text;
+        qsizetype end;
+    } cases[] = {
+        {"<A>", 2},
+        {"<INFO COMMENT=\"->Risingson\" MIX=\"> Say\" LABEL=\"L\">x>", 49},
+        {"<A B = \"x>y\" C='>'>", 18},
+        {"<A B=\"it's > that\">", 18},
+        {"<A B=x>", 6},                 // no quoted value
+        {"<A B=\"never closed>", -1},  // a tag that does not end
+        {"<A", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tag_end(QString::fromUtf8(c.text), 0), c.end) << c.text;
+
+    const QString tag = "<ENTRY COMMENT=\"-> ARTIST=\" TITLE=\"a > b\" ARTIST=\"Real\">";
+    const std::optional<TextSpan> artist = tag_attribute(tag, TextSpan{0, tag.size()}, u"ARTIST=\"");
+    ASSERT_TRUE(artist.has_value());
+    EXPECT_EQ(tag.mid(artist->start, artist->size()), "Real");
+
+    // A collection entry reads past them: its title, artist and file, and its location's key.
+    const QString text = "<COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"Say -> Edit\" ARTIST=\"A > B\">"
+                         "<LOCATION DIR=\"/:M>/:\" FILE=\"x > y.mp3\" VOLUME=\"V\"></LOCATION>\n</ENTRY>\n</COLLECTION>";
+    const QList<CollectionEntry> entries = collection_entries(text);
+    ASSERT_EQ(entries.size(), 1);
+    const auto value = [&](const std::optional<TextSpan>& span) { return span ? text.mid(span->start, span->size()) : "none"; };
+    EXPECT_EQ(entries[0].key, "V/:M>/:x > y.mp3");
+    EXPECT_EQ(value(entries[0].title), "Say -> Edit");
+    EXPECT_EQ(value(entries[0].artist), "A > B");
+    EXPECT_EQ(value(entries[0].file), "x > y.mp3");
+}
+
 TEST(PlaylistEntries, ShortestStretchesLeftToRight) {
     const QString section = QStringLiteral("<ENTRY><PRIMARYKEY a></ENTRY>x<ENTRY><PRIMARYKEY b\n</ENTRY></ENTRY>"
                                            "<ENTRY LOCK=\"1\"><PRIMARYKEY c</ENTRY><ENTRY><PRIMARYKEY open");

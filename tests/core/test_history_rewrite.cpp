@@ -366,7 +366,7 @@ TEST(SetPlaylistEntries, CountGoesOnlyIntoPlaylistTags) {
     const QString entries = play_text({"k1"}) + play_text({"k2"});
     const QString expected =
         "<PLAYLISTS><SUBNODES COUNT=\"2\" ENTRIES=\"9\"><PLAYLIST ENTRIES=\"2\" UUID=\"1\">%1</PLAYLIST>"
-        "<PLAYLIST\nTYPE=\"P\" ENTRIES=\"2\"></PLAYLIST><PLAYLISTENTRIES=\"9\"><PLAYLIST ENTRIES=\"2\" X=\"a>\" ENTRIES=\"9\">"
+        "<PLAYLIST\nTYPE=\"P\" ENTRIES=\"2\"></PLAYLIST><PLAYLISTENTRIES=\"9\"><PLAYLIST ENTRIES=\"2\" X=\"a>\" ENTRIES=\"2\">"
         "</PLAYLISTS>";
     EXPECT_EQ(_set_playlist_entries(before + section.arg(entries) + "x", 5, {}), before + expected.arg(entries) + "x");
 }
@@ -568,7 +568,7 @@ TEST(CollectionTags, IdentifyingTextsOfPlayedFilesGo) {
     // written into GENRE as well as LABEL.
     const QString stamped = "<ENTRY TITLE=\"Real\"><LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\"></LOCATION>"
                             "<INFO GENRE=\"FORDJ.UK\" KEY=\"fordj.uk\" LABEL=\"FORDJ.UK\" PLAYCOUNT=\"1\"></INFO></ENTRY>";
-    EXPECT_EQ(set_collection_tags(collection(stamped), names, text::RealTextFinder({"FORDJ.UK"})),
+    EXPECT_EQ(set_collection_tags(collection(stamped), names, text::RealTextFinder({.others = {"FORDJ.UK"}})),
               collection("<ENTRY TITLE=\"Fake\" ARTIST=\"New\"><LOCATION DIR=\"/:M/:\" FILE=\"a.mp3\" VOLUME=\"V\"></LOCATION>"
                          "<INFO PLAYCOUNT=\"1\"></INFO></ENTRY>"));
 }

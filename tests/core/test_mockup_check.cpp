@@ -28,7 +28,7 @@ protected:
     QString root = disk.volume_root();
     QString path = disk.path("mockup_x.nml");
     QString sidecar = disk.path("mockup_x.fakenames.txt");
-    text::RealTextFinder real{{"Real & Song", "Real Title", "Real Artist"}};
+    text::RealTextFinder real{{.others = {"Real & Song", "Real Title", "Real Artist"}}};
     QString song = root + "/V/M/Real & Song.mp3";
 
     // The first `count` plays are plays of the song.
@@ -147,7 +147,7 @@ TEST_F(MockupCheckTest, AStreamedPlayPlaysWhenTheSourceStreamedItsAddress) {
     const QString file_entry = "<ENTRY TITLE=\"Fake\"><LOCATION DIR=\"/:M/:\" FILE=\"Fake &amp; Song.mp3\" VOLUME=\"V\"></LOCATION></ENTRY>";
     const QString file_key = "V/:M/:Fake &amp; Song.mp3";
     // The address's last piece is a real text too: an address is kept, so it is not looked at.
-    const text::RealTextFinder real_with_address{{"Real & Song", "realsong1"}};
+    const text::RealTextFinder real_with_address{{.others = {"Real & Song", "realsong1"}}};
     const OwnPlay first{true, "beatport://tracks/realsong1"}, second{true, "beatport://tracks/a&b"};
     const struct {
         const char* what;

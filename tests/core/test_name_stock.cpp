@@ -39,7 +39,7 @@ TEST(NameStock, InventedNames) {
     QStringList list;
     for (const char* artist : {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"})
         for (const char* title : {"One", "Two"}) list.append(QString(artist) + " " + title + " - Song " + title + " " + artist);
-    const text::RealTextFinder real({"Gamma Two", "Song One Alpha", "Delta One - Song Two Beta"});
+    const text::RealTextFinder real({.others = {"Gamma Two", "Song One Alpha", "Delta One - Song Two Beta"}});
     struct Case {
         const char* what;
         std::uint64_t seed;
@@ -83,7 +83,7 @@ TEST(NameStock, InventedNames) {
 
 // When no pair can serve, the names are stand-ins that name nothing; the stock never runs dry.
 TEST(NameStock, StandInsWhenNothingElseServes) {
-    NameStock stock({"Gamma - One", "Gamma - Two"}, text::RealTextFinder({"Gamma"}));
+    NameStock stock({"Gamma - One", "Gamma - Two"}, text::RealTextFinder({.others = {"Gamma"}}));
     EXPECT_EQ(draw(stock, 2), (QStringList{"Stand-In 1 - Untitled 1", "Stand-In 2 - Untitled 2"}));
     NameStock empty({}, {});
     EXPECT_EQ(empty.next(), "Stand-In 1 - Untitled 1");
@@ -91,7 +91,7 @@ TEST(NameStock, StandInsWhenNothingElseServes) {
 
 // "txt_default" takes what is left of the list at once; later names are invented.
 TEST(NameStock, TheRestOfTheList) {
-    NameStock stock({"Alpha - One", "Beta - Two", "Gamma - Three"}, text::RealTextFinder({"Gamma"}));
+    NameStock stock({"Alpha - One", "Beta - Two", "Gamma - Three"}, text::RealTextFinder({.others = {"Gamma"}}));
     stock.mark_used("alpha - ONE");
     EXPECT_EQ(stock.rest_of_list(), QStringList{"Beta - Two"});
     EXPECT_EQ(stock.rest_of_list(), QStringList{});
@@ -106,7 +106,7 @@ TEST(NameStock, TheRestOfTheList) {
 TEST(NameStock, TheBuiltInListPassesOverTheSetsRealNames) {
     const QStringList list = builtin_name_list();
     ASSERT_GE(list.size(), 150);
-    NameStock stock(list, text::RealTextFinder({"Underworld", "Leftfield", "Bicep", "DJ Koze"}));
+    NameStock stock(list, text::RealTextFinder({.others = {"Underworld", "Leftfield", "Bicep", "DJ Koze"}}));
     const QStringList names = stock.rest_of_list();
     EXPECT_LT(names.size(), list.size());
     for (const QString& name : names)

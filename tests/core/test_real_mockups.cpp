@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -37,6 +38,13 @@ struct Play {
     QString key;  // decoded, as the XML reader gives it
 };
 
+// What identifies a track, by kind: its credits (ARTIST, REMIXER, PRODUCER and the artist of a
+// file named "artist - title"), its titles (TITLE and the title of such a file name), and the
+// others (the file name without its ending, the album's TITLE, LABEL, MIX and CATALOG_NO).
+struct Identifying {
+    QStringList credits{}, titles{}, others{};
+};
+
 struct Located {
     QString key;  // VOLUME + DIR + FILE, else WEBADDRESS (a streamed track), decoded
     QString file;
@@ -44,9 +52,7 @@ struct Located {
     // What a player shows of the entry besides DIR and VOLUME: every attribute of the ENTRY,
     // ALBUM and INFO elements, and the FILE of its LOCATION.
     QStringList shown;
-    // What identifies the track: TITLE, ARTIST, the file name without its ending, the album's
-    // TITLE, and LABEL, REMIXER, PRODUCER, MIX, CATALOG_NO of INFO.
-    QStringList identifying;
+    Identifying identifying;
 };
 
 // What an XML reader sees in a history or a mockup.
@@ -86,7 +92,7 @@ Read read_xml(const QByteArray& bytes) {
             ++r.collection_entries;
             if (entry) r.collection.append(*entry);
             entry = Located{{}, {}, a.value("TITLE").toString(), a.value("ARTIST").toString(), values(a),
-                            {a.value("TITLE").toString(), a.value("ARTIST").toString()}};
+                            {.credits = {a.value("ARTIST").toString()}, .titles = {a.value("TITLE").toString()}}};
         }
         if (in_collection && xml.name() == u"LOCATION" && entry) {
             entry->key = a.hasAttribute("WEBADDRESS")
@@ -96,13 +102,20 @@ Read read_xml(const QByteArray& bytes) {
             entry->shown.append(entry->file);
             QString bare = entry->file.left(entry->file.lastIndexOf('.'));
             if (bare.endsWith(".stem", Qt::CaseInsensitive)) bare.chop(5);
-            entry->identifying.append(bare);
+            entry->identifying.others.append(bare);
+            if (const qsizetype dash = bare.indexOf(" - "); dash >= 0) {
+                entry->identifying.credits.append(bare.left(dash));
+                entry->identifying.titles.append(bare.mid(dash + 3));
+            }
         }
         if (in_collection && entry && (xml.name() == u"ALBUM" || xml.name() == u"INFO")) {
             entry->shown += values(a);
-            for (const char* name : {"TITLE", "LABEL", "REMIXER", "PRODUCER", "MIX", "CATALOG_NO"})
-                if (xml.name() == u"ALBUM" ? QByteArray(name) == "TITLE" : QByteArray(name) != "TITLE")
-                    entry->identifying.append(a.value(name).toString());
+            Identifying& id = entry->identifying;
+            if (xml.name() == u"ALBUM") id.others.append(a.value("TITLE").toString());
+            for (const char* name : {"LABEL", "MIX", "CATALOG_NO"})
+                if (xml.name() == u"INFO") id.others.append(a.value(name).toString());
+            for (const char* name : {"REMIXER", "PRODUCER"})
+                if (xml.name() == u"INFO") id.credits.append(a.value(name).toString());
         }
         if (xml.name() == u"PLAYLIST") {
             in_playlist = true;
@@ -128,13 +141,33 @@ QString path_of(const QString& root, const QString& key) {
 
 QStringList identifying_texts(const Read& source);
 QStringList real_texts_in(const QStringList& real, const QStringList& shown);
+QStringList runs(const QString& text);
 
-// The volume and folders of each played file's key: a link sits beside its real file, so
-// these are the real folders.
+// The folders of each played file's key that may name it: a link sits beside its real file,
+// so these are the real folders. The volume, and the standard folders of a Mac's disk and
+// home on the way to the music (with the home folder's own name and a volume's name), name
+// nothing.
 QStringList folder_texts(const Read& mockup) {
+    static const QSet<QString> standard = {"users", "volumes", "music", "itunes", "itunes media", "itunes music",
+                                           "media", "documents", "downloads", "desktop", "movies", "library",
+                                           "public", "shared", "applications", "mobile documents",
+                                           "com apple clouddocs", "dropbox"};
     QStringList folders;
-    for (const Play& p : mockup.plays)
-        if (!is_address(p.key)) folders.append(p.key.left(p.key.lastIndexOf("/:")));
+    for (const Play& p : mockup.plays) {
+        if (is_address(p.key)) continue;
+        QStringList pieces = p.key.split("/:");
+        pieces.removeLast();  // the file
+        pieces.removeFirst();  // the volume
+        while (!pieces.isEmpty()) {
+            QString piece = pieces.first();
+            if (piece.endsWith(".localized", Qt::CaseInsensitive)) piece.chop(10);
+            const QString folded = runs(piece).join(' ');
+            if (!standard.contains(folded)) break;
+            pieces.removeFirst();
+            if ((folded == "users" || folded == "volumes") && !pieces.isEmpty()) pieces.removeFirst();
+        }
+        folders += pieces;
+    }
     return folders;
 }
 
@@ -281,13 +314,16 @@ TEST(RealMockups, EveryRealHistoryGoesEndToEndAtFullLengthAndCut) {
 
 namespace {
 
-// The test's own whole-word search: texts as runs of letters and digits, lower-cased; a real
-// text shows when its runs stand one after the other among a shown text's runs. It is looser
-// than "whole words" (it skips what stands between the runs), so it finds at least as much.
+// The test's own folding and whole-word search. A text reads as runs of letters and digits
+// after compatibility decomposition and case folding (ß as ss), accents dropped; a real text
+// shows when its runs stand one after the other among one shown text's runs.
 QStringList runs(const QString& text) {
+    QString folded = text.normalized(QString::NormalizationForm_KD).toCaseFolded();
+    folded.replace(QChar(0xDF), "ss");
     QStringList out;
     QString run;
-    for (const char32_t c : text.toLower().toUcs4()) {
+    for (const char32_t c : folded.normalized(QString::NormalizationForm_KD).toUcs4()) {
+        if (QChar::category(c) == QChar::Mark_NonSpacing) continue;
         if (QChar::isLetterOrNumber(c)) {
             run += QString::fromUcs4(&c, 1);
         } else if (!run.isEmpty()) {
@@ -299,38 +335,97 @@ QStringList runs(const QString& text) {
     return out;
 }
 
-// Texts of five characters or more, a letter among them, none of the generic ones.
+const auto UNICODE_NO_CASE = QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption;
+
+bool holds_one_of(const QString& text, const QSet<QString>& words) {
+    const QStringList r = runs(text);
+    return std::any_of(r.cbegin(), r.cend(), [&](const QString& w) { return words.contains(w); });
+}
+
+// A piece of a credit without the point that "feat." or "vs." leaves before it.
+QString piece_of(QString piece) {
+    piece = piece.trimmed();
+    while (piece.startsWith('.')) piece = piece.mid(1).trimmed();
+    return piece;
+}
+
+// A credit and each artist it names.
+QStringList with_artists(const QString& credit) {
+    static const QRegularExpression separator(R"([,&/;+]|\b(?:and|x|feat|ft|featuring|vs|with)\b)", UNICODE_NO_CASE);
+    QStringList out{credit};
+    for (const QString& piece : credit.split(separator)) out.append(piece_of(piece));
+    return out;
+}
+
+// A title and the title without its bracketed, dashed or trailing mix and featured artists,
+// whose credits go to `credits`.
+QStringList with_core(const QString& title, QStringList& credits) {
+    static const QSet<QString> mix = {"mix", "mixed", "remix", "rmx", "edit", "version", "dub", "rework",
+                                      "bootleg", "instrumental", "remaster", "remastered", "vip", "live"};
+    // Closed when the second or the fourth group is there; else the tag's length cut it off.
+    static const QRegularExpression bracket(R"(\(([^)]*)(?:(\))|$)|\[([^\]]*)(?:(\])|$))");
+    static const QRegularExpression lead_in(R"(^\W*(?:feat|ft|featuring)\b(.*)$)", UNICODE_NO_CASE);
+    static const QRegularExpression inline_featuring(R"(^(.*?\w\W+)(?:feat|ft|featuring)\b(.*)$)", UNICODE_NO_CASE);
+    QString core;
+    qsizetype cursor = 0;
+    for (auto it = bracket.globalMatch(title); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString inside = m.captured(1) + m.captured(3);
+        core += title.mid(cursor, m.capturedStart() - cursor);
+        cursor = m.capturedEnd();
+        if (const QRegularExpressionMatch f = lead_in.match(inside); f.hasMatch()) credits += with_artists(piece_of(f.captured(1)));
+        else if ((m.hasCaptured(2) || m.hasCaptured(4)) && !holds_one_of(inside, mix)) core += m.captured();
+        core += ' ';
+    }
+    core += title.mid(cursor);
+    QStringList dashed = core.split(QRegularExpression(" [-–—] "));
+    while (dashed.size() > 1 && holds_one_of(dashed.last(), mix)) dashed.removeLast();
+    core = dashed.join(" - ");
+    if (const QRegularExpressionMatch f = inline_featuring.match(core); f.hasMatch()) {
+        credits += with_artists(piece_of(f.captured(2)));
+        core = f.captured(1);
+    }
+    return {title, core};
+}
+
+// Every text that names a played track, by the rules of its kind: credits and their artists
+// from 3 letters (and digits), titles and their cores from 4, the others from 5; a letter among
+// them, none of the generic ones.
 QStringList identifying_texts(const Read& source) {
-    static const QSet<QString> generic = {"original mix", "extended mix", "radio edit", "unknown artist", "various artists"};
+    static const QSet<QString> generic = {
+        "original mix", "extended mix", "radio edit", "radio mix", "club mix", "dub mix", "extended version",
+        "original version", "album version", "instrumental", "unknown artist", "unknown album", "unknown title",
+        "various artists", "various", "unknown", "remix", "untitled", "intro", "outro", "interlude", "bonus track",
+        "not on label", "no label", "white label", "self released", "free download"};
     QSet<QString> played;
     for (const Play& p : source.plays) played.insert(p.key);
     QStringList texts;
+    const auto add = [&](const QString& text, qsizetype shortest) {
+        const QString folded = runs(text).join(' ');
+        const QString letters = QString(folded).remove(' ');
+        const bool letter = std::any_of(letters.cbegin(), letters.cend(), [](QChar ch) { return ch.isLetter(); });
+        if (letters.toUcs4().size() >= shortest && letter && !generic.contains(folded)) texts.append(text.simplified());
+    };
     for (const Located& c : source.collection) {
         if (!played.contains(c.key)) continue;
-        for (const QString& t : c.identifying) {
-            const QString simple = t.simplified();
-            const bool letter = std::any_of(simple.cbegin(), simple.cend(), [](QChar ch) { return ch.isLetter(); });
-            if (simple.toUcs4().size() < 5 || !letter || generic.contains(runs(simple).join(' '))) continue;
-            texts.append(simple);
-        }
+        QStringList credits = c.identifying.credits;
+        for (const QString& title : c.identifying.titles)
+            for (const QString& t : with_core(title, credits)) add(t, 4);
+        for (const QString& credit : credits)
+            for (const QString& artist : with_artists(credit)) add(artist, 3);
+        for (const QString& other : c.identifying.others) add(other, 5);
     }
     texts.removeDuplicates();
     return texts;
 }
 
-// Each real text that one of the shown texts holds, with the shown text.
+// Each real text that one of the shown texts holds.
 QStringList real_texts_in(const QStringList& real, const QStringList& shown) {
-    QSet<QString> sequences;  // every run of 1 to 12 consecutive words of a shown text
-    for (const QString& text : shown) {
-        const QStringList words = runs(text);
-        for (qsizetype i = 0; i < words.size(); ++i)
-            for (qsizetype k = 1; k <= 12 && i + k <= words.size(); ++k) sequences.insert(words.mid(i, k).join(' '));
-    }
+    QString words = "\n";
+    for (const QString& text : shown) words += ' ' + runs(text).join(' ') + " \n";
     QStringList found;
-    for (const QString& text : real) {
-        const QStringList words = runs(text);
-        if (!words.isEmpty() && words.size() <= 12 && sequences.contains(words.join(' '))) found.append(text);
-    }
+    for (const QString& text : real)
+        if (words.contains(' ' + runs(text).join(' ') + ' ')) found.append(text);
     return found;
 }
 

@@ -1,22 +1,29 @@
-// The look-up of real texts inside shown texts: whole words, case folded, in one pass.
+// The look-up of real texts inside shown texts: one folding for both sides, whole words, each
+// credited artist and each title without its mix, in one pass.
 #include "core/text/real_text_finder.h"
 #include "core/text/text.h"
 #include "qstring_printer.h"
 
 #include <gtest/gtest.h>
 
+using quillory::text::folded_words;
 using quillory::text::RealTextFinder;
+using quillory::text::RealTexts;
 
 namespace {
 
-const RealTextFinder FINDER({"Bicep", "Born  Slippy", "Slippy Nuxx", "Underworld", "World", "Open-Up", "Don't Stop",
-                             QString::fromUtf8("\xF0\x9D\x94\x98ni Tune"), "Céline"});
+// U+10400 DESERET CAPITAL LONG I, whose lower case U+10428 lies outside the BMP too.
+const QString DESERET_UPPER = QString::fromUtf8("\xF0\x90\x90\x80");
+const QString DESERET_LOWER = QString::fromUtf8("\xF0\x90\x90\xA8");
+
+const RealTextFinder FINDER({.others = {"Bicep", "Born  Slippy", "Slippy Nuxx", "Underworld", "World", "Open-Up",
+                                        "Don't Stop", DESERET_UPPER + "ni Tune", "Céline"}});
 
 }  // namespace
 
 TEST(RealTextFinder, FindsWholeWordsInAnyCaseAndSpacing) {
     struct Case {
-        const char* shown;
+        QString shown;
         QStringList found;
     };
     const Case cases[] = {
@@ -32,22 +39,101 @@ TEST(RealTextFinder, FindsWholeWordsInAnyCaseAndSpacing) {
         {"open\tup", {"Open-Up"}},
         {"opened up", {}},
         {"Don T Stop Me", {"Don't Stop"}},
-        {"\xF0\x9D\x94\x98NI tune", {"\xF0\x9D\x94\x98ni Tune"}},  // outside the Basic Multilingual Plane
+        {DESERET_LOWER + "NI tune", {DESERET_UPPER + "ni Tune"}},  // outside the Basic Multilingual Plane
         {"CÉLINE - x", {"Céline"}},
         {"", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FINDER.found_in(QString::fromUtf8(c.shown)), c.found) << c.shown;
-        EXPECT_EQ(FINDER.shows_real_text(QString::fromUtf8(c.shown)), !c.found.isEmpty()) << c.shown;
+        EXPECT_EQ(FINDER.found_in(c.shown), c.found) << c.shown.toStdString();
+        EXPECT_EQ(FINDER.shows_real_text(c.shown), !c.found.isEmpty()) << c.shown.toStdString();
+    }
+}
+
+// The shapes in which the same letters reach a tag and a name: Mac file names decompose
+// accents, a name may be typed in full-width letters, ligatures, capitals that fold to more
+// than one letter, and scripts whose lower case depends on the place in the word.
+TEST(RealTextFinder, FoldsBothSidesTheSameWay) {
+    const struct {
+        const char* what;
+        QString real, shown;
+        bool found;
+    } cases[] = {
+        {"an accent decomposed in the name", "Beyoncé", "Beyonce\u0301 - Halo Light", true},
+        {"an accent decomposed in the tag", "Beyonce\u0301", "BEYONCÉ", true},
+        {"an accent left out", "Sigur Rós", "Sigur Ros - Untitled Fog", true},
+        {"full-width letters and space", "Daft Punk", "ＤＡＦＴ\u3000ＰＵＮＫ - One", true},
+        {"a ligature", "Final Flight", "Fake - \uFB01nal \uFB02ight", true},
+        {"a dotted capital I and a dotless i", "İbrahim Tatlıses", "İBRAHİM TATLISES", true},
+        {"ß and ss", "Weiße Straße", "WEISSE STRASSE", true},
+        {"capital ẞ and ß", "WEIẞE STRAẞE", "weiße straße", true},
+        {"a final sigma: case folding, not lower case", "ΜΑΡΙΟΣ", "Μαριος - Fake", true},
+        {"a stroked letter", "Røyksopp", "ROYKSOPP", true},
+        {"a symbol that compatibility spells in letters stands apart", "Daft Punk", "Daft Punk™ Tribute", true},
+        {"an accent does not split a word", "Jónsi", "Jo Nsi", false},
+        {"still whole words", "Sigur Rós", "Sigur Rosa", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RealTextFinder finder({.others = {c.real}});
+        EXPECT_EQ(finder.found_in(c.shown), c.found ? QStringList{c.real} : QStringList{});
+    }
+    EXPECT_EQ(folded_words(QString("ＤＡＦＴ\u3000ＰＵＮＫ™ – Weiße \uFB01x, Rós!")), "daft punk tm weisse fix ros");
+}
+
+// Each credit is looked for whole and per credited artist, each title whole and without its
+// mix or featured artists; artists from 3 letters, titles from 4, other texts from 5.
+TEST(RealTextFinder, LooksForEachCreditedArtistAndEachTitleWithoutItsMix) {
+    const struct {
+        const char* what;
+        RealTexts real;
+        QString shown;
+        QStringList found;
+    } cases[] = {
+        {"one artist of two", {.credits = {"Ry, Frank Wiedemann"}}, "Frank Wiedemann - Paper Lantern", {"Frank Wiedemann"}},
+        {"an artist under 3 letters", {.credits = {"Ry, Frank Wiedemann"}}, "Ry - Paper Lantern", {}},
+        {"joined by &", {.credits = {"Kölsch & Tiga"}}, "Tiga - Fake", {"Tiga"}},
+        {"joined by and", {.credits = {"Marco Faraone And Arado"}}, "Arado Nights", {"Arado"}},
+        {"joined by Ft.", {.credits = {"Art Of Shades Ft. Soukaina"}}, "  Art Of Shades aka Leonardo", {"Art Of Shades"}},
+        {"joined by vs., feat., x, with, / and ;",
+         {.credits = {"Sven Väth vs. Moby feat. Jet x Muse with Kygo / ABBA; Zoot"}},
+         "Moby, Jet, Muse, Kygo, Abba, Zoot",
+         {"Moby", "Jet", "Muse", "Kygo", "ABBA", "Zoot"}},
+        {"separator words only as whole words", {.credits = {"Felix Xavier", "Andrew Weatherall"}},
+         "Xavier Weatherall", {}},
+        {"a short artist alone", {.credits = {"Moby"}}, "Moby - Fake Porcelain", {"Moby"}},
+        {"a title with its mix", {.titles = {"Raider (Original Mix)"}}, "Fake Ten - Raider", {"Raider"}},
+        {"a title with a dashed mix", {.titles = {"Hale Bopp - Extended Mix"}}, "Hale Bopp Nights", {"Hale Bopp"}},
+        {"a title cut off inside a bracket", {.titles = {"Perihelion (Original Mix) [Tra"}}, "Perihelion Fake", {"Perihelion"}},
+        {"a title's own brackets stay",
+         {.titles = {"(Love Is Like A) Heat Wave [Live]"}},
+         "Love Is Like A Heat Wave - Heat Wave",
+         {"(Love Is Like A) Heat Wave"}},
+        {"a title's featured artist",
+         {.titles = {"El Sueno feat. Martina Camargo (Original Mix)"}},
+         "Martina Camargo - El Sueno",
+         {"Martina Camargo", "El Sueno"}},
+        {"a title's bracketed featured artist", {.titles = {"Left (feat. Fabian Reichelt)"}}, "Fabian Reichelt - Left",
+         {"Fabian Reichelt", "Left"}},
+        {"a title of 4 letters", {.titles = {"Yoyo"}}, "Yoyo Ma - Fake", {"Yoyo"}},
+        {"a title under 4 letters", {.titles = {"Hal", "Hi (Original Mix)"}}, "Hal - Hi", {}},
+        {"another text under 5 letters", {.others = {"Moby"}}, "Moby - Fake", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RealTextFinder(c.real).found_in(c.shown), c.found);
     }
 }
 
 // Only texts that identify a track are looked for.
 TEST(RealTextFinder, KeepsOnlyIdentifyingTexts) {
-    const RealTextFinder finder({"Home", "12345", "Original Mix", "(Extended Mix)", "Radio Edit", "Unknown Artist",
-                                 "Various Artists", "  ", "A - B", "Homes", "homes", "Track 1"});
-    EXPECT_EQ(finder.size(), 3);  // "A - B" has five characters and letters; "homes" once
-    EXPECT_EQ(finder.found_in(QString("Home Sweet Home, Original Mix (Extended Mix) 12345 by Various Artists")), QStringList{});
-    EXPECT_EQ(finder.found_in(QString("a-b homes track 1")), (QStringList{"A - B", "Homes", "Track 1"}));
+    const RealTextFinder finder({.credits = {"Various Artists & Bob", "VA", "Unknown Artist"},
+                                 .titles = {"Intro", "Untitled", "Home", "(Extended Mix)"},
+                                 .others = {"Home", "12345", "Original Mix", "Radio Edit", "Unknown Artist",
+                                            "Various Artists", "  ", "A - B", "Homes", "homes", "Track 1"}});
+    // The first credit whole and Bob, Home (a title), Homes once, Track 1.
+    EXPECT_EQ(finder.size(), 5);
+    EXPECT_EQ(finder.found_in(QString("Sweet Intro, Original Mix (Extended Mix) 12345 by Various Artists, A-B VA")),
+              QStringList{});
+    EXPECT_EQ(finder.found_in(QString("bob's home: homes track 1")), (QStringList{"Bob", "Home", "Homes", "Track 1"}));
     EXPECT_FALSE(RealTextFinder().shows_real_text(QString("anything")));
 }

@@ -198,10 +198,32 @@ bool is_play_entry(QStringView entry) {
 
 QString xml_unescape(QStringView text) { return text::xml_unescape(text); }
 
+namespace {
+
+// When text[i] is the "=" of an attribute, the index of the quote that closes its value (the
+// end of the text when none does); else i.
+qsizetype past_value(QStringView text, qsizetype i) {
+    if (text[i] != u'=') return i;
+    qsizetype quote = i + 1;
+    while (quote < text.size() && text[quote].isSpace()) ++quote;
+    if (quote >= text.size() || (text[quote] != u'"' && text[quote] != u'\'')) return i;
+    const qsizetype close = text.indexOf(text[quote], quote + 1);
+    return close < 0 ? text.size() : close;
+}
+
+}  // namespace
+
+qsizetype tag_end(QStringView text, qsizetype start) {
+    for (qsizetype i = start; i < text.size(); i = past_value(text, i) + 1)
+        if (text[i] == u'>') return i;
+    return -1;
+}
+
 std::optional<TextSpan> tag_attribute(QStringView text, TextSpan tag, QStringView name) {
     const QStringView inside = text.mid(tag.start, tag.size());
-    for (qsizetype at = inside.indexOf(name); at >= 0; at = inside.indexOf(name, at + 1)) {
-        if (at == 0 || !inside[at - 1].isSpace()) continue;
+    // Only outside the values: one may read " TITLE=" too.
+    for (qsizetype at = 1; at < inside.size(); at = past_value(inside, at) + 1) {
+        if (!inside[at - 1].isSpace() || !inside.sliced(at).startsWith(name)) continue;
         const qsizetype value = at + name.size();
         const qsizetype quote = inside.indexOf(u'"', value);
         if (quote < 0) return std::nullopt;
@@ -222,7 +244,7 @@ QList<CollectionEntry> collection_entries(QStringView content) {
         return span ? collection.mid(span->start, span->size()).toString() : QString();
     };
     for (qsizetype at = collection.indexOf(u"<ENTRY ", open); at >= 0;) {
-        const qsizetype gt = collection.indexOf(u'>', at);
+        const qsizetype gt = tag_end(collection, at);
         if (gt < 0) break;
         const TextSpan start_tag{at, gt + 1};
         const qsizetype next = collection.indexOf(u"<ENTRY ", gt);
@@ -232,7 +254,7 @@ QList<CollectionEntry> collection_entries(QStringView content) {
         if (end < 0 || (next >= 0 && next < end)) element_end = end = next < 0 ? collection.size() : next;
         const qsizetype location = collection.first(end).indexOf(u"<LOCATION ", gt);
         if (location >= 0) {
-            const qsizetype location_gt = collection.indexOf(u'>', location);
+            const qsizetype location_gt = tag_end(collection, location);
             if (location_gt >= 0) {
                 const TextSpan tag{location, location_gt + 1};
                 // A streamed track's entry has no file, only its address: the key of its plays.
@@ -264,7 +286,7 @@ bool holds_play_history(QStringView content) {
     const QStringView open_tag = u"<PLAYLIST ";
     for (qsizetype at = content.indexOf(open_tag, section->start); at >= 0 && at < section->end;
          at = content.indexOf(open_tag, at + 1)) {
-        const qsizetype end = content.indexOf(u'>', at);
+        const qsizetype end = tag_end(content, at);
         if (end < 0 || end > section->end) return false;
         const std::optional<TextSpan> type = tag_attribute(content, TextSpan{at, end}, u"TYPE=\"");
         if (type && content.mid(type->start, type->size()) == u"PROTOCOL") return true;

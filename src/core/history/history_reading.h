@@ -69,8 +69,13 @@ struct CollectionEntry {
 };
 // The entries between "<COLLECTION" and "</COLLECTION>", in file order.
 QList<CollectionEntry> collection_entries(QStringView content);
+// Where the tag that starts at text[start] ends: its ">", the first one outside the quoted
+// attribute values (Traktor writes ">" unescaped inside them: COMMENT="->Risingson"); -1
+// when it does not end.
+qsizetype tag_end(QStringView text, qsizetype start);
 // Where the value of name (as u"TITLE=\"") stands inside a tag of text, as written. The name
-// must follow white space, so that TITLE does not match inside another attribute's name.
+// must follow white space outside the values, so that TITLE does not match inside another
+// attribute's name or value.
 std::optional<TextSpan> tag_attribute(QStringView text, TextSpan tag, QStringView name);
 
 // From the first "<PLAYLISTS>" to the end of the last "</PLAYLISTS>".

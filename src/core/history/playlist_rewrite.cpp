@@ -276,14 +276,14 @@ QString synthetic_entries(QStringView section, const QList<TextSpan>& entries, c
     return added;
 }
 
-// Sets ENTRIES="…" wherever it follows "<PLAYLIST" and at least one more character with no ">"
-// in between: the playlist tags, never the section's own "<PLAYLISTS>".
+// Sets ENTRIES="…" wherever it follows "<PLAYLIST" and at least one more character inside the
+// same tag: the playlist tags, never the section's own "<PLAYLISTS>".
 void append_with_entry_count(QString& out, QStringView section, qsizetype count) {
     const QStringView tag = u"<PLAYLIST";
     const QStringView attr = u"ENTRIES=\"";
     qsizetype cursor = 0;
     for (qsizetype at = section.indexOf(tag); at >= 0;) {
-        const qsizetype gt = section.indexOf(u'>', at + tag.size());
+        const qsizetype gt = tag_end(section, at + tag.size());
         const QStringView stretch = section.left(gt < 0 ? section.size() : gt);
         for (qsizetype e = stretch.indexOf(attr, at + tag.size() + 1); e >= 0; e = stretch.indexOf(attr, cursor + 1)) {
             const qsizetype value = e + attr.size();
@@ -332,7 +332,7 @@ QList<TagAttribute> detail_attributes(QStringView content, const CollectionEntry
         while (at >= 0 && at + open.size() < element.size() && !element[at + open.size()].isSpace())
             at = element.indexOf(open, at + 1);
         if (at < 0) continue;
-        const qsizetype gt = element.indexOf(u'>', at);
+        const qsizetype gt = tag_end(element, at);
         if (gt >= 0) add_attributes(element, at + open.size(), gt, tag, found);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.whole.start < b.whole.start; });
@@ -493,7 +493,7 @@ QString keep_collection_entries(const QString& content, const QSet<QString>& pla
     qsizetype close = text.indexOf(u"</COLLECTION>", open);
     if (close < 0) close = text.size();
     const qsizetype held = text.sliced(open, close - open).count(u"<ENTRY ") - gone.size();
-    const qsizetype gt = text.indexOf(u'>', open);
+    const qsizetype gt = tag_end(text, open);
     const std::optional<TextSpan> count =
         gt < 0 ? std::nullopt : tag_attribute(text, TextSpan{open, gt + 1}, u"ENTRIES=\"");
 

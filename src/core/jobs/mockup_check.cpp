@@ -58,6 +58,41 @@ const QHash<QStringView, QLatin1String>& shown_texts() {
     return texts;
 }
 
+// A folder's name as it is compared, as the Finder shows it: "Media.localized" is "Media".
+QString folder_name(QStringView folder) {
+    const QStringView localized = u".localized";
+    if (folder.endsWith(localized, Qt::CaseInsensitive)) folder.chop(localized.size());
+    return text::folded_words(folder);
+}
+
+// The folders of a Mac's disk and of a user's home that lead to the music: they name no
+// track, though a played title may read "Music".
+const QSet<QString>& standard_folders() {
+    static const QSet<QString> set = [] {
+        QSet<QString> names;
+        for (const char* name : {"Users", "Volumes", "Music", "iTunes", "iTunes Media", "iTunes Music", "Media",
+                                 "Documents", "Downloads", "Desktop", "Movies", "Library", "Public", "Shared",
+                                 "Applications", "Mobile Documents", "com~apple~CloudDocs", "Dropbox"})
+            names.insert(folder_name(QString::fromLatin1(name)));
+        return names;
+    }();
+    return set;
+}
+
+// The folders of a key's volume and folders ("V/:F1/:F2/:", decoded) that may name its track:
+// those below the volume and the standard folders that lead from it to the music, where the
+// folder after Users is the home folder's own name and the one after Volumes a volume's name.
+QList<QStringView> own_folders(QStringView folder_text) {
+    const QList<QStringView> folders = folder_text.split(u"/:", Qt::SkipEmptyParts);
+    qsizetype first = 1;  // past the volume
+    while (first < folders.size()) {
+        const QString name = folder_name(folders.at(first));
+        if (!standard_folders().contains(name)) break;
+        first += name == u"users" || name == u"volumes" ? 2 : 1;
+    }
+    return folders.mid(std::min(first, folders.size()));
+}
+
 class Reader {
 public:
     Reader(const text::RealTextFinder& real, const QList<OwnPlay>& own, const QSet<QString>& listed_keys,
@@ -94,13 +129,17 @@ public:
             if (!first_play_.contains(key)) first_play_.insert(key, plays_);
             // A streamed track keeps its address, which names no file.
             for (const QString& real : real_.found_in(play.file_name)) shows(plays_, real);
-            // The link sits beside the real file, so its folders are the real ones: said once
-            // per folder, at its first play.
+            // The link sits beside the real file, so its folders are the real ones: each real
+            // text they show is said once, at its first play.
             if (!play.folder.isEmpty() && !folders_seen_.contains(play.folder)) {
                 folders_seen_.insert(play.folder);
-                for (const QString& real : real_.found_in(play.folder))
-                    folder_problems_.append(
-                        QStringLiteral("the folder of name %1 shows the real “%2”").arg(plays_).arg(real));
+                for (const QStringView folder : own_folders(play.folder))
+                    for (const QString& real : real_.found_in(folder))
+                        if (!folder_texts_.contains(real)) {
+                            folder_texts_.insert(real);
+                            folder_problems_.append(
+                                QStringLiteral("the folder of name %1 shows the real “%2”").arg(plays_).arg(real));
+                        }
             }
         } else if (in_collection_ && name == u"ENTRY") {
             entry_ = CollectionTexts{++collection_entries_, {}, {}};
@@ -213,6 +252,7 @@ private:
     QList<CollectionTexts> collection_found_;
     QMap<qsizetype, QStringList> shown_;  // name number -> the real texts it shows
     QSet<QString> folders_seen_;
+    QSet<QString> folder_texts_;  // the real texts a folder was found to show
     QStringList folder_problems_;
     bool in_collection_ = false;
     bool has_collection_ = false;

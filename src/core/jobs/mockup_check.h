@@ -33,8 +33,9 @@ struct MockupCheck {
 // listed_keys (plain keys) whose key no collection entry's location gives; and each real text
 // that a name shows, as whole words: in the last piece of a file's key, in the TITLE, ARTIST,
 // FILE, album TITLE or any INFO text of a collection entry (counted as the name of the first
-// play of its file), or in a sidecar line; last, each real text that the volume and folders of
-// a file's key show, once per folder.
+// play of its file), or in a sidecar line; last, each real text that the folders of a file's
+// key show, once, at its first play (the volume and the standard folders of a Mac's disk and
+// home that lead to the music aside).
 MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path, const text::RealTextFinder& real,
                          const QList<OwnPlay>& own, const QSet<QString>& listed_keys = {});
 

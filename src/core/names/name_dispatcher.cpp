@@ -51,12 +51,12 @@ QStringList one_name_per_line(const QStringList& names, const QStringList& raw_n
                               NameStock& stock) {
     QSet<QString> real;
     for (const QStringList* list : {&raw_names, &real_names})
-        for (const QString& name : *list) real.insert(text::one_line(text::xml_unescape(name)).toCaseFolded());
+        for (const QString& name : *list) real.insert(text::folded_words(text::xml_unescape(name)));
     QStringList out;
     out.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         QString name = text::one_line(text::xml_unescape(names.at(i)));
-        if (name.isEmpty() || real.contains(name.toCaseFolded())) {
+        if (name.isEmpty() || real.contains(text::folded_words(name))) {
             if (i >= real_names.size()) continue;
             name = text::one_line(auto_fake_name(real_names.at(i), stock));
         }

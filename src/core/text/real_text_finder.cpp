@@ -4,109 +4,369 @@
 
 #include <QSet>
 #include <deque>
+#include <optional>
 
 namespace quillory::text {
 
 namespace {
 
-// Texts of this many characters or fewer say nothing about a track.
-constexpr qsizetype SHORTEST_REAL_TEXT = 5;
+// The fewest letters (and digits) that name a track, by kind of text.
+constexpr qsizetype SHORTEST_ARTIST = 3;
+constexpr qsizetype SHORTEST_TITLE = 4;
+constexpr qsizetype SHORTEST_OTHER = 5;
 
-// Texts that nearly every collection holds: finding them tells nothing.
-const QSet<QString>& generic_texts() {
-    static const QSet<QString> set = [] {
-        QSet<QString> s;
-        for (const char* t : {"original mix", "extended mix", "radio edit", "radio mix", "club mix", "dub mix",
-                              "extended version", "original version", "album version", "instrumental",
-                              "unknown artist", "unknown album", "unknown title", "various artists", "remix"})
-            s.insert(QString::fromLatin1(t));
-        return s;
-    }();
+QSet<QString> folded_set(std::initializer_list<const char*> texts) {
+    QSet<QString> set;
+    for (const char* t : texts) set.insert(QString::fromLatin1(t));
     return set;
 }
 
-bool is_word_char(char32_t c) { return QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Mark_NonSpacing; }
+// Texts that nearly every collection holds: finding them tells nothing.
+const QSet<QString>& generic_texts() {
+    static const QSet<QString> set = folded_set(
+        {"original mix", "extended mix", "radio edit", "radio mix", "club mix", "dub mix", "extended version",
+         "original version", "album version", "instrumental", "unknown artist", "unknown album", "unknown title",
+         "various artists", "various", "unknown", "remix", "untitled", "intro", "outro", "interlude", "bonus track",
+         "not on label", "no label", "white label", "self released", "free download"});
+    return set;
+}
 
-// The code point that ends just before UTF-16 index i, and the one that starts at i.
-char32_t point_before(QStringView s, qsizetype i) {
-    if (i <= 0) return 0;
-    const QChar c = s[i - 1];
-    if (c.isLowSurrogate() && i >= 2 && s[i - 2].isHighSurrogate()) return QChar::surrogateToUcs4(s[i - 2], c);
-    return c.unicode();
+// The words that mark a bracketed or dashed part of a title as its mix or version.
+const QSet<QString>& mix_words() {
+    static const QSet<QString> set = folded_set({"mix", "mixed", "remix", "rmx", "edit", "version", "dub", "rework",
+                                                 "bootleg", "instrumental", "remaster", "remastered", "vip", "live"});
+    return set;
 }
-char32_t point_at(QStringView s, qsizetype i) {
-    if (i >= s.size()) return 0;
-    const QChar c = s[i];
-    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) return QChar::surrogateToUcs4(c, s[i + 1]);
-    return c.unicode();
+
+// The words that lead in featured artists.
+const QSet<QString>& featuring_words() {
+    static const QSet<QString> set = folded_set({"feat", "ft", "featuring"});
+    return set;
 }
+
+// The words between two credited artists.
+const QSet<QString>& credit_words() {
+    static const QSet<QString> set = folded_set({"and", "x", "feat", "ft", "featuring", "vs", "with"});
+    return set;
+}
+
+bool is_dash(QChar c) { return c == u'-' || c == u'–' || c == u'—'; }
+
+bool is_credit_mark(QChar c) {
+    return c == u',' || c == u'&' || c == u'/' || c == u';' || c == u'+';
+}
+
+bool is_word_category(char32_t cp) {
+    switch (QChar::category(cp)) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Letters that no decomposition takes apart, as a reader sees them: ß is ss (full case
+// folding), a dotless or stroked letter its plain one.
+QStringView spelled_as(char32_t cp) {
+    switch (cp) {
+        case U'ß': return u"ss";
+        case U'ı': return u"i";
+        case U'ø': return u"o";
+        case U'đ': return u"d";
+        case U'ł': return u"l";
+        case U'ħ': return u"h";
+        case U'ŧ': return u"t";
+        case U'æ': return u"ae";
+        case U'œ': return u"oe";
+        default: return {};
+    }
+}
+
+// Appends the folded words of the code points it is given, one space between words.
+class Folder {
+public:
+    explicit Folder(QString& out) : out_(out) {}
+
+    void add(char32_t cp, int depth = 0) {
+        if (cp < 0x80) {
+            if (cp >= U'A' && cp <= U'Z') put(cp + (U'a' - U'A'));
+            else if ((cp >= U'a' && cp <= U'z') || (cp >= U'0' && cp <= U'9')) put(cp);
+            else space_ = true;
+            return;
+        }
+        // A decomposition is a few levels deep at most; the bound only guards the recursion.
+        if (depth < 8) {
+            if (const QChar::Decomposition tag = QChar::decompositionTag(cp); tag != QChar::NoDecomposition) {
+                // A symbol that compatibility writes in letters (™ as TM) stands apart from the
+                // word before it.
+                const bool apart = tag != QChar::Canonical && !is_word_category(cp);
+                space_ = space_ || apart;
+                for (const char32_t part : QChar::decomposition(cp).toUcs4()) add(part, depth + 1);
+                space_ = space_ || apart;
+                return;
+            }
+            if (const char32_t folded = QChar::toCaseFolded(cp); folded != cp) {
+                add(folded, depth + 1);
+                return;
+            }
+        }
+        if (const QStringView spelled = spelled_as(cp); !spelled.isEmpty()) {
+            for (const QChar c : spelled) put(c.unicode());
+            return;
+        }
+        // An accent is part of its letter, not a break between words.
+        if (QChar::category(cp) == QChar::Mark_NonSpacing) return;
+        if (is_word_category(cp)) put(cp);
+        else space_ = true;
+    }
+
+private:
+    void put(char32_t cp) {
+        if (space_ && !out_.isEmpty()) out_ += QLatin1Char(' ');
+        space_ = false;
+        if (QChar::requiresSurrogates(cp)) {
+            out_ += QChar(QChar::highSurrogate(cp));
+            out_ += QChar(QChar::lowSurrogate(cp));
+        } else {
+            out_ += QChar(char16_t(cp));
+        }
+    }
+
+    QString& out_;
+    bool space_ = false;
+};
 
 quint64 edge(int node, char16_t c) { return (quint64(node) << 16) | c; }
+
+// The code point at UTF-16 index i of s, and the index after it.
+char32_t point_at(QStringView s, qsizetype& i) {
+    const QChar c = s[i++];
+    if (c.isHighSurrogate() && i < s.size() && s[i].isLowSurrogate()) return QChar::surrogateToUcs4(c, s[i++]);
+    return c.unicode();
+}
+
+// A run of word characters of a text, before folding.
+struct Word {
+    qsizetype start, end;
+};
+
+// The runs of letters, digits and marks of a text, as the folding sees words.
+template <typename Visit>
+void for_each_word(QStringView text, Visit&& visit) {
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype at = i;
+        const char32_t cp = point_at(text, i);
+        const bool word = is_word_category(cp) || QChar::category(cp) == QChar::Mark_NonSpacing;
+        if (word && start < 0) start = at;
+        if (!word && start >= 0) {
+            visit(Word{start, at});
+            start = -1;
+        }
+    }
+    if (start >= 0) visit(Word{start, text.size()});
+}
+
+bool is_one_of(QStringView word, const QSet<QString>& set) { return set.contains(folded_words(word)); }
+
+// A piece of a credit, without what a separator leaves behind: the point of "feat." or "vs.".
+QStringView without_lead_in(QStringView piece) {
+    piece = piece.trimmed();
+    while (!piece.isEmpty() && piece.front() == u'.') piece = piece.sliced(1).trimmed();
+    return piece;
+}
+
+// Each artist of a credit: split at , & / ; + and at the words "and", "x", "feat.", "ft.",
+// "featuring", "vs.", "with", in any case.
+QStringList credited_artists(QStringView credit) {
+    QStringList artists;
+    qsizetype start = 0;
+    const auto close = [&](qsizetype end) {
+        if (const QStringView piece = without_lead_in(credit.sliced(start, end - start)); !piece.isEmpty())
+            artists.append(piece.toString());
+    };
+    qsizetype cursor = 0;
+    const auto marks_until = [&](qsizetype end) {
+        for (; cursor < end; ++cursor)
+            if (is_credit_mark(credit[cursor])) {
+                close(cursor);
+                start = cursor + 1;
+            }
+    };
+    for_each_word(credit, [&](Word w) {
+        marks_until(w.start);
+        cursor = w.end;
+        if (is_one_of(credit.sliced(w.start, w.end - w.start), credit_words())) {
+            close(w.start);
+            start = w.end;
+        }
+    });
+    marks_until(credit.size());
+    close(credit.size());
+    return artists;
+}
+
+struct TitleParts {
+    QString core;           // the title without its mix and its featured artists
+    QStringList featuring;  // credits of the featured artists
+};
+
+bool holds_mix_word(QStringView part) {
+    for (const QString& word : folded_words(part).split(QLatin1Char(' ')))
+        if (mix_words().contains(word)) return true;
+    return false;
+}
+
+// The featured artists that a part lead in by "feat." and the like, if it does.
+std::optional<QString> featured_in(QStringView part) {
+    std::optional<QString> featured;
+    bool first = true;
+    for_each_word(part, [&](Word w) {
+        if (first && is_one_of(part.sliced(w.start, w.end - w.start), featuring_words()))
+            featured = without_lead_in(part.sliced(w.end)).toString();
+        first = false;
+    });
+    return featured;
+}
+
+TitleParts title_parts(QStringView title) {
+    TitleParts parts;
+    // Bracketed parts: a mix or a featuring goes, and so does a bracket that the tag's length
+    // cut off ("Perihelion (Original Mix) [Tra").
+    QString kept;
+    for (qsizetype i = 0; i < title.size();) {
+        const QChar c = title[i];
+        if (c != u'(' && c != u'[') {
+            kept += c;
+            ++i;
+            continue;
+        }
+        const qsizetype close = title.indexOf(c == u'(' ? u')' : u']', i + 1);
+        const qsizetype end = close < 0 ? title.size() : close + 1;
+        const QStringView inside = title.sliced(i + 1, (close < 0 ? title.size() : close) - i - 1);
+        if (const std::optional<QString> featured = featured_in(inside)) {
+            parts.featuring.append(*featured);
+            kept += QLatin1Char(' ');
+        } else if (close < 0 || holds_mix_word(inside)) {
+            kept += QLatin1Char(' ');
+        } else {
+            kept += title.sliced(i, end - i);
+        }
+        i = end;
+    }
+    // Dashed parts at the end, last first: "Title - Extended Mix". The dashes are found in
+    // one pass, so that a title of many parts stays linear.
+    std::vector<std::pair<qsizetype, qsizetype>> dashes;  // where each " - " starts and what follows it
+    for (qsizetype i = 0; i + 2 < kept.size(); ++i)
+        if (kept[i] == u' ' && is_dash(kept[i + 1]) && kept[i + 2] == u' ') {
+            dashes.emplace_back(i, i + 3);
+            i += 2;
+        }
+    while (!dashes.empty() && dashes.back().first > 0 &&
+           holds_mix_word(QStringView(kept).sliced(dashes.back().second))) {
+        kept.truncate(dashes.back().first);
+        dashes.pop_back();
+    }
+    // Featured artists written into the title: "Title feat. Someone".
+    qsizetype cut = -1;
+    bool first = true;
+    for_each_word(kept, [&](Word w) {
+        if (cut < 0 && !first && is_one_of(QStringView(kept).sliced(w.start, w.end - w.start), featuring_words())) {
+            parts.featuring.append(without_lead_in(QStringView(kept).sliced(w.end)).toString());
+            cut = w.start;
+        }
+        first = false;
+    });
+    if (cut >= 0) kept.truncate(cut);
+    parts.core = kept;
+    return parts;
+}
 
 }  // namespace
 
 QString folded_words(QStringView text) {
     QString out;
     out.reserve(text.size());
-    bool space = false;
-    for (qsizetype i = 0; i < text.size();) {
-        const char32_t cp = point_at(text, i);
-        i += QChar::requiresSurrogates(cp) ? 2 : 1;
-        if (!is_word_char(cp)) {
-            space = true;
-            continue;
-        }
-        if (space && !out.isEmpty()) out += QLatin1Char(' ');
-        space = false;
-        out += QString::fromUcs4(&cp, 1).toCaseFolded();
-    }
+    Folder folder(out);
+    for (qsizetype i = 0; i < text.size();) folder.add(point_at(text, i));
     return out;
 }
 
+struct RealTextFinder::Trie {
+    std::vector<std::vector<std::pair<char16_t, int>>> children{1};
+    QSet<QString> seen;  // folded
+};
+
 RealTextFinder::RealTextFinder() : nodes_(1) {}
 
-RealTextFinder::RealTextFinder(const QStringList& real_texts) : nodes_(1) {
-    std::vector<std::vector<std::pair<char16_t, int>>> children(1);
-    QSet<QString> seen;
-    for (const QString& real : real_texts) {
-        const QString shown = QStringList(text::words(real)).join(QLatin1Char(' '));
-        const QString folded = folded_words(real);
-        if (length(shown) < SHORTEST_REAL_TEXT || folded.isEmpty() || seen.contains(folded) ||
-            generic_texts().contains(folded))
-            continue;
-        if (std::none_of(folded.cbegin(), folded.cend(), [](QChar c) { return c.isLetter(); })) continue;
-        seen.insert(folded);
-        int node = 0;
-        for (const QChar c : folded) {
-            const auto it = edges_.constFind(edge(node, c.unicode()));
-            if (it != edges_.cend()) {
-                node = *it;
-                continue;
-            }
-            const int added = int(nodes_.size());
-            nodes_.emplace_back();
-            children.emplace_back();
-            children[node].emplace_back(c.unicode(), added);
-            edges_.insert(edge(node, c.unicode()), added);
-            node = added;
-        }
-        nodes_[node].text = int(texts_.size());
-        texts_.append(shown);
-        lengths_.push_back(folded.size());
+RealTextFinder::RealTextFinder(const RealTexts& real) : nodes_(1) {
+    Trie trie;
+    const auto add_credit = [&](const QString& credit) {
+        add(credit, SHORTEST_ARTIST, trie);
+        for (const QString& artist : credited_artists(credit)) add(artist, SHORTEST_ARTIST, trie);
+    };
+    for (const QString& credit : real.credits) add_credit(credit);
+    for (const QString& title : real.titles) {
+        add(title, SHORTEST_TITLE, trie);
+        const TitleParts parts = title_parts(title);
+        add(parts.core, SHORTEST_TITLE, trie);
+        for (const QString& featured : parts.featuring) add_credit(featured);
     }
+    for (const QString& other : real.others) add(other, SHORTEST_OTHER, trie);
+
     // Fail links, breadth first: a node's fail link is shorter than the node, so it is done.
     std::deque<int> queue;
-    for (const auto& [c, child] : children[0]) queue.push_back(child);
+    for (const auto& [c, child] : trie.children[0]) queue.push_back(child);
     while (!queue.empty()) {
         const int node = queue.front();
         queue.pop_front();
         const Node& done = nodes_[node];
         nodes_[node].output = nodes_[done.fail].text >= 0 ? done.fail : nodes_[done.fail].output;
-        for (const auto& [c, child] : children[node]) {
+        for (const auto& [c, child] : trie.children[node]) {
             nodes_[child].fail = node == 0 ? 0 : step(nodes_[node].fail, c);
             queue.push_back(child);
         }
     }
+}
+
+void RealTextFinder::add(const QString& real, qsizetype shortest, Trie& trie) {
+    const QString folded = folded_words(real);
+    qsizetype letters = 0;
+    bool letter = false;
+    for (qsizetype i = 0; i < folded.size();) {
+        const char32_t cp = point_at(folded, i);
+        if (cp == U' ') continue;
+        ++letters;
+        letter = letter || QChar::isLetter(cp);
+    }
+    if (letters < shortest || !letter || trie.seen.contains(folded) || generic_texts().contains(folded)) return;
+    trie.seen.insert(folded);
+    int node = 0;
+    for (const QChar c : folded) {
+        const auto it = edges_.constFind(edge(node, c.unicode()));
+        if (it != edges_.cend()) {
+            node = *it;
+            continue;
+        }
+        const int added = int(nodes_.size());
+        nodes_.emplace_back();
+        trie.children.emplace_back();
+        trie.children[node].emplace_back(c.unicode(), added);
+        edges_.insert(edge(node, c.unicode()), added);
+        node = added;
+    }
+    nodes_[node].text = int(texts_.size());
+    texts_.append(QStringList(text::words(real)).join(QLatin1Char(' ')));
+    lengths_.push_back(folded.size());
 }
 
 int RealTextFinder::step(int node, char16_t c) const {
@@ -128,8 +388,8 @@ void RealTextFinder::scan(QStringView shown, Found&& found) const {
         for (int at = nodes_[node].text >= 0 ? node : nodes_[node].output; at >= 0; at = nodes_[at].output) {
             const int t = nodes_[at].text;
             const qsizetype start = end - lengths_[t];
-            // Whole words: both texts are words between single spaces.
-            if (is_word_char(point_before(folded, start)) || is_word_char(point_at(folded, end))) continue;
+            // Whole words: the folded form has one space between words and none around them.
+            if ((start > 0 && folded[start - 1] != u' ') || (end < folded.size() && folded[end] != u' ')) continue;
             if (!found(t)) return;
         }
     }

@@ -1,9 +1,11 @@
 #pragma once
 // Finds the real texts of a history (titles, artists, file names, albums, labels…) inside the
-// texts that a mockup shows: whole words only, case folded, and whatever stands between the
-// words (white space, punctuation) read as one space, so "Cswloop - 02" shows "cswloop 02".
-// All real texts are looked for in one pass over a shown text (an Aho–Corasick
-// automaton), so a check stays linear in what it reads, however many texts are real.
+// texts that a mockup shows. Both sides go through one folding: compatibility forms read as
+// their letters (full-width, ligatures), full case folding (ß as ss), accents dropped, and
+// whatever stands between the words (white space, punctuation) read as one space, so
+// "ＳＩＧＵＲ-RÓS" shows "sigur ros". Real texts are found as whole words, all in one pass over
+// a shown text (an Aho–Corasick automaton), so a check stays linear in what it reads, however
+// many texts are real.
 
 #include <QHash>
 #include <QString>
@@ -13,13 +15,24 @@
 
 namespace quillory::text {
 
+// The texts that name the tracks of a set, decoded already, by what they are. Every member
+// has an initializer, so that an aggregate initializer may leave any out without a warning.
+struct RealTexts {
+    QStringList credits{};  // ARTIST, REMIXER, PRODUCER: one or more credited artists
+    QStringList titles{};
+    QStringList others{};   // file names, albums, labels, …
+};
+
 class RealTextFinder {
 public:
     RealTextFinder();
-    // Texts decoded already. Only those that identify a track are kept: 5 or more characters,
-    // a letter among them, and none of the generic texts every collection has ("Original
-    // Mix", "Various Artists", …).
-    explicit RealTextFinder(const QStringList& real_texts);
+    // Looked for: each credit whole and each artist it credits ("A feat. B & C": A, B and C)
+    // from 3 letters; each title whole and without its bracketed or dashed mix, version, edit
+    // or remix part and its featured artists ("Raider (Original Mix)": Raider) from 4 letters,
+    // its featured artists as credits; each other text from 5 letters. Letters and digits
+    // count, a letter must be among them, and none of the generic texts that every collection
+    // has ("Original Mix", "Various Artists", …) is looked for.
+    explicit RealTextFinder(const RealTexts& real);
 
     // The real texts that `shown` holds as whole words (not inside a longer word), each once,
     // as first given (white space collapsed), in the order their ends are reached.
@@ -34,6 +47,8 @@ private:
         int text = -1;    // the real text that ends here, if any
         int output = -1;  // the nearest node down the fail links where a real text ends
     };
+    struct Trie;
+    void add(const QString& real, qsizetype shortest, Trie& trie);
     template <typename Found>
     void scan(QStringView shown, Found&& found) const;
     int step(int node, char16_t c) const;
@@ -44,8 +59,7 @@ private:
     QHash<quint64, int> edges_;  // (node << 16 | unit) -> node
 };
 
-// The comparable form of a text: its words (runs of letters, digits and marks) case folded,
-// one space between them.
+// The comparable form of a text: its words folded as above, one space between them.
 QString folded_words(QStringView text);
 
 }  // namespace quillory::text
