@@ -4,6 +4,7 @@
 #include "fake_volume.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -98,10 +99,18 @@ TEST_F(MockupCheckTest, AFolderThatShowsARealTextIsNamedOnce) {
     const MockupCheck check = check_mockup(path, sidecar, real,
                                            {{false, song}, {false, root + "/V/Real Artist/Best/Real & Song.mp3"},
                                             {false, root + "/V/Real Artist/Best/Real & Song.mp3"}, {false, root + "/V/Real Artistry/Fake.mp3"}});
-    EXPECT_EQ(check.problems, QStringList{"entry 4 cannot be played: V/:Real Artistry/:Fake.mp3"} +
-                                  QStringList{"the folder of name 2 shows the real “Real Artist”"});
-    EXPECT_EQ(mockup_check_lines(check).last(),
-              std::pair(QString("⚠ mockup check: the folder of name 2 shows the real “Real Artist”"), LogTag::warn));
+    // The link sits beside its real file: the line names what would hide the folder.
+    const QString shown = "the folder of name 2 shows the real “Real Artist” — “links in a folder of their own” hides it";
+    EXPECT_EQ(check.problems, QStringList{"entry 4 cannot be played: V/:Real Artistry/:Fake.mp3"} + QStringList{shown});
+    EXPECT_EQ(mockup_check_lines(check).last(), std::pair("⚠ mockup check: " + shown, LogTag::warn));
+
+    // A link in a folder of the links' own whose folder still shows a real text: no such hint.
+    ASSERT_TRUE(QDir().mkpath(root + "/V/Real Artist/Links"));
+    ASSERT_TRUE(QFile::link(root + "/V/M/Real & Song.mp3", root + "/V/Real Artist/Links/Fake.mp3"));
+    write_file(path, mockup("", "1", {"V/:Real Artist/:Links/:Fake.mp3"}).toUtf8());
+    write_file(sidecar, "Fake");
+    EXPECT_EQ(check_mockup(path, sidecar, real, song_plays(1)).problems,
+              QStringList{"the folder of name 1 shows the real “Real Artist”"});
 }
 
 TEST_F(MockupCheckTest, AMockupThatIsNotWellFormedSaysSoFirst) {

@@ -145,8 +145,10 @@ TEST(RealTexts, AMacsStandardFoldersRaiseNoWarningAndAnArtistsFolderDoes) {
     const jobtest::JobOutput out = jobtest::generate(
         with_edited(lib.history(testsupport::STAMPED), {CLEAN, "Someone - Something Else", "Anyone - Anything"}));
     ASSERT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
-    EXPECT_EQ(check_lines(out), (QStringList{"warn|⚠ mockup check: the folder of name 1 shows the real “Bicep”",
-                                             "warn|⚠ mockup check: the folder of name 1 shows the real “Isles”"}));
+    // The links sit beside the real files: the line says what would hide the folder.
+    const QString hint = " — “links in a folder of their own” hides it";
+    EXPECT_EQ(check_lines(out), (QStringList{"warn|⚠ mockup check: the folder of name 1 shows the real “Bicep”" + hint,
+                                             "warn|⚠ mockup check: the folder of name 1 shows the real “Isles”" + hint}));
 
     // Without an artist's folder nothing is said.
     FakeVolume home;

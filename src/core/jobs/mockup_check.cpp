@@ -129,16 +129,19 @@ public:
             if (!first_play_.contains(key)) first_play_.insert(key, plays_);
             // A streamed track keeps its address, which names no file.
             for (const QString& real : real_.found_in(play.file_name)) shows(plays_, real);
-            // The link sits beside the real file, so its folders are the real ones: each real
-            // text they show is said once, at its first play.
+            // Each real text that the key's folders show is said once, at its first play. A link
+            // beside its real file shows the real folders; a folder of the links' own hides them.
             if (!play.folder.isEmpty() && !folders_seen_.contains(play.folder)) {
                 folders_seen_.insert(play.folder);
+                const bool beside = own && !own->streamed && play.reaches &&
+                                    QFileInfo(*play.reaches).path() == QFileInfo(own->target).path();
+                const QString hint = beside ? QStringLiteral(" — “links in a folder of their own” hides it") : QString();
                 for (const QStringView folder : own_folders(play.folder))
                     for (const QString& real : real_.found_in(folder))
                         if (!folder_texts_.contains(real)) {
                             folder_texts_.insert(real);
                             folder_problems_.append(
-                                QStringLiteral("the folder of name %1 shows the real “%2”").arg(plays_).arg(real));
+                                QStringLiteral("the folder of name %1 shows the real “%2”").arg(plays_).arg(real) + hint);
                         }
             }
         } else if (in_collection_ && name == u"ENTRY") {
