@@ -101,6 +101,7 @@ void App::_wire_panels() {
     connect(_methods, &MethodPanel::cleanup_clicked, this, &App::_run_cleanup);
     connect(this, &App::running_changed, _methods, &MethodPanel::set_running);
     connect(this, &App::names_ready, _editor, &NameEditor::_fill_editor);
+    connect(_editor, &NameEditor::log, this, &App::_log);
     connect(this, &App::mockup_written, _sablewick_row, &MockupRow::_fill_sablewick_row);
     connect(_sablewick_row, &MockupRow::log, this, &App::_log);
     connect(_sablewick_row, &MockupRow::filled, this, &App::_order_tabs);
@@ -165,6 +166,7 @@ void App::_poll_queue() {
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
         const bool outdated = std::exchange(_names_outdated, false);
+        std::optional<GenerateRequest> pending = std::exchange(_pending_generate, std::nullopt);
         const QString loaded = _history->nml_path.get();
         if (const auto* names = std::get_if<QStringList>(&*result)) {
             // Names made for a history that was swapped while they were made fit no track.
@@ -176,6 +178,10 @@ void App::_poll_queue() {
             _sablewick_row->_fill_sablewick_row(loaded);
         } else if (const auto* plan = std::get_if<CleanupPlan>(&*result)) {
             _ask_cleanup(*plan);
+        } else if (const auto* found = std::get_if<RealNamesFound>(&*result); found && pending) {
+            // The names checked were made for a history that was swapped meanwhile.
+            if (outdated) _log(QStringLiteral("nothing generated: another history was loaded meanwhile."));
+            else _ask_real_names(*found, std::move(*pending));
         }
     }
     _poll_timer.start(80);
@@ -193,7 +199,7 @@ void App::_show_api_settings() {
 void App::_on_history_changed(const QString& nml_path) {
     _names_outdated = running;
     if (_editor->_get_editor_names()) {
-        _editor->_clear_editor();
+        _editor->_remove_names();
         _log(NAMES_CLEARED);
     }
     _sablewick_row->_fill_sablewick_row(nml_path);

@@ -113,6 +113,10 @@ private:
     PreviewRequest _names_request();
     // The clean-up's question, once its scan has counted; a Yes starts the clean-up.
     void _ask_cleanup(const CleanupPlan& plan);
+    // Once the edited names are checked: asks when any shows a real text, then generates.
+    void _ask_real_names(const RealNamesFound& found, GenerateRequest request);
+    // Asks whether to clean up an earlier mockup first, then starts the generation.
+    void _generate(GenerateRequest request);
 
     QVBoxLayout* _regions = nullptr;
     HistoryPanel* _history = nullptr;
@@ -131,6 +135,8 @@ private:
     QTimer _poll_timer;
     // Another history was loaded while the running job was making names for the one before.
     bool _names_outdated = false;
+    // The generation that waits for the check of its edited names.
+    std::optional<GenerateRequest> _pending_generate;
     // The API keys dialog while it is open.
     QPointer<ApiKeysDialog> _keys_dialog;
     // The running job's: the output pane's cancel button requests it.

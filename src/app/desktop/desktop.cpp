@@ -78,10 +78,15 @@ bool LexiconProbe::running() {
 
 namespace {
 
+// Whatever keeps the mockup from opening, told as the DJ sees it: Sablewick is missing.
+void sablewick_missing(const Warn& warn, const QString& reason) {
+    warn(QStringLiteral("Sablewick is not installed (or could not start): ") + reason);
+}
+
 // fromLocalFile keeps spaces and '#' in the path from changing the address.
 void open_file_address(const QString& path, const Warn& warn) {
     if (!desktop_seam().open_url(QUrl::fromLocalFile(path)))
-        warn(QStringLiteral("could not open ") + path + QStringLiteral(": no program to show it."));
+        sablewick_missing(warn, QStringLiteral("no program opens ") + path + QLatin1Char('.'));
 }
 
 }  // namespace
@@ -91,8 +96,7 @@ void open_in_sablewick(const QString& path, const Warn& warn) {
     desktop_seam().launch(QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("Sablewick"), path},
                           [path, warn](const Launched& launched) {
                               if (!launched.started) open_file_address(path, warn);
-                              else if (!launched.failure.isEmpty())
-                                  warn(QStringLiteral("could not open the mockup in Sablewick: ") + launched.failure);
+                              else if (!launched.failure.isEmpty()) sablewick_missing(warn, launched.failure);
                           });
 #else
     open_file_address(path, warn);
