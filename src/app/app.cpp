@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace quillory::ui {
@@ -28,14 +29,8 @@ const QString NAMES_CLEARED = QStringLiteral("names cleared: they were made for 
 int window_height(int screen_height) { return std::min(920, screen_height - 60); }
 
 App::App(QWidget* root_window)
-    : QObject(root_window), root(root_window), _lexicon_probe(std::make_unique<LexiconProbe>()) {
-    // The slow desktop probes run beside the building of the window: the Lexicon probe, and
-    // reading and resampling the header icon.
-    _icon_images = std::async(std::launch::async,
-                              [folder = icon_folder()(), ratio = root->screen()->devicePixelRatio()] {
-                                  const QImage source = icon_image(folder);
-                                  return std::pair{source, header_icon_image(source, ratio)};
-                              });
+    : QObject(root_window), root(root_window) {
+    // A few directory listings: cheap enough to wait for.
     history_folder = find_traktor_history_folder();
 
     root->setWindowTitle(QStringLiteral("Quillory"));
@@ -69,9 +64,6 @@ void App::_build_main_ui() {
     _wire_panels();
     _add_shortcuts();
     _order_tabs();
-    _show_lexicon_banner(*_lexicon_probe);
-    _lexicon_probe.reset();
-    _show_header_icon();
 
     _poll_queue();
 }
@@ -162,6 +154,8 @@ void App::_set_running(bool state) {
 }
 
 void App::_poll_queue() {
+    if (_icon_images.valid() && _icon_images.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        _show_header_icon();
     while (std::optional<LogLine> line = log_q.try_get()) _log(line->message, line->tag);
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
@@ -194,6 +188,23 @@ void App::_show_api_settings() {
     _keys_dialog->show();
     _keys_dialog->raise();
     _keys_dialog->activateWindow();
+}
+
+// The desktop probes, none of which the window needs to show: the font families, Lexicon
+// (pgrep), and reading and resampling the header icon on a thread of its own. Each fills its
+// place when it has its answer.
+void App::_after_first_paint() {
+    _show_font_tip();
+    // A generate pressed meanwhile has probed already, and its answer stands.
+    if (!_lexicon_probe) {
+        _lexicon_probe = std::make_unique<LexiconProbe>();
+        _lexicon_probe->when_answered([this] { _show_lexicon_banner(*_lexicon_probe); });
+    }
+    _icon_images = std::async(std::launch::async,
+                              [folder = icon_folder()(), ratio = root->devicePixelRatioF()] {
+                                  const QImage source = icon_image(folder);
+                                  return std::pair{source, header_icon_image(source, ratio)};
+                              });
 }
 
 void App::_on_history_changed(const QString& nml_path) {
@@ -229,6 +240,9 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == root && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
         _fit_minimum_size();
+    // What can wait for the window to show: right after its first paint.
+    if (watched == root && event->type() == QEvent::Paint && !std::exchange(_painted, true))
+        QTimer::singleShot(0, this, &App::_after_first_paint);
     return QObject::eventFilter(watched, event);
 }
 

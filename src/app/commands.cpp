@@ -63,8 +63,10 @@ void App::_run_preview() {
 
 void App::_run_generate() {
     if (running) return;
-    // Lexicon may have been started since the window opened: the banner says so now.
-    LexiconProbe lexicon;
+    // Lexicon may have been started since the window opened: the banner says so now, and
+    // the first probe's answer, should it still come, says nothing any more.
+    _lexicon_probe = std::make_unique<LexiconProbe>();
+    LexiconProbe& lexicon = *_lexicon_probe;
     _show_lexicon_banner(lexicon);
     if (_inputs_refused()) return;
     std::optional<MockupDate> mockup_day;

@@ -98,8 +98,13 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
         int side, above, below;
         QString background;  // empty: set by state, checked elsewhere
     };
+    app->_set_nml(write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
+    root->resize(600, 900);
+    root->show();
+    QApplication::processEvents();  // the first paint, then the font tip is decided
+    QApplication::processEvents();
     QList<Region> regions{{"header", 0, 0, 0, BG2}};
-    if (root->findChild<QWidget*>("font_tip")) regions.append({"font tip", 12, 6, 0, "#1A1A2A"});
+    if (part(root, "font_tip")->isVisibleTo(root)) regions.append({"font tip", 12, 6, 0, "#1A1A2A"});
     regions += QList<Region>{
         {"Lexicon banner", 12, 10, 2, ""},   {"drop zone", 12, 10, 0, BG2},      {"path label", 12, 2, 0, BG},
         {"timing row", 12, 0, 0, BG},        {"separator", 12, 2, 2, BG3},       {"method label", 16, 2, 2, BG},
@@ -107,10 +112,6 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
         {"chaos header", 16, 0, 4, BG},      {"chaos checks", 16, 0, 2, BG},     {"separator", 12, 6, 4, BG3},
         {"command buttons", 0, 0, 4, BG},    {"open-mockup row", 0, 0, 4, BG},   {"paned window", 12, 0, 12, BG3},
     };
-    app->_set_nml(write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
-    root->resize(600, 900);
-    root->show();
-    QApplication::processEvents();
 
     const QList<QWidget*> shown = window_parts::regions(root);
     ASSERT_EQ(shown.size(), regions.size());

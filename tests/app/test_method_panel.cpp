@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTest>
@@ -358,4 +359,28 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     app->_poll_queue();
     EXPECT_FALSE(app->running);
     EXPECT_EQ(editor_text(root)->toPlainText(), "Kept - Name");
+}
+
+// The marks of the radio and check buttons stand out from the dark ground: a ring or box
+// in DIM, filled with the accent when chosen.
+TEST_F(Panel, RadioAndCheckMarksShowOnTheDarkGround) {
+    root->show();
+    QApplication::processEvents();
+    // The colours in the mark's place, left of the label.
+    const auto mark_colours = [](QAbstractButton* b) {
+        const QImage image = b->grab().toImage();
+        QSet<QString> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < std::min(image.width(), 16); ++x) colours << QColor(image.pixel(x, y)).name();
+        return colours;
+    };
+    QRadioButton* chosen = radio(app, "Claude API  (recommended)");
+    QRadioButton* other = radio(app, "Gemini API");
+    QCheckBox* check = root->findChildren<QCheckBox*>().first();
+    EXPECT_TRUE(mark_colours(other).contains(DIM.toLower()));
+    EXPECT_FALSE(mark_colours(other).contains(ACCENT.toLower()));
+    EXPECT_TRUE(mark_colours(chosen).contains(ACCENT.toLower()));
+    EXPECT_TRUE(mark_colours(check).contains(DIM.toLower()));
+    check->click();
+    EXPECT_TRUE(mark_colours(check).contains(ACCENT.toLower()));
 }

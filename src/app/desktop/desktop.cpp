@@ -1,7 +1,10 @@
 #include "app/desktop/desktop.h"
 
 #include <QDesktopServices>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace quillory::ui {
 
@@ -50,6 +53,22 @@ LexiconProbe::~LexiconProbe() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.kill();
     process_.waitForFinished(500);
+}
+
+void LexiconProbe::when_answered(std::function<void()> done) {
+    auto once = std::make_shared<std::function<void()>>(std::move(done));
+    const auto answer = [once] {
+        if (!*once) return;
+        const std::function<void()> call = std::exchange(*once, nullptr);
+        call();
+    };
+    if (process_.state() == QProcess::NotRunning) {
+        QTimer::singleShot(0, &process_, answer);  // ended, or never started: answered already
+        return;
+    }
+    QObject::connect(&process_, &QProcess::finished, &process_, answer);
+    QObject::connect(&process_, &QProcess::errorOccurred, &process_, answer);
+    QTimer::singleShot(std::max<int>(0, LEXICON_LIMIT_MS - int(clock_.elapsed())), &process_, answer);
 }
 
 bool LexiconProbe::running() {
