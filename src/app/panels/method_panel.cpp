@@ -48,10 +48,10 @@ MethodText method_text(NameMethod method) {
 
 // Radio and check buttons: TEXT on BG, ACCENT while the pointer is over them or they have
 // the focus. Their marks are drawn here, bright enough for the dark ground: a ring or box in
-// DIM, filled with ACCENT when chosen.
-void style_choice(QAbstractButton* button, int size) {
-    button->setFont(ui_font(size));
-    button->setStyleSheet(
+// DIM, filled with ACCENT when chosen. Set once on the frame that holds them, so that the
+// sheet is read once rather than for every button.
+void style_choices(QWidget* frame) {
+    frame->setStyleSheet(
         QStringLiteral("QRadioButton, QCheckBox { color: %1; background-color: %2; spacing: 6px; }"
                        "QRadioButton:hover, QCheckBox:hover, QRadioButton:focus, QCheckBox:focus { color: %3; }"
                        "QRadioButton::indicator, QCheckBox::indicator { width: 10px; height: 10px;"
@@ -97,6 +97,7 @@ MethodPanel::MethodPanel(QWidget* parent) : QWidget(parent) {
 
 void MethodPanel::build_method_list(QVBoxLayout* regions) {
     QWidget* list = region_frame(this);
+    style_choices(list);
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -104,7 +105,7 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
     for (const NameMethod value : NAME_METHODS) {
         const MethodText text = method_text(value);
         auto* radio = new QRadioButton(literal(text.label), list);
-        style_choice(radio, 12);
+        radio->setFont(ui_font(12));
         radio->setToolTip(text.tip);
         radio->setAutoExclusive(false);  // the bound value decides which one is on
         radio->setChecked(method.get() == value);
@@ -161,6 +162,7 @@ void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
     add_region(regions, header, 16, 0, 4);
 
     QWidget* checks = region_frame(this);
+    style_choices(checks);
     auto* column = new QVBoxLayout(checks);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -170,7 +172,7 @@ void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
     };
     for (const auto& [label, variable] : boosters) {
         auto* check = new QCheckBox(literal(label), checks);
-        style_choice(check, 11);
+        check->setFont(ui_font(11));
         check->setChecked(variable->get());
         connect(check, &QCheckBox::clicked, this, [variable](bool on) { variable->set(on); });
         variable->observe(check, [check, variable] { check->setChecked(variable->get()); });
