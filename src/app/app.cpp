@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace quillory::ui {
@@ -28,14 +29,8 @@ const QString NAMES_CLEARED = QStringLiteral("names cleared: they were made for 
 int window_height(int screen_height) { return std::min(920, screen_height - 60); }
 
 App::App(QWidget* root_window)
-    : QObject(root_window), root(root_window), _lexicon_probe(std::make_unique<LexiconProbe>()) {
-    // The slow desktop probes run beside the building of the window: the Lexicon probe, and
-    // reading and resampling the header icon.
-    _icon_images = std::async(std::launch::async,
-                              [folder = icon_folder()(), ratio = root->screen()->devicePixelRatio()] {
-                                  const QImage source = icon_image(folder);
-                                  return std::pair{source, header_icon_image(source, ratio)};
-                              });
+    : QObject(root_window), root(root_window) {
+    // A few directory listings: cheap enough to wait for.
     history_folder = find_traktor_history_folder();
 
     root->setWindowTitle(QStringLiteral("Quillory"));
@@ -69,9 +64,6 @@ void App::_build_main_ui() {
     _wire_panels();
     _add_shortcuts();
     _order_tabs();
-    _show_lexicon_banner(*_lexicon_probe);
-    _lexicon_probe.reset();
-    _show_header_icon();
 
     _poll_queue();
 }
@@ -101,6 +93,7 @@ void App::_wire_panels() {
     connect(_methods, &MethodPanel::cleanup_clicked, this, &App::_run_cleanup);
     connect(this, &App::running_changed, _methods, &MethodPanel::set_running);
     connect(this, &App::names_ready, _editor, &NameEditor::_fill_editor);
+    connect(_editor, &NameEditor::log, this, &App::_log);
     connect(this, &App::mockup_written, _sablewick_row, &MockupRow::_fill_sablewick_row);
     connect(_sablewick_row, &MockupRow::log, this, &App::_log);
     connect(_sablewick_row, &MockupRow::filled, this, &App::_order_tabs);
@@ -161,10 +154,13 @@ void App::_set_running(bool state) {
 }
 
 void App::_poll_queue() {
+    if (_icon_images.valid() && _icon_images.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        _show_header_icon();
     while (std::optional<LogLine> line = log_q.try_get()) _log(line->message, line->tag);
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
         const bool outdated = std::exchange(_names_outdated, false);
+        std::optional<GenerateRequest> pending = std::exchange(_pending_generate, std::nullopt);
         const QString loaded = _history->nml_path.get();
         if (const auto* names = std::get_if<QStringList>(&*result)) {
             // Names made for a history that was swapped while they were made fit no track.
@@ -176,6 +172,10 @@ void App::_poll_queue() {
             _sablewick_row->_fill_sablewick_row(loaded);
         } else if (const auto* plan = std::get_if<CleanupPlan>(&*result)) {
             _ask_cleanup(*plan);
+        } else if (const auto* found = std::get_if<RealNamesFound>(&*result); found && pending) {
+            // The names checked were made for a history that was swapped meanwhile.
+            if (outdated) _log(QStringLiteral("nothing generated: another history was loaded meanwhile."));
+            else _ask_real_names(*found, std::move(*pending));
         }
     }
     _poll_timer.start(80);
@@ -190,10 +190,27 @@ void App::_show_api_settings() {
     _keys_dialog->activateWindow();
 }
 
+// The desktop probes, none of which the window needs to show: the font families, Lexicon
+// (pgrep), and reading and resampling the header icon on a thread of its own. Each fills its
+// place when it has its answer.
+void App::_after_first_paint() {
+    _show_font_tip();
+    // A generate pressed meanwhile has probed already, and its answer stands.
+    if (!_lexicon_probe) {
+        _lexicon_probe = std::make_unique<LexiconProbe>();
+        _lexicon_probe->when_answered([this] { _show_lexicon_banner(*_lexicon_probe); });
+    }
+    _icon_images = std::async(std::launch::async,
+                              [folder = icon_folder()(), ratio = root->devicePixelRatioF()] {
+                                  const QImage source = icon_image(folder);
+                                  return std::pair{source, header_icon_image(source, ratio)};
+                              });
+}
+
 void App::_on_history_changed(const QString& nml_path) {
     _names_outdated = running;
     if (_editor->_get_editor_names()) {
-        _editor->_clear_editor();
+        _editor->_remove_names();
         _log(NAMES_CLEARED);
     }
     _sablewick_row->_fill_sablewick_row(nml_path);
@@ -223,6 +240,9 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == root && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
         _fit_minimum_size();
+    // What can wait for the window to show: right after its first paint.
+    if (watched == root && event->type() == QEvent::Paint && !std::exchange(_painted, true))
+        QTimer::singleShot(0, this, &App::_after_first_paint);
     return QObject::eventFilter(watched, event);
 }
 

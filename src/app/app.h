@@ -96,6 +96,10 @@ private:
     void _build_main_ui();
     void _build_header();
     void _build_desktop_regions();  // font tip and Lexicon banner
+    // Right after the first paint: the probes that the window can show without.
+    void _after_first_paint();
+    // The font tip shows when the window's font is missing.
+    void _show_font_tip();
     // The banner says what the probe found; a probe that could not tell says so in the output.
     void _show_lexicon_banner(LexiconProbe& probe);
     void _show_header_icon();
@@ -113,6 +117,10 @@ private:
     PreviewRequest _names_request();
     // The clean-up's question, once its scan has counted; a Yes starts the clean-up.
     void _ask_cleanup(const CleanupPlan& plan);
+    // Once the edited names are checked: asks when any shows a real text, then generates.
+    void _ask_real_names(const RealNamesFound& found, GenerateRequest request);
+    // Asks whether to clean up an earlier mockup first, then starts the generation.
+    void _generate(GenerateRequest request);
 
     QVBoxLayout* _regions = nullptr;
     HistoryPanel* _history = nullptr;
@@ -122,15 +130,21 @@ private:
     NameEditor* _editor = nullptr;
     OutputPane* _output = nullptr;
 
-    // Started first thing, so that it runs while the window is built.
+    // Started after the first paint; the banner takes its answer when it comes. A probe of
+    // generate's replaces it.
     std::unique_ptr<LexiconProbe> _lexicon_probe;
     QFrame* _lexicon_banner = nullptr;
-    // The icon image as read and as resampled for the header, made while the window is built.
+    QWidget* _font_tip = nullptr;
+    bool _painted = false;  // the window's first paint has come
+    // The icon image as read and as resampled for the header, made after the first paint;
+    // the poll shows it once it is ready.
     std::future<std::pair<QImage, QImage>> _icon_images;
     QWidget* _icon_box = nullptr;
     QTimer _poll_timer;
     // Another history was loaded while the running job was making names for the one before.
     bool _names_outdated = false;
+    // The generation that waits for the check of its edited names.
+    std::optional<GenerateRequest> _pending_generate;
     // The API keys dialog while it is open.
     QPointer<ApiKeysDialog> _keys_dialog;
     // The running job's: the output pane's cancel button requests it.

@@ -6,10 +6,14 @@
 #include "app/dialogs.h"
 #include "app/panels/method_panel.h"
 #include "app/panels/name_editor.h"
+#include "app/panels/output_pane.h"
 #include "core/history/mockup_date.h"
+#include "core/history/time_rewrite.h"
 #include "core/jobs/history_folder.h"
+#include "core/jobs/real_texts.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <limits>
 
 namespace quillory::ui {
@@ -21,6 +25,13 @@ qint64 nudge_seconds(const QString& minutes) {
     constexpr qint64 limit = std::numeric_limits<qint64>::max() / 60;
     const std::optional<qint64> m = whole_number(minutes);
     return m && *m <= limit && *m >= -limit ? *m * 60 : 0;
+}
+
+// What the clean-up's scan has done so far, after its line.
+QString scan_progress(const ScanProgress::Counts& c) {
+    if (c.folders_total > 0) return QStringLiteral("  %1 of %2 folders").arg(c.folders).arg(c.folders_total);
+    if (c.histories_total > 0) return QStringLiteral("  %1 of %2 history files read").arg(c.histories).arg(c.histories_total);
+    return {};
 }
 
 }  // namespace
@@ -52,12 +63,12 @@ void App::_run_preview() {
 
 void App::_run_generate() {
     if (running) return;
-    // Lexicon may have been started since the window opened: the banner says so now.
-    LexiconProbe lexicon;
+    // Lexicon may have been started since the window opened: the banner says so now, and
+    // the first probe's answer, should it still come, says nothing any more.
+    _lexicon_probe = std::make_unique<LexiconProbe>();
+    LexiconProbe& lexicon = *_lexicon_probe;
     _show_lexicon_banner(lexicon);
     if (_inputs_refused()) return;
-    const QString source = _history->nml_path.get();
-    const QFileInfo source_info(source);
     std::optional<MockupDate> mockup_day;
     const QString year = _history->fake_year.get(), month = _history->fake_month.get(), day = _history->fake_day.get();
     // Empty fields keep the source's own date; a date half typed is a mistake, not a wish.
@@ -69,9 +80,46 @@ void App::_run_generate() {
         }
         mockup_day = std::get<MockupDate>(date);
     }
+    // Lexicon rewrites its library while it runs; the DJ may know better.
+    if (lexicon.running() &&
+        dialog_seam().ask(root, QStringLiteral("Lexicon is open"), QStringLiteral("Lexicon is open — generate anyway?"),
+                          false) != Answer::Yes) {
+        _log(QStringLiteral("nothing generated: Lexicon is open."));
+        return;
+    }
 
-    bool clean_first = false;
-    if (!history_folder_files(source_info.absolutePath()).mockups.isEmpty()) {
+    GenerateRequest request =
+        generate_request(_names_request(), {_editor->_get_editor_names(), mockup_day,
+                                            nudge_seconds(_history->start_nudge_m.get()),
+                                            nudge_seconds(_history->end_nudge_m.get())});
+    if (!request.editor_names) {
+        _generate(std::move(request));
+        return;
+    }
+    // Names edited after the preview may show a real text again: the history's real texts are
+    // looked up on a worker, and the poll brings the answer to _ask_real_names.
+    _pending_generate = request;
+    _set_running(true);
+    _start_job(NamesCheckRequest{request.nml_path, *request.editor_names});
+}
+
+void App::_ask_real_names(const RealNamesFound& found, GenerateRequest request) {
+    if (!found.lines.isEmpty()) {
+        const qsizetype shown = std::min(found.lines.size(), SHOWN_REAL_NAMES);
+        QString question = QStringLiteral("%1 names still show a real artist or title:\n\n").arg(found.lines.size()) +
+                           found.lines.first(shown).join(QLatin1Char('\n'));
+        if (found.lines.size() > shown) question += QStringLiteral("\n  … and %1 more").arg(found.lines.size() - shown);
+        question += QStringLiteral("\n\nGenerate anyway?");
+        if (dialog_seam().ask(root, QStringLiteral("real names left"), question, false) != Answer::Yes) {
+            _log(QStringLiteral("nothing generated: edit the names that show a real artist or title."));
+            return;
+        }
+    }
+    _generate(std::move(request));
+}
+
+void App::_generate(GenerateRequest request) {
+    if (!history_folder_files(QFileInfo(request.nml_path).absolutePath()).mockups.isEmpty()) {
         const Answer answer = dialog_seam().ask(
             root, QStringLiteral("previous mockup found"),
             QStringLiteral("a previous mockup NML exists.\n\nclean up before generating?\n\n"
@@ -80,14 +128,16 @@ void App::_run_generate() {
                            "  Cancel — abort"),
             true);
         if (answer == Answer::Cancel) return;
-        clean_first = answer == Answer::Yes;
+        request.clean_first = answer == Answer::Yes;
     }
 
     _clear_log();
     _set_running(true);
-    _start_job(generate_request(_names_request(), {_editor->_get_editor_names(), mockup_day,
-                                                   nudge_seconds(_history->start_nudge_m.get()),
-                                                   nudge_seconds(_history->end_nudge_m.get()), clean_first}));
+    request.cancel = _cancel;
+    if (request.fake_prefix)
+        if (const QString note = date_without_stamp_note(QFileInfo(request.nml_path).fileName()); !note.isEmpty())
+            _log(note, LogTag::warn);
+    _start_job(std::move(request));
 }
 
 void App::_run_cleanup() {
@@ -100,10 +150,13 @@ void App::_run_cleanup() {
         return;
     }
 
-    // Counting what the clean-up would remove walks every music folder: on the worker.
+    // Counting what the clean-up would remove walks every music folder: on the worker, with
+    // its count in view and the cancel button beside it.
     _log(QStringLiteral("scanning the music folders…"));
     _set_running(true);
-    _start_job(CleanupScanRequest{*folder});
+    CleanupScanRequest scan{*folder, {}, _cancel};
+    _output->_wait_on_last_line([progress = scan.progress] { return scan_progress(progress.counts()); }, 200);
+    _start_job(std::move(scan));
 }
 
 void App::_ask_cleanup(const CleanupPlan& plan) {

@@ -69,15 +69,19 @@ void App::_show_header_icon() {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(source)));
 }
 
-// Both are built with the window. The Lexicon probe, started first thing, runs while the
-// rest is built; its answer fills the banner at the end (_show_lexicon_banner).
+// Both are built with the window, and filled once it shows: reading every installed font
+// family and waiting for pgrep would hold back its first paint. The font tip stays hidden
+// until _show_font_tip decides; the Lexicon banner says it is asking until the probe answers
+// (_show_lexicon_banner).
 void App::_build_desktop_regions() {
-    if (font_tip_needed(QFontDatabase::families()))
-        add_region(_regions, make_font_tip(root, [this](const QString& message) { _log(message, LogTag::warn); }), 12,
-                   6, 0);
+    _font_tip = make_font_tip(root, [this](const QString& message) { _log(message, LogTag::warn); });
+    _font_tip->hide();
+    add_region(_regions, _font_tip, 12, 6, 0);
     _lexicon_banner = make_lexicon_banner(root);
     add_region(_regions, _lexicon_banner, 12, 10, 2);
 }
+
+void App::_show_font_tip() { _font_tip->setVisible(font_tip_needed(QFontDatabase::families())); }
 
 void App::_show_lexicon_banner(LexiconProbe& probe) {
     show_lexicon_state(_lexicon_banner, probe.running());

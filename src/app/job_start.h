@@ -4,6 +4,7 @@
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/job_channel.h"
+#include "core/jobs/names_check.h"
 #include "core/jobs/preview_job.h"
 
 #include <QString>
@@ -22,12 +23,15 @@ struct CleanupRequest {
     QString history_folder;
 };
 
-// Counting what the clean-up of the folder would remove, for its question.
+// Counting what the clean-up of the folder would remove, for its question; the window shows
+// the progress while it waits and may cancel.
 struct CleanupScanRequest {
     QString history_folder;
+    ScanProgress progress{};
+    Cancel cancel{};
 };
 
-using JobRequest = std::variant<PreviewRequest, GenerateRequest, CleanupRequest, CleanupScanRequest>;
+using JobRequest = std::variant<PreviewRequest, GenerateRequest, CleanupRequest, CleanupScanRequest, NamesCheckRequest>;
 
 // Runs the request's job on the calling thread.
 void run_request(JobRequest& request, JobChannel& channel);

@@ -15,10 +15,8 @@ inline const QString DIM = QStringLiteral("#888888");
 inline const QString GREEN = QStringLiteral("#5DBB63");
 inline const QString WARN = QStringLiteral("#E8A020");
 inline const QString HOVER_PLAIN = QStringLiteral("#4A4A4A");
-// Quieter greys: hints beside a heading, the live figures of the timing row, its dots.
+// A quieter grey: hints beside a heading, the timing row's dots, a date field's placeholder.
 inline const QString FAINT = QStringLiteral("#555555");
-inline const QString FAINTER = QStringLiteral("#444444");
-inline const QString DOT = QStringLiteral("#3A3A3A");
 // A pressed button's fill sinks toward it.
 inline const QString PRESS_SHADE = QStringLiteral("#000000");
 // The font tip and the Lexicon banner: a tinted dark fill each.

@@ -33,6 +33,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes, as in every dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _save(int row);

@@ -1,8 +1,10 @@
 #include "cli/cli_files.h"
 
 #include "core/failure.h"
+#include "core/history/history_reading.h"
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/history_folder.h"
+#include "core/jobs/play_history.h"
 #include "core/text/text.h"
 #include "core/text/utf8_file.h"
 
@@ -10,6 +12,17 @@
 #include <QFileInfo>
 
 namespace quillory::cli {
+
+bool refused_history(const QString& nml_path, const LogFn& log) {
+    std::optional<QString> refusal;
+    try {
+        refusal = no_play_history(nml_path, read_history_file(nml_path));
+    } catch (const std::exception& e) {
+        refusal = QStringLiteral("Error: ") + describe(e);  // as the job would say it
+    }
+    if (refusal) log(*refusal, LogTag::warn);
+    return refusal.has_value();
+}
 
 // The window asks before it cleans up only when the folder holds a mockup; so does --clean-first.
 void clean_first(const QString& nml_path, const LogFn& log) {

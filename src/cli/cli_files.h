@@ -10,6 +10,10 @@
 
 namespace quillory::cli {
 
+// A history that cannot be read, or holds no play history, as the window refuses it when it
+// loads: true after the line that says why.
+bool refused_history(const QString& nml_path, const LogFn& log);
+
 // --clean-first: when the history's folder holds a mockup, the clean-up the window does
 // before a new mockup on Yes; otherwise nothing. Throws Failure when a file cannot be deleted.
 void clean_first(const QString& nml_path, const LogFn& log);

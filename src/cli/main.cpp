@@ -6,12 +6,14 @@
 #include "cli/cli_output.h"
 #include "core/ai/ai_clients.h"
 #include "core/failure.h"
+#include "core/history/time_rewrite.h"
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
 #include "core/support/random_source.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -27,6 +29,7 @@ enum ExitCode { EXIT_RESULT = 0, EXIT_EMPTY_RESULT = 1, EXIT_USAGE = 2 };
 PreviewRequest names_request(const CliOptions& o) { return {o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble}; }
 
 int preview(const CliOptions& o, const LogFn& log) {
+    if (refused_history(o.path, log)) return EXIT_EMPTY_RESULT;
     const PreviewRequest request = names_request(o);
     const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, log);
     const QStringList* names = std::get_if<QStringList>(&result);
@@ -36,6 +39,7 @@ int preview(const CliOptions& o, const LogFn& log) {
 }
 
 int generate(const CliOptions& o, const LogFn& log) {
+    if (refused_history(o.path, log)) return EXIT_EMPTY_RESULT;
     GenerateRequest request;
     try {
         MockupChoices mockup{std::nullopt, o.date, o.start_nudge_secs, o.end_nudge_secs};
@@ -48,6 +52,9 @@ int generate(const CliOptions& o, const LogFn& log) {
                         .arg(o.edited_names_file, name_method_text(o.method)),
                     LogTag::warn);
         }
+        if (o.date)
+            if (const QString note = date_without_stamp_note(QFileInfo(o.path).fileName()); !note.isEmpty())
+                log(note, LogTag::warn);
         request = generate_request(names_request(o), mockup);
         if (o.clean_first) clean_first(o.path, log);
     } catch (const std::exception& e) {
@@ -94,7 +101,10 @@ int main(int argc, char** argv) {
     try {
         options = parse_cli(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "quillory-cli: %s\n\n%s", e.message.toUtf8().constData(), USAGE);
+        // The reason and where to read more; the whole text only when nothing was asked.
+        std::fprintf(stderr, "quillory-cli: %s\n", e.message.toUtf8().constData());
+        if (args.isEmpty()) std::fprintf(stderr, "\n%s", USAGE);
+        else std::fputs("run quillory-cli --help for the usage.\n", stderr);
         return EXIT_USAGE;
     }
     if (options.command == Command::Help) {

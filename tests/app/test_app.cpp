@@ -1,6 +1,7 @@
 // The main window: loading a history into the panel, the estimate, drops, the Traktor
 // folder, the frame, and the poll of the job channel.
 #include "app/app.h"
+#include "app/controls/arrow_control.h"
 #include "app/desktop/traktor_folder.h"
 #include "app/dialogs.h"
 #include "app/palette.h"
@@ -97,19 +98,20 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
         int side, above, below;
         QString background;  // empty: set by state, checked elsewhere
     };
-    QList<Region> regions{{"header", 0, 0, 0, BG2}};
-    if (root->findChild<QWidget*>("font_tip")) regions.append({"font tip", 12, 6, 0, "#1A1A2A"});
-    regions += QList<Region>{
-        {"Lexicon banner", 12, 10, 2, ""},   {"drop zone", 12, 10, 0, BG2},      {"path label", 12, 2, 0, BG},
-        {"timing row", 12, 0, 0, BG},        {"separator", 12, 2, 2, BG3},       {"method list", 16, 2, 5, BG},
-        {"separator", 12, 1, 1, BG3},        {"method label", 16, 0, 2, BG},     {"separator", 12, 1, 6, BG3},
-        {"chaos header", 16, 0, 4, BG},      {"chaos checks", 16, 0, 2, BG},     {"separator", 12, 6, 4, BG3},
-        {"command buttons", 0, 0, 4, BG},    {"open-mockup row", 0, 0, 4, BG},   {"paned window", 12, 0, 12, BG3},
-    };
     app->_set_nml(write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
     root->resize(600, 900);
     root->show();
+    QApplication::processEvents();  // the first paint, then the font tip is decided
     QApplication::processEvents();
+    QList<Region> regions{{"header", 0, 0, 0, BG2}};
+    if (part(root, "font_tip")->isVisibleTo(root)) regions.append({"font tip", 12, 6, 0, "#1A1A2A"});
+    regions += QList<Region>{
+        {"Lexicon banner", 12, 10, 2, ""},   {"drop zone", 12, 10, 0, BG2},      {"path label", 12, 2, 0, BG},
+        {"timing row", 12, 0, 0, BG},        {"separator", 12, 2, 2, BG3},       {"method label", 16, 2, 2, BG},
+        {"method list", 16, 0, 5, BG},       {"separator", 12, 1, 6, BG3},
+        {"chaos header", 16, 0, 4, BG},      {"chaos checks", 16, 0, 2, BG},     {"separator", 12, 6, 4, BG3},
+        {"command buttons", 0, 0, 4, BG},    {"open-mockup row", 0, 0, 4, BG},   {"paned window", 12, 0, 12, BG3},
+    };
 
     const QList<QWidget*> shown = window_parts::regions(root);
     ASSERT_EQ(shown.size(), regions.size());
@@ -130,15 +132,16 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
         below = r.below;
     }
     EXPECT_EQ(bottom + below, root->height());  // the paned window takes the rest
-    const qsizetype tip = regions.size() - 16;
+    const qsizetype tip = regions.size() - 15;
     EXPECT_EQ(shown[2 + tip], part<QLabel>(root, "drop_label")->parentWidget());
     EXPECT_EQ(shown[4 + tip], part(root, "timing_row"));
-    EXPECT_EQ(shown[13 + tip], button(root, "preview_btn")->parentWidget());
-    EXPECT_EQ(shown[14 + tip], mockup_row(root));
-    EXPECT_EQ(shown[15 + tip], paned_window(root));
+    EXPECT_EQ(qobject_cast<QLabel*>(shown[6 + tip])->text(), "fake name method");
+    EXPECT_EQ(shown[12 + tip], button(root, "preview_btn")->parentWidget());
+    EXPECT_EQ(shown[13 + tip], mockup_row(root));
+    EXPECT_EQ(shown[14 + tip], paned_window(root));
     // The panels hold their regions in this order.
     for (int i = 2; i <= 4; ++i) EXPECT_TRUE(history_panel(root)->isAncestorOf(shown[i + tip])) << i;
-    for (int i = 6; i <= 13; ++i) EXPECT_TRUE(method_panel(root)->isAncestorOf(shown[i + tip])) << i;
+    for (int i = 6; i <= 12; ++i) EXPECT_TRUE(method_panel(root)->isAncestorOf(shown[i + tip])) << i;
 
     // Inside the header: 8 pixels above and below, the icon and the button 12 from the sides.
     QWidget* header = shown[0];
@@ -270,7 +273,7 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
 }
 
 // A collection export is an .nml too, but holds no plays to mock up: it leaves the panel
-// empty, so that no command runs on the previous file's values.
+// empty, so that no command runs on the previous file's values; a date typed stays.
 TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
     const QString collection = write_set(
         "collection.nml",
@@ -291,7 +294,7 @@ TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
         HistoryPanel* panel = history_panel(root);
         EXPECT_EQ(panel->nml_path.get(), "");
         EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
-        EXPECT_EQ(panel->fake_year.get() + panel->fake_month.get() + panel->fake_day.get(), "");
+        EXPECT_EQ(panel->fake_year.get() + panel->fake_month.get() + panel->fake_day.get(), "20240517");
         EXPECT_EQ(panel->start_nudge_m.get(), "0");
         EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().isEmpty());
         EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
@@ -648,4 +651,93 @@ TEST_F(Window, TheQuestionIsAsWideAsItsLongestLine) {
     EXPECT_EQ(dialog_seam().ask(root, "previous mockup found", text, true), Answer::No);
     EXPECT_GT(longest, 0);
     EXPECT_GE(label_width, longest);
+}
+
+// The date fields show where to type: a box, a placeholder and a tip each; a click on a
+// field's label puts the typing there; a refused file keeps what was typed.
+TEST_F(Window, DateFieldsAreVisibleAndTheirLabelsLeadToThem) {
+    root->show();
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+    const struct {
+        const char *field, *placeholder, *label, *typed;
+        BoundText HistoryPanel::*value;
+    } fields[] = {
+        {"fake_year", "YYYY", "y", "2019", &HistoryPanel::fake_year},
+        {"fake_month", "MM", "m", "01", &HistoryPanel::fake_month},
+        {"fake_day", "DD", "d", "05", &HistoryPanel::fake_day},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        auto* field = part<QLineEdit>(root, f.field);
+        EXPECT_EQ(field->placeholderText(), f.placeholder);
+        EXPECT_FALSE(field->toolTip().isEmpty());
+        // The box: its frame stands out from the row around it.
+        const QImage image = field->grab().toImage();
+        EXPECT_NE(QColor(image.pixel(0, field->height() / 2)).name(), BG.toLower());
+        EXPECT_NE(QColor(image.pixel(field->width() / 2, 0)).name(), BG.toLower());
+        // The placeholder fits the box.
+        EXPECT_GE(field->contentsRect().width(), field->fontMetrics().horizontalAdvance(f.placeholder));
+
+        auto* label = part<QLabel>(root, (QByteArray(f.field) + "_label").constData());
+        EXPECT_EQ(label->text(), f.label);
+        EXPECT_EQ(label->toolTip(), field->toolTip());
+        QTest::mouseClick(label, Qt::LeftButton);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, f.typed);
+        EXPECT_EQ((history_panel(root)->*f.value).get(), f.typed);
+    }
+
+    // A file that is refused, or holds no play history, leaves the typed date as it was.
+    app->_set_nml(disk.root() + "/notes.txt");
+    app->_set_nml(write_set("blank.nml", QByteArray()));
+    EXPECT_EQ(part<QLineEdit>(root, "fake_year")->text(), "2019");
+    EXPECT_EQ(history_panel(root)->fake_month.get(), "01");
+    EXPECT_EQ(history_panel(root)->fake_day.get(), "05");
+}
+
+// The timing row reads at a glance: its words and figures as large as the method list's
+// small print and well lit on the dark ground, each with a tip.
+TEST_F(Window, TheTimingRowIsReadable) {
+    app->_set_nml(write_set("set.nml", history_text(evening_set())));
+    root->show();
+    QWidget* row = part(root, "timing_row");
+    // How bright a colour looks (relative luminance, 0 to 255).
+    const auto luminance = [](const QColor& c) { return 0.2126 * c.red() + 0.7152 * c.green() + 0.0722 * c.blue(); };
+    // A label without a tip of its own shows the tip of the control it belongs to.
+    const auto tip = [row](QWidget* w) {
+        for (; w && w != row; w = w->parentWidget())
+            if (!w->toolTip().isEmpty()) return w->toolTip();
+        return QString();
+    };
+    QStringList unreadable;
+    for (QLabel* label : row->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (text.isEmpty() || text == "·" || text == "📅" || qobject_cast<ArrowLabel*>(label)) continue;
+        if (label->font().pixelSize() < 11) unreadable << text + " (small)";
+        if (luminance(label->palette().color(QPalette::WindowText)) < luminance(QColor(DIM))) unreadable << text + " (dim)";
+        if (tip(label).isEmpty()) unreadable << text + " (no tip)";
+    }
+    EXPECT_TRUE(unreadable.isEmpty()) << unreadable.join(", ").toStdString();
+    EXPECT_EQ(part<QLabel>(track_count_ctrl(root), "count_now")->text(), "20");
+}
+
+// A long path breaks after a "/", never inside a folder's or the file's name.
+TEST_F(Window, TheLoadedPathBreaksAfterASlash) {
+    const QString path = disk.path("sets/a folder with a rather long name/another-long-folder-name-here/"
+                                   "history_2024y05m17d_22h10m03s.nml");
+    write_file(path, history_text(evening_set()));
+    app->_set_nml(path);
+    root->resize(500, root->height());
+    root->show();
+    QApplication::processEvents();
+    auto* label = part<QLabel>(root, "path_label");
+    const QStringList lines = label->text().split('\n');
+    ASSERT_GT(lines.size(), 1) << label->text().toStdString();
+    EXPECT_EQ(lines.join(""), path);
+    for (const QString& line : lines.first(lines.size() - 1)) EXPECT_TRUE(line.endsWith('/')) << line.toStdString();
+    EXPECT_TRUE(lines.last().endsWith("/history_2024y05m17d_22h10m03s.nml") ||
+                lines.last() == "history_2024y05m17d_22h10m03s.nml");
+    for (const QString& line : lines) EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width());
+    EXPECT_GE(label->height(), lines.size() * label->fontMetrics().height());
 }

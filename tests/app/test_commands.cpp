@@ -54,6 +54,13 @@ protected:
         app->done_q.put(JobResult{});
         app->_poll_queue();
     }
+    // A generation with edited names first checks them on a worker: the check runs here, and
+    // its answer reaches the window through the poll.
+    void press_generate() {
+        const std::size_t before = started.size();
+        app->_run_generate();
+        if (started.size() > before && last_started<NamesCheckRequest>()) run_started_job();
+    }
     // The clean-up's question comes after its scan.
     void press_cleanup() {
         const std::size_t before = started.size();
@@ -158,7 +165,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     count_entry(track_count_ctrl(root))->setText("7");  // typed, not yet confirmed
     app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
     app->_poll_queue();
-    app->_run_generate();
+    press_generate();
     const auto* request = last_started<GenerateRequest>();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->nml_path, history_panel(root)->nml_path.get());
@@ -391,7 +398,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     // Nothing to open it with: the window says so.
     desktop_seam().open_url = [](const QUrl&) { return false; };
     QTest::mouseClick(buttons[0], Qt::LeftButton);
-    EXPECT_EQ(log_lines().last(), "could not open " + newer + ": no program to show it.");
+    EXPECT_EQ(log_lines().last(), "Sablewick is not installed (or could not start): no program opens " + newer + ".");
     EXPECT_EQ(log_text(root)->document()->lastBlock().previous().begin().fragment().charFormat().foreground().color().name(),
               WARN.toLower());
 
@@ -459,4 +466,179 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
     EXPECT_EQ(row_buttons(), 0);
+}
+
+// Names edited after the preview are looked up again before anything is written: the lookup
+// reads the history on a worker, and the answer asks the DJ when a name shows a real text.
+TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
+    const QStringList files{"Leftfield - Open Up.mp3", "Bicep - Glue.mp3",      "Underworld - Born Slippy.mp3",
+                            "Orbital - Halcyon.mp3",   "Moderat - Bad Kingdom.mp3", "Burial - Archangel.mp3",
+                            "Caribou - Sun.mp3"};
+    app->_set_nml(write_history(STAMPED, files));
+    QStringList edited;
+    for (const QString& file : files.first(6)) edited << QFileInfo(file).completeBaseName();
+    edited << "Fresh - Name";
+    app->done_q.put(JobResult{edited});
+    app->_poll_queue();
+
+    answer = Answer::No;
+    app->_log("earlier line");
+    app->_run_generate();
+    // Nothing read or asked on the window thread: the check is a job of its own.
+    ASSERT_TRUE(last_started<NamesCheckRequest>());
+    EXPECT_EQ(last_started<NamesCheckRequest>()->names, edited);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(app->running);
+    run_started_job();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, "real names left");
+    EXPECT_EQ(asked[0].text, "6 names still show a real artist or title:\n\n"
+                             "  Leftfield - Open Up  (“Leftfield”, “Leftfield - Open Up”, “Open Up”)\n"
+                             "  Bicep - Glue  (“Bicep”, “Bicep - Glue”, “Glue”)\n"
+                             "  Underworld - Born Slippy  (“Underworld”, “Underworld - Born Slippy”, “Born Slippy”)\n"
+                             "  Orbital - Halcyon  (“Orbital”, “Orbital - Halcyon”, “Halcyon”)\n"
+                             "  Moderat - Bad Kingdom  (“Moderat”, “Moderat - Bad Kingdom”, “Bad Kingdom”)\n"
+                             "  … and 1 more\n\n"
+                             "Generate anyway?");
+    EXPECT_FALSE(asked[0].with_cancel);
+    // No: nothing written, one line.
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_FALSE(app->running);
+    EXPECT_EQ(log_lines(), (QStringList{"loaded: " + STAMPED, "earlier line",
+                                        "nothing generated: edit the names that show a real artist or title."}));
+
+    answer = Answer::Yes;
+    press_generate();
+    EXPECT_EQ(asked.size(), 2);
+    ASSERT_TRUE(last_started<GenerateRequest>());
+    EXPECT_EQ(last_started<GenerateRequest>()->editor_names, edited);
+    EXPECT_TRUE(app->running);
+    finish_job();
+
+    // Names that show nothing real go straight on.
+    app->done_q.put(JobResult{QStringList{"Fresh - Name", "Other - Thing"}});
+    app->_poll_queue();
+    press_generate();
+    EXPECT_EQ(asked.size(), 2);
+    ASSERT_TRUE(last_started<GenerateRequest>());
+    EXPECT_EQ(last_started<GenerateRequest>()->editor_names, (QStringList{"Fresh - Name", "Other - Thing"}));
+    finish_job();
+
+    // A check that cannot read the history ends like any failed job; nothing is generated.
+    app->done_q.put(JobResult{edited});
+    app->_poll_queue();
+    app->_run_generate();
+    ASSERT_TRUE(last_started<NamesCheckRequest>());
+    QFile::remove(history_panel(root)->nml_path.get());
+    const std::size_t before = started.size();
+    run_started_job();
+    EXPECT_EQ(started.size(), before);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(app->running);
+    EXPECT_TRUE(log_lines().last().startsWith("Error: ")) << log_lines().last().toStdString();
+}
+
+// Another history loaded while the names were being checked: the generation is dropped.
+TEST_F(Commands, ACheckOutdatedByAnotherHistoryGeneratesNothing) {
+    const QString first = write_history(STAMPED, {"A - One.mp3"});
+    QTemporaryDir elsewhere;
+    const QString second = elsewhere.filePath("set.nml");
+    ASSERT_TRUE(QFile::copy(first, second));
+    app->_set_nml(first);
+    app->done_q.put(JobResult{QStringList{"Fake - One"}});
+    app->_poll_queue();
+    app->_run_generate();
+    ASSERT_TRUE(last_started<NamesCheckRequest>());
+    app->_set_nml(second);
+    run_started_job();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(last_started<GenerateRequest>());
+    EXPECT_EQ(log_lines().last(), "nothing generated: another history was loaded meanwhile.");
+}
+
+// Lexicon rewrites its library while it runs: generating then asks first.
+TEST_F(Commands, LexiconOpenAsksBeforeGenerating) {
+    app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
+    testsupport::FakePgrep lexicon_open("exit 0");
+    answer = Answer::No;
+    app->_run_generate();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, "Lexicon is open");
+    EXPECT_EQ(asked[0].text, "Lexicon is open — generate anyway?");
+    EXPECT_FALSE(asked[0].with_cancel);
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(app->running);
+    EXPECT_EQ(log_lines().last(), "nothing generated: Lexicon is open.");
+    EXPECT_EQ(part<QFrame>(root, "lexicon_banner")->findChild<QLabel*>()->text(),
+              "⚠️  Lexicon is open — close it before generating!");
+
+    answer = Answer::Yes;
+    app->_run_generate();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(last_started<GenerateRequest>());
+}
+
+// A date for a history whose name holds no stamp changes only the plays' dates: said as the
+// generation starts, in the output it keeps.
+TEST_F(Commands, ADateWithoutAStampInTheNameIsSaid) {
+    const QString note = "the file name holds no history stamp: the date changes the plays' dates only.";
+    app->_set_nml(write_history("set.nml", {"A - One.mp3"}));
+    history_panel(root)->fake_year.set("2019");
+    history_panel(root)->fake_month.set("01");
+    history_panel(root)->fake_day.set("05");
+    app->_run_generate();
+    ASSERT_TRUE(last_started<GenerateRequest>());
+    EXPECT_EQ(log_lines(), QStringList{note});
+    EXPECT_EQ(log_text(root)->document()->firstBlock().begin().fragment().charFormat().foreground().color().name(),
+              WARN.toLower());
+    finish_job();
+
+    // With a stamp, or without a date, nothing is said.
+    app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
+    app->_run_generate();
+    EXPECT_TRUE(log_lines().isEmpty());
+    finish_job();
+    for (BoundText* field : {&history_panel(root)->fake_year, &history_panel(root)->fake_month, &history_panel(root)->fake_day})
+        field->set("");
+    app->_set_nml(write_history("set.nml", {"A - One.mp3"}));
+    app->_run_generate();
+    EXPECT_TRUE(log_lines().isEmpty());
+}
+
+// The scan for the clean-up's question counts what it has read and listed, and the cancel
+// button beside the output stops it: nothing is asked or removed then.
+TEST_F(Commands, TheCleanupScanCountsFoldersAndCanBeCancelled) {
+    const QString history = write_history(STAMPED, {"A - One.mp3"});
+    ASSERT_TRUE(QFile::link(music("A - One.mp3"), music("Fake - One.mp3")));
+    app->_set_nml(history);
+    root->show();
+    app->_run_cleanup();
+    auto* request = std::get_if<CleanupScanRequest>(&started.back());
+    ASSERT_TRUE(request);
+    auto* cancel = part<RoundedButton>(root, "cancel_btn");
+    EXPECT_TRUE(cancel->isVisible());
+
+    // As the worker counts, the scanning line follows.
+    request->progress.histories_found(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log_lines().last() == "scanning the music folders…  0 of 1 history files read"; }, 5000))
+        << log_lines().last().toStdString();
+    request->progress.history_read();
+    request->progress.folders_found(3);
+    request->progress.folder_listed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log_lines().last() == "scanning the music folders…  1 of 3 folders"; }, 5000))
+        << log_lines().last().toStdString();
+
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_TRUE(request->cancel.requested());
+    run_started_job();
+    EXPECT_FALSE(app->running);
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(log_lines().last(), "scan cancelled — nothing cleaned up.");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_TRUE(is_link(music("Fake - One.mp3")));
+
+    // The next scan has a flag of its own and runs to its question.
+    answer = Answer::No;
+    press_cleanup();
+    EXPECT_EQ(asked.size(), 1);
 }

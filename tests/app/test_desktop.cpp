@@ -83,7 +83,7 @@ TEST(OpenInSablewick, EveryFailureIsTold) {
         done(Launched{false, "cannot start"});
     };
     open_in_sablewick("/h/mockup_a.nml", warn);
-    EXPECT_EQ(warned, QStringList{"could not open /h/mockup_a.nml: no program to show it."});
+    EXPECT_EQ(warned, QStringList{"Sablewick is not installed (or could not start): no program opens /h/mockup_a.nml."});
 #ifdef Q_OS_MACOS
     // Sablewick missing: open starts, then fails with its own words.
     warned.clear();
@@ -91,7 +91,8 @@ TEST(OpenInSablewick, EveryFailureIsTold) {
         done(Launched{true, "Unable to find application named 'Sablewick'"});
     };
     open_in_sablewick("/h/mockup_a.nml", warn);
-    EXPECT_EQ(warned, QStringList{"could not open the mockup in Sablewick: Unable to find application named 'Sablewick'"});
+    EXPECT_EQ(warned, QStringList{"Sablewick is not installed (or could not start): "
+                                  "Unable to find application named 'Sablewick'"});
 #endif
     desktop_seam() = saved;
 }

@@ -79,14 +79,35 @@ TEST(FontTip, AClickOnTheTextOrBesideItOpensTheSpecimenPage) {
     EXPECT_EQ(warned, QStringList{"could not open https://fonts.google.com/specimen/Didact+Gothic: no web browser to show it."});
 }
 
-TEST(MainWindow, FontTipFollowsTheInstalledFamilies) {
+// Reading every installed family waits until the window has shown: the tip is decided
+// right after the first paint.
+TEST(MainWindow, FontTipFollowsTheInstalledFamiliesOnceTheWindowShows) {
     Window w;
-    EXPECT_EQ(w.root->findChild<QWidget*>("font_tip") != nullptr, font_tip_needed(QFontDatabase::families()));
+    auto* tip = w.root->findChild<QWidget*>("font_tip");
+    ASSERT_TRUE(tip);
+    EXPECT_FALSE(tip->isVisibleTo(w.root));
+    const bool needed = font_tip_needed(QFontDatabase::families());
+    w.root->show();
+    if (needed) EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisibleTo(w.root); }, 5000));
+    else QApplication::processEvents();
+    EXPECT_EQ(tip->isVisibleTo(w.root), needed);
 }
 
 const QString OPEN = QStringLiteral("⚠️  Lexicon is open — close it before generating!");
 const QString CLOSED = QStringLiteral("✓  Lexicon is closed — safe to generate");
 const QByteArray LEXICON_RUNS = "[ \"$1 $2\" = \"-x Lexicon\" ] && exit 0; exit 1";
+
+// The probes start once the window has shown.
+void show(Window& w) {
+    w.root->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.root));
+    QApplication::processEvents();
+}
+
+// The banner says it is asking until the probe has answered.
+bool answered(QLabel* banner_label) {
+    return QTest::qWaitFor([&] { return banner_label->text() != LEXICON_ASKED; }, 5000);
+}
 
 TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenAtBuild) {
     struct Case {
@@ -104,10 +125,14 @@ TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenAtBuild) {
     for (const Case& c : cases) {
         std::optional<FakePgrep> fake(std::in_place, c.pgrep);
         Window w;
-        fake.reset();  // Lexicon "starts" later: the banner keeps what it said until generate is pressed
         auto* banner = w.root->findChild<QWidget*>("lexicon_banner");
         ASSERT_TRUE(banner);
         auto* label = banner->findChild<QLabel*>();
+        EXPECT_EQ(label->text(), LEXICON_ASKED);
+        EXPECT_EQ(background(banner), BG2.toLower());
+        show(w);
+        ASSERT_TRUE(answered(label));
+        fake.reset();  // Lexicon "starts" later: the banner keeps what it said until generate is pressed
         EXPECT_EQ(label->text(), c.text);
         EXPECT_EQ(foreground(label), c.colour.toLower());
         EXPECT_EQ(background(banner), c.bg.toLower());
@@ -124,6 +149,8 @@ TEST(LexiconBanner, ProbedAgainWhenGenerateIsPressed) {
     auto* label = w.root->findChild<QWidget*>("lexicon_banner")->findChild<QLabel*>();
     auto* generate = w.root->findChild<RoundedButton*>("gen_btn");
     ASSERT_TRUE(generate);
+    show(w);
+    ASSERT_TRUE(answered(label));
     EXPECT_EQ(label->text(), CLOSED);
 
     fake.emplace(LEXICON_RUNS);
@@ -138,11 +165,16 @@ TEST(LexiconBanner, ProbedAgainWhenGenerateIsPressed) {
     EXPECT_EQ(foreground(label), GREEN.toLower());
 }
 
+// The icon is read and resampled once the window shows; its place is kept meanwhile.
 TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {
     {
         Window w;  // the resource folder beside the program holds Quillory.png
         auto* icon = w.root->findChild<QLabel*>("header_icon");
         ASSERT_TRUE(icon);
+        EXPECT_TRUE(icon->pixmap().isNull());
+        EXPECT_EQ(icon->size(), QSize(48, 48));
+        show(w);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !icon->pixmap().isNull(); }, 10000));
         EXPECT_EQ(icon->pixmap().size(), QSize(48, 48));
     }
 
@@ -151,7 +183,8 @@ TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {
     icon_folder() = [&] { return empty.path(); };
     {
         Window w;
-        EXPECT_EQ(w.root->findChild<QLabel*>("header_icon"), nullptr);
+        show(w);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.root->findChild<QLabel*>("header_icon"); }, 10000));
         bool title = false;
         for (QLabel* l : w.root->findChildren<QLabel*>()) title |= l->text() == "Quillory";
         EXPECT_TRUE(title);
@@ -178,6 +211,21 @@ TEST(HeaderIcon, ResampledForTheScreensPixelDensity) {
 
 TEST(WindowIcon, TheApplicationShowsQuillory) {
     Window w;
-    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    show(w);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::windowIcon().isNull(); }, 10000));
     EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
+}
+
+// A probe of generate's replaces the one of the window's start: an answer of that one that
+// comes later changes nothing.
+TEST(LexiconBanner, TheStartsProbeAnsweringLateSaysNothing) {
+    std::optional<FakePgrep> fake(std::in_place, "sleep 0.5; exit 1");
+    Window w;
+    show(w);
+    fake.emplace(LEXICON_RUNS);
+    auto* label = w.root->findChild<QWidget*>("lexicon_banner")->findChild<QLabel*>();
+    QTest::mouseClick(w.root->findChild<RoundedButton*>("gen_btn"), Qt::LeftButton);
+    EXPECT_EQ(label->text(), OPEN);
+    QTest::qWait(1000);
+    EXPECT_EQ(label->text(), OPEN);
 }

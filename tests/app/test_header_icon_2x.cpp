@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quillory::ui;
@@ -22,6 +23,8 @@ TEST(HeaderIconAt2x, ResampledAtTheScreensRatioNotUpscaled) {
     const testsupport::TestWindow w;
     auto* label = w.root->findChild<QLabel*>("header_icon");
     ASSERT_TRUE(label);
+    w.root->show();  // the icon is made once the window shows
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !label->pixmap().isNull(); }, 10000));
     const QPixmap shown = label->pixmap();
     EXPECT_EQ(shown.devicePixelRatio(), 2.0);
     EXPECT_EQ(shown.size(), QSize(96, 96));

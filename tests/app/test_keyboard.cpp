@@ -90,13 +90,24 @@ TEST_F(Keys, TabVisitsEveryControlTopToBottomAndComesRound) {
         "Claude API  (recommended)", "Gemini API", "auto-generate  (swap rules)", "remix names from this tracklist",
         "🎲  scramble words within each track", "mockup-fake-names.txt", "custom .txt file…",
         "🔀  cross-track mix  — swap artists && titles between tracks", "🎲  word scramble  — remix words within each track",
-        "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "clear", "editor_text", "log_text"};
+        "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "clear_btn", "editor_text", "log_text"};
     EXPECT_EQ(visited, expected);
 
     // Shift+Tab goes back the same way.
     button(root, "gen_btn")->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Backtab);
     EXPECT_EQ(focus_name(root->focusWidget()), "preview_btn");
+}
+
+// The output is a stop of its own (the arrow keys scroll it): a frame shows that it has the focus.
+TEST_F(Keys, TheOutputShowsThatItHasTheFocus) {
+    QPlainTextEdit* output = log_text(root);
+    button(root, "clean_btn")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(colour_at(output, {0, output->height() / 2}), BG2.toLower());
+    key(Qt::Key_Tab);
+    ASSERT_EQ(root->focusWidget(), output);
+    EXPECT_EQ(colour_at(output, {0, output->height() / 2}), ACCENT.toLower());
+    EXPECT_EQ(colour_at(output, {output->width() / 2, 0}), ACCENT.toLower());
 }
 
 TEST_F(Keys, FocusRingAndSpaceOrReturnPressTheFocusedButton) {
@@ -172,6 +183,10 @@ TEST_F(Keys, ShortcutsWithThePlatformsModifier) {
     app->_poll_queue();
     key(Qt::Key_G, Qt::ControlModifier);
     ASSERT_EQ(started.size(), 2u);
+    // Edited names are looked up first; their generation follows.
+    EXPECT_TRUE(std::holds_alternative<NamesCheckRequest>(started.back()));
+    run_started_job();
+    ASSERT_EQ(started.size(), 3u);
     EXPECT_TRUE(std::holds_alternative<GenerateRequest>(started.back()));
     EXPECT_TRUE(root->findChildren<ApiKeysDialog*>().isEmpty());
     key(Qt::Key_Comma, Qt::ControlModifier);

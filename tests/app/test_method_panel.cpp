@@ -5,12 +5,15 @@
 #include "app/dialogs.h"
 #include "app/palette.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTest>
 
 using namespace quillory;
@@ -88,15 +91,15 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
     method_panel(root)->post_cross.set(true);
     EXPECT_TRUE(checks[0]->isChecked());
 
-    // The label stands below the method list, the buttons below the boosters.
+    // The heading stands above the method list, the buttons below the boosters.
     root->show();
     QLabel* method_label = nullptr;
     for (QLabel* l : root->findChildren<QLabel*>())
         if (l->text() == "fake name method") method_label = l;
     ASSERT_TRUE(method_label);
     const auto y = [&](QWidget* w) { return w->mapTo(root, QPoint(0, 0)).y(); };
-    EXPECT_GT(y(method_label), y(radio(app, "custom .txt file…")));
-    EXPECT_LT(y(method_label), y(checks[0]));
+    EXPECT_LT(y(method_label) + method_label->height(), y(radio(app, "Claude API  (recommended)")));
+    EXPECT_LT(y(radio(app, "custom .txt file…")), y(checks[0]));
     EXPECT_GT(y(button(root, "preview_btn")), y(checks[1]));
     EXPECT_LT(y(button(root, "preview_btn")), y(paned_window(root)));
 
@@ -151,7 +154,9 @@ TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
     EXPECT_TRUE(part(root, "custom_row")->isVisibleTo(root));
     EXPECT_EQ(field->text(), "/lists/names.txt");
 
-    // "Browse…" stores a chosen file; cancelling keeps the path.
+    // "browse…" (spelt as the history's) stores a chosen file; cancelling keeps the path.
+    EXPECT_EQ(button(root, "browse_txt_btn")->accessibleName(), "browse…");
+    EXPECT_EQ(button(root, "browse_btn")->accessibleName(), "browse…");
     const DialogSeam saved = dialog_seam();
     QString title, filters, answer;
     dialog_seam().open_file = [&](QWidget*, const QString& t, const QString&, const QString& f) {
@@ -169,41 +174,79 @@ TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
     dialog_seam() = saved;
 }
 
-TEST_F(Panel, EditorPaneEntersAt200Over120AndKeepsTheUsersDivision) {
+// The editor enters above the output pane as tall as its names need, at most half of the
+// paned window, so that the output keeps the rest; a division the user drags stays.
+TEST_F(Panel, EditorPaneTakesWhatItsNamesNeedUpToHalfAndKeepsTheUsersDivision) {
     EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), -1);
+    root->resize(600, 900);
     root->show();
-    // Give the paned window exactly the height of the two panes and the sash (6 pixels
-    // with 1 of space on each side).
     QApplication::processEvents();
-    const int wanted = 320 + 8;
-    root->resize(root->width(), root->height() - (paned_window(root)->height() - wanted));
-    QApplication::processEvents();
-    ASSERT_EQ(paned_window(root)->height(), wanted);
+    const int total = paned_window(root)->height() - 8;  // the sash: 6 pixels and 1 of space on each side
+    const int least = name_editor(root)->minimumSizeHint().height();
+    const int line = editor_text(root)->fontMetrics().lineSpacing();
 
     QStringList twelve;
     for (int i = 1; i <= 12; ++i) twelve << QString("Artist %1 - Title %1").arg(i);
-    deliver(twelve);
-    EXPECT_EQ(editor_text(root)->toPlainText(), twelve.join('\n'));
+    deliver(twelve.first(3));
     EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), 0);
     EXPECT_EQ(paned_window(root)->indexOf(output_pane(root)), 1);
-    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{200, 120}));
+    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{least, total - least}));  // five lines' room for three names
 
-    paned_window(root)->setSizes({150, 170});  // the user drags the sash
+    name_editor(root)->_remove_names();
+    deliver(twelve);
+    EXPECT_EQ(editor_text(root)->toPlainText(), twelve.join('\n'));
+    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{least + 7 * line, total - least - 7 * line}));
+
+    QStringList many;
+    for (int i = 1; i <= 169; ++i) many << QString("Artist %1 - Title %1").arg(i);
+    name_editor(root)->_remove_names();
+    deliver(many);
+    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{total / 2, total - total / 2}));
+
+    paned_window(root)->setSizes({150, total - 150});  // the user drags the sash
     deliver({"Fake - One", "Fake - Two"});
     EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
-    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{150, 170}));
+    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{150, total - 150}));
+}
 
-    // "clear" empties the editor and takes its pane out; the next list brings it back.
-    QPushButton* clear = name_editor(root)->findChild<QPushButton*>();
-    ASSERT_TRUE(clear);
+// "clear" empties the list as one edit: Ctrl+Z (Cmd+Z) in the editor brings the names back,
+// so the pane stays where it is; the output says what happened.
+TEST_F(Panel, ClearIsSaidAndUndoneInTheEditor) {
+    root->show();
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+    deliver({"Fake - One", "Fake - Two"});
+    editor_text(root)->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor_text(root), "x");  // an edit of the user's before the clear
+    auto* clear = part<QPushButton>(root, "clear_btn");
     EXPECT_EQ(clear->text(), "clear");
+    EXPECT_FALSE(clear->toolTip().isEmpty());
+    app->_log("earlier line");
     clear->click();
     EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_FALSE(name_editor(root)->_get_editor_names().has_value());
+    EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), 0);
+    EXPECT_TRUE(editor_text(root)->hasFocus());
+    EXPECT_EQ(log_text(root)->toPlainText(), "earlier line\nnames cleared.\n");
+    EXPECT_EQ(log_text(root)->document()->lastBlock().previous().begin().fragment().charFormat().foreground().color().name(),
+              TEXT.toLower());
+
+    QTest::keyClick(editor_text(root), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Twox");
+    EXPECT_EQ(name_editor(root)->_get_editor_names(), (QStringList{"Fake - One", "Fake - Twox"}));
+
+    // Nothing to clear: nothing said.
+    clear->click();
+    clear->click();
+    EXPECT_EQ(log_text(root)->toPlainText(), "earlier line\nnames cleared.\nnames cleared.\n");
+
+    // Names of another history go for good: no undo brings them back.
+    deliver({"Fake - Three"});
+    name_editor(root)->_remove_names();
     EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), -1);
     EXPECT_EQ(paned_window(root)->count(), 1);
-    EXPECT_FALSE(name_editor(root)->_get_editor_names().has_value());
-    deliver({"Fake - Three"});
-    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{200, 120}));
+    editor_text(root)->undo();
+    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
 }
 
 TEST_F(Panel, LongNamesScrollSidewaysWithABarOfTheirOwn) {
@@ -318,4 +361,28 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     app->_poll_queue();
     EXPECT_FALSE(app->running);
     EXPECT_EQ(editor_text(root)->toPlainText(), "Kept - Name");
+}
+
+// The marks of the radio and check buttons stand out from the dark ground: a ring or box
+// in DIM, filled with the accent when chosen.
+TEST_F(Panel, RadioAndCheckMarksShowOnTheDarkGround) {
+    root->show();
+    QApplication::processEvents();
+    // The colours in the mark's place, left of the label.
+    const auto mark_colours = [](QAbstractButton* b) {
+        const QImage image = b->grab().toImage();
+        QSet<QString> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < std::min(image.width(), 16); ++x) colours << QColor(image.pixel(x, y)).name();
+        return colours;
+    };
+    QRadioButton* chosen = radio(app, "Claude API  (recommended)");
+    QRadioButton* other = radio(app, "Gemini API");
+    QCheckBox* check = root->findChildren<QCheckBox*>().first();
+    EXPECT_TRUE(mark_colours(other).contains(DIM.toLower()));
+    EXPECT_FALSE(mark_colours(other).contains(ACCENT.toLower()));
+    EXPECT_TRUE(mark_colours(chosen).contains(ACCENT.toLower()));
+    EXPECT_TRUE(mark_colours(check).contains(DIM.toLower()));
+    check->click();
+    EXPECT_TRUE(mark_colours(check).contains(ACCENT.toLower()));
 }

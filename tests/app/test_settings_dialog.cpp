@@ -208,3 +208,14 @@ TEST_F(KeysDialog, AFailedSaveIsSaidKeepsTheDialogOpenOnceAndClearsWhenASaveWork
     EXPECT_FALSE(dialog->close());
     EXPECT_TRUE(dialog->close());
 }
+
+// Escape closes the dialog, as in any other; what was typed is kept as on Close.
+TEST_F(KeysDialog, EscapeClosesAndKeepsWhatWasTyped) {
+    QPointer<ApiKeysDialog> dialog = open_active();
+    dialog->fields()[1]->setFocus();
+    QTest::keyClicks(dialog->fields()[1], "gm-key");
+    QTest::keyClick(dialog->fields()[1], Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(config()["GEMINI_API_KEY"], "gm-key");
+}

@@ -101,6 +101,12 @@ protected:
         EXPECT_LE(paned_window(root)->geometry().bottom() + 1 + 12, root->height()) << size.toStdString();
         for (QWidget* pane : {static_cast<QWidget*>(name_editor(root)), static_cast<QWidget*>(output_pane(root))})
             EXPECT_GE(pane->height(), pane->minimumSizeHint().height()) << size.toStdString();
+        // However small the window: eight lines of output, and five names when they show.
+        const auto lines_shown = [](QPlainTextEdit* text) {
+            return text->viewport()->height() / text->fontMetrics().lineSpacing();
+        };
+        EXPECT_GE(lines_shown(log_text(root)), 8) << size.toStdString();
+        if (name_editor(root)->isVisibleTo(root)) { EXPECT_GE(lines_shown(editor_text(root)), 5) << size.toStdString(); }
     }
 };
 
@@ -138,7 +144,7 @@ TEST_F(Geometry, EveryAllowedSizeKeepsRegionsWholeAndThePanedWindowGivesWay) {
     EXPECT_EQ(paned_window(root)->height(), paned_window(root)->minimumSizeHint().height());
 
     // Hiding the rows again lowers the floor; the window may shrink back.
-    name_editor(root)->_clear_editor();
+    name_editor(root)->_remove_names();
     method_panel(root)->method.set(NameMethod::auto_generate);
     settle(root);
     EXPECT_LT(root->minimumHeight(), least.height());

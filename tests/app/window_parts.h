@@ -57,13 +57,14 @@ inline quillory::ui::RoundedButton* button(const QWidget* root, const char* name
     return part<quillory::ui::RoundedButton>(root, name);
 }
 
-// The regions of the window's column top to bottom, each the widget inside its gaps; the
-// regions of the history and method panels stand in the panel's place.
+// The regions of the window's column top to bottom that are shown, each the widget inside
+// its gaps; the regions of the history and method panels stand in the panel's place.
 inline QList<QWidget*> regions(const QWidget* column_owner) {
     QList<QWidget*> list;
     QLayout* column = column_owner->layout();
     for (int i = 0; i < column->count(); ++i) {
         QWidget* region = column->itemAt(i)->layout()->itemAt(0)->widget();
+        if (region->isHidden()) continue;  // takes no room, and no gaps either
         if (qobject_cast<quillory::ui::HistoryPanel*>(region) || qobject_cast<quillory::ui::MethodPanel*>(region))
             list += regions(region);
         else

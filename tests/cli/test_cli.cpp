@@ -67,7 +67,7 @@ public:
 
 }  // namespace
 
-TEST(Cli, UsageErrorsExitWithTwoAndTheUsageText) {
+TEST(Cli, UsageErrorsExitWithTwoAndPointToHelp) {
     CliLibrary s;
     const QString names = s.add_file("names.txt", "A\nB\n");
     const QList<QStringList> cases = {
@@ -94,7 +94,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndTheUsageText) {
         const CliRun r = s.cli(args);
         EXPECT_EQ(r.exit_code, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains("usage:")) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(args.isEmpty() ? "usage:" : "run quillory-cli --help for the usage.\n"))
+            << args.join(' ').toStdString();
     }
     const CliRun bad_env = s.cli({"preview", s.nml(), "--method", "auto"}, {{"QUILLORY_SEED", "12ab"}});
     EXPECT_EQ(bad_env.exit_code, 2);
@@ -365,4 +366,54 @@ TEST(Cli, GenerateWithLinksFolderAndNoCoverArt) {
     const QString mockup = QString::fromUtf8(read_file(QString::fromUtf8(r.out.trimmed())));
     EXPECT_TRUE(mockup.contains("/:History/:" + links_folder + "/:")) << mockup.toStdString();
     EXPECT_TRUE(r.err.contains("all playable")) << r.err.toStdString();
+}
+
+// A collection or playlist export is refused as the window refuses it: before any job runs,
+// with nothing written.
+TEST(Cli, AnNmlWithoutAPlayHistoryIsRefusedAsInTheWindow) {
+    CliLibrary s;
+    const QString names = s.add_file("names.txt", "A\nB\nC\nD\nE\n");
+    const QString collection = s.add_file(
+        "History/collection.nml",
+        "<NML VERSION=\"19\"><COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"t\"></ENTRY></COLLECTION>\n"
+        "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Warmup\">"
+        "<PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\" UUID=\"1\"><ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"" +
+            s.key("track01.mp3").toUtf8() +
+            "\"></PRIMARYKEY></ENTRY></PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>\n");
+    for (const QStringList& args : {QStringList{"preview", collection, "--method", "auto"},
+                                    QStringList{"generate", collection, "--edited-names", names, "--clean-first"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun r = s.cli(args);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err, "collection.nml holds no play history.\n");
+    }
+    EXPECT_TRUE(s.links().isEmpty());
+    EXPECT_EQ(s.history_files(), (QStringList{"collection.nml", STAMPED}));
+}
+
+// A date moves the plays' STARTDATE (year × 65536 + month × 256 + day) in the mockup only;
+// for a file name without a stamp the command line says that only the plays change.
+TEST(Cli, TheDateReachesThePlaysAndIsSaidWhenTheNameHoldsNoStamp) {
+    CliLibrary s;
+    const QString names = s.add_file("names.txt", "A\nB\nC\nD\nE\n");
+    const QString plain = s.history_dir() + "/set.nml";
+    ASSERT_TRUE(QFile::copy(s.nml(), plain));
+    const QByteArray source = read_file(plain);
+    const QList<std::pair<QString, QString>> cases = {
+        {s.nml(), s.history_dir() + "/mockup_history_2023y12m31d_22h10m03s.nml"},
+        {plain, s.history_dir() + "/mockup_set.nml"},
+    };
+    for (const auto& [history, mockup] : cases) {
+        SCOPED_TRACE(history.toStdString());
+        const CliRun r = s.cli({"generate", history, "--edited-names", names, "--tracks", "5", "--date", "2023-12-31"});
+        ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, mockup.toUtf8() + "\n");
+        const QString note = "the file name holds no history stamp: the date changes the plays' dates only.\n";
+        EXPECT_EQ(r.err.startsWith(note.toUtf8()), history == plain) << r.err.toStdString();
+        const QString text = QString::fromUtf8(read_file(mockup));
+        const QString date = QString::number(2023 * 65536 + 12 * 256 + 31);
+        EXPECT_EQ(text.count("STARTDATE=\"" + date + "\""), 5) << text.toStdString();
+    }
+    EXPECT_EQ(read_file(plain), source);
 }

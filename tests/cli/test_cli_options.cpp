@@ -47,7 +47,8 @@ public:
 
 }  // namespace
 
-// Each wrong command line gets its own message, then the usage text, and exits with 2.
+// Each wrong command line gets its own message, then one line pointing to --help (the whole
+// usage text when nothing was given), and exits with 2.
 TEST(CliOptions, UsageMessagesAreExact) {
     Library s;
     const QString nml = s.nml(), dir = s.folder(), names = s.names();
@@ -113,17 +114,19 @@ TEST(CliOptions, UsageMessagesAreExact) {
         {{"preview", nml, "--tracks", "x", "--tracks", "3"}, "--tracks needs a whole number, not \"x\""},
         {{"preview", nml, "--tracks", "3", "--tracks", "0"}, "--tracks must be at least 1"},
     };
+    const QString pointer = "run quillory-cli --help for the usage.\n";
     for (const auto& c : cases) {
         const CliRun r = s.cli(c.args);
         EXPECT_EQ(r.exit_code, 2) << c.args.join(' ').toStdString();
-        EXPECT_EQ(r.err, "quillory-cli: " + c.message + "\n\n" + usage) << c.args.join(' ').toStdString();
+        EXPECT_EQ(r.err, "quillory-cli: " + c.message + "\n" + (c.args.isEmpty() ? "\n" + usage : pointer))
+            << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << c.args.join(' ').toStdString();
     }
 
     // The seed from the environment is checked for the name jobs only, and --seed wins over it.
     const CliRun bad_env = s.cli({"preview", nml, "--method", "txt_custom", "--names-file", names}, "12ab");
     EXPECT_EQ(bad_env.exit_code, 2);
-    EXPECT_EQ(bad_env.err, "quillory-cli: QUILLORY_SEED " + any_number + "\"12ab\"\n\n" + usage);
+    EXPECT_EQ(bad_env.err, "quillory-cli: QUILLORY_SEED " + any_number + "\"12ab\"\n" + pointer);
     EXPECT_EQ(s.cli({"preview", nml, "--method", "txt_custom", "--names-file", names, "--seed", "4"}, "12ab").exit_code, 0);
     const CliRun cleanup = s.cli({"cleanup", dir}, "12ab");
     EXPECT_NE(cleanup.exit_code, 2);

@@ -269,3 +269,37 @@ TEST_F(CleanupTree, AnUnlistableDirectoryEmptiesTheScanOfOneFile) {
 }
 
 }  // namespace
+
+// The question's scan counts the history files it read and the folders it listed, for the
+// window to show while it waits; a cancel stops it before the next file or folder.
+TEST_F(CleanupTree, TheQuestionsScanCountsAndStopsWhenCancelled) {
+    add_track("A", "a1.mp3", "Fake A.mp3");
+    add_track("B", "b1.mp3");
+    add_track("C", "c1.mp3");
+    write_file(history("history_1.nml"), testsupport::history_of({key("A", "a1.mp3"), key("B", "b1.mp3")}).bytes());
+    write_file(history("history_2.nml"), testsupport::history_of({key("C", "c1.mp3")}).bytes());
+
+    ScanProgress progress;
+    const auto out = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) {
+        do_cleanup_plan(disk.history_dir(), progress, Cancel{}, l, d);
+    });
+    const auto* plan = std::get_if<CleanupPlan>(&out.result);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->links, 1);
+    const ScanProgress::Counts counts = progress.counts();
+    EXPECT_EQ(counts.histories, 2);
+    EXPECT_EQ(counts.histories_total, 2);
+    EXPECT_EQ(counts.folders, 3);
+    EXPECT_EQ(counts.folders_total, 3);
+
+    Cancel cancel;
+    cancel.request();
+    ScanProgress stopped;
+    const auto cancelled = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) {
+        do_cleanup_plan(disk.history_dir(), stopped, cancel, l, d);
+    });
+    EXPECT_TRUE(is_empty_result(cancelled.result));
+    EXPECT_EQ(cancelled.lines, std::vector<std::string>{line("normal", "scan cancelled — nothing cleaned up.")});
+    EXPECT_EQ(stopped.counts().histories, 0);
+    EXPECT_TRUE(is_link(music("A") + "/Fake A.mp3"));
+}

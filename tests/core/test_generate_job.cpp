@@ -369,7 +369,7 @@ TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
               "Night & Day\nBlue/Moon\nPlain Name\nNight & Day\nBlue/Moon");
 
     const QString alpha = text::cut_pad("Alpha - First Light", 32);
-    const QString beta = text::cut_pad("Beta &amp; Co - Second", 32);
+    const QString beta = text::cut_pad("Beta & Co - Second", 32);  // as text, not as the history escapes it
     const QList<std::pair<QString, QString>> expected = {
         {"Start nudge: +5min", "ok"},
         {"End nudge: +10min", "ok"},

@@ -482,6 +482,50 @@ TEST(MockupBaseName, StampReplacedByThePrefix) {
     for (const auto& c : cases) EXPECT_EQ(mockup_base_name(c.base, c.prefix), c.expected) << c.base.toStdString();
 }
 
+// Traktor packs a play's date as year × 65536 + month × 256 + day. A chosen date moves the
+// first play's to it and keeps every other play's distance in days.
+TEST(SetPlayDates, FollowTheChosenDateKeepingDaysAfterMidnight) {
+    const auto packed = [](int y, int m, int d) { return QString::number(qint64(y) * 65536 + m * 256 + d); };
+    const auto plays_on = [](const QStringList& dates) {
+        QString text = "<PLAYLIST ENTRIES=\"3\" TYPE=\"PROTOCOL\">";
+        for (const QString& date : dates)
+            text += "<ENTRY><EXTENDEDDATA DECK=\"1\" STARTDATE=\"" + date + "\" STARTTIME=\"100\"></EXTENDEDDATA></ENTRY>";
+        return text + "</PLAYLIST>";
+    };
+    const QString evening = packed(2019, 10, 18), after_midnight = packed(2019, 10, 19);
+    const struct {
+        const char* why;
+        QStringList source;
+        std::optional<QString> prefix;
+        QStringList expected;
+    } cases[] = {
+        {"a set past midnight", {evening, evening, after_midnight}, "history_2023y12m31d_22h10m03s",
+         {packed(2023, 12, 31), packed(2023, 12, 31), packed(2024, 1, 1)}},
+        {"into a leap day", {evening, after_midnight}, "history_2024y02m28d_00h00m00s",
+         {packed(2024, 2, 28), packed(2024, 2, 29)}},
+        {"a value that is no date takes the chosen one", {evening, "0", after_midnight},
+         "history_2023y06m01d_00h00m00s", {packed(2023, 6, 1), packed(2023, 6, 1), packed(2023, 6, 2)}},
+        {"a first value that is no date: every play on the chosen day", {"7", after_midnight},
+         "history_2023y06m01d_00h00m00s", {packed(2023, 6, 1), packed(2023, 6, 1)}},
+        {"no date chosen", {evening, after_midnight}, std::nullopt, {evening, after_midnight}},
+        {"a prefix without a stamp", {evening}, "set", {evening}},
+        {"a stamp that is no date", {evening}, "history_2023y13m01d_00h00m00s", {evening}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(set_play_dates(plays_on(c.source), c.prefix), plays_on(c.expected)) << c.why;
+    }
+    // Only the digits of STARTDATE change; the collection's dates and a value of no digits stay.
+    const QString other = "<ENTRY RESTARTDATE=\"x\" STARTDATE=\"" + evening + "\" LAST_PLAYED=\"2019/10/18\">";
+    EXPECT_EQ(set_play_dates(other, "history_2023y12m31d_22h10m03s"),
+              "<ENTRY RESTARTDATE=\"x\" STARTDATE=\"" + packed(2023, 12, 31) + "\" LAST_PLAYED=\"2019/10/18\">");
+}
+
+TEST(DateWithoutStampNote, SaidOnlyForANameWithoutAStamp) {
+    EXPECT_EQ(date_without_stamp_note("set.nml"),
+              "the file name holds no history stamp: the date changes the plays' dates only.");
+    EXPECT_EQ(date_without_stamp_note("History_2024Y05M17D_22H10M03S.nml"), "");
+}
+
 TEST(SetPlaylistEntries, CutAndCountWorkOnPlays) {
     const QString stem = play_text({.key = "s", .type = "STEM"});
     const QString other = play_text({.key = "f", .type = "FOLDER"});

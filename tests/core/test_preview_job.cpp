@@ -1,4 +1,5 @@
 #include "core/jobs/preview_job.h"
+#include "core/jobs/names_check.h"
 
 #include "history_builder.h"
 #include "job_test_util.h"
@@ -43,7 +44,7 @@ protected:
         return path;
     }
     static std::string closing(int n) {
-        return line("ok", QStringLiteral("\n%1 names generated — edit below then hit generate mockup").arg(n));
+        return line("ok", QStringLiteral("\n%1 names generated — edit above then hit generate mockup").arg(n));
     }
 };
 
@@ -164,3 +165,27 @@ TEST_F(Preview, EndsWithTheEmptyResultAndSaysWhy) {
 }
 
 }  // namespace
+
+// Before a generation, the names as edited since the preview go through the same look-up.
+TEST_F(Preview, TheCheckOfEditedNamesFindsWhatThePreviewWouldWarnOf) {
+    const QString nml = history(3);
+    const auto check = [](const QString& path, const QStringList& names) {
+        return jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) { do_names_check({path, names}, l, d); });
+    };
+    const auto out = check(nml, {"Fresh - Name", "Artist 2 - Song 2 (Edit)", "Song 3 Tribute"});
+    EXPECT_TRUE(out.lines.empty());
+    const auto* found = std::get_if<RealNamesFound>(&out.result);
+    ASSERT_TRUE(found);
+    // Each credited artist and each title is looked for, besides the whole name.
+    EXPECT_EQ(found->lines, (QStringList{"  Artist 2 - Song 2 (Edit)  (“Artist 2”, “Artist 2 - Song 2”, “Song 2”)",
+                                         "  Song 3 Tribute  (“Song 3”)"}));
+    const auto fresh = check(nml, {"Fresh - Name"});
+    const auto* none = std::get_if<RealNamesFound>(&fresh.result);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->lines.isEmpty());
+
+    const auto unreadable = check(tmp.filePath("gone.nml"), {"Artist 2 - Song 2"});
+    EXPECT_TRUE(is_empty_result(unreadable.result));
+    ASSERT_EQ(unreadable.lines.size(), 1u);
+    EXPECT_EQ(unreadable.lines[0].rfind("warn|Error: ", 0), 0u) << unreadable.lines[0];
+}

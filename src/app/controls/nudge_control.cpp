@@ -18,7 +18,7 @@ NudgeControl::NudgeControl(QWidget* parent, BoundText& variable, const QString& 
     ArrowLabel* prev = _make_arrow(QStringLiteral("<"), [this] { step_by(-1); });
     _lbl = new QLabel(_var.get(), this);
     _lbl->setObjectName(QStringLiteral("nudge_value"));
-    _lbl->setFont(mono_font(10));
+    _lbl->setFont(mono_font(11));
     set_background(_lbl, bg);
     set_foreground(_lbl, ACCENT);
     _lbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

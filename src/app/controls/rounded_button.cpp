@@ -23,6 +23,7 @@ RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function
       _cmd(std::move(command)),
       _font(style.font.value_or(ui_font(12))),
       _radius(style.radius) {
+    setAccessibleName(text);  // painted by hand: screen readers learn the text here
     const qsizetype chars = style.char_width ? *style.char_width : text::length(text);
     _bw = int(chars * CHAR_W + 2 * style.padx);
     _bh = LINE_H + 2 * style.pady;

@@ -16,7 +16,7 @@ namespace {
 
 QLabel* small_label(QWidget* parent, const QString& text, const QString& bg, const QString& fg) {
     auto* label = new QLabel(text, parent);
-    label->setFont(ui_font(9));
+    label->setFont(ui_font(11));
     set_background(label, bg);
     set_foreground(label, fg);
     label->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +34,7 @@ TrackCountControl::TrackCountControl(QWidget* parent, BoundInt& variable, const 
     ArrowLabel* prev = _make_arrow(QStringLiteral("<"), [this] { _tc_dec(); });
 
     _entry = new QLineEdit(QString::number(_var.get()), this);
-    _entry->setFont(mono_font(10));
+    _entry->setFont(mono_font(11));
     set_background(_entry, BG);
     set_foreground(_entry, ACCENT);
     _entry->setFrame(false);
@@ -47,14 +47,16 @@ TrackCountControl::TrackCountControl(QWidget* parent, BoundInt& variable, const 
     _entry->installEventFilter(this);
 
     ArrowLabel* next = _make_arrow(QStringLiteral(">"), [this] { _tc_inc(); });
-    _current_lbl = small_label(this, QString(), bg, FAINTER);
+    _current_lbl = small_label(this, QString(), bg, TEXT);
     _current_lbl->setObjectName(QStringLiteral("count_now"));
+    QLabel* now = small_label(this, QStringLiteral("now"), bg, DIM);
+    for (QLabel* label : {now, _current_lbl}) label->setToolTip(QStringLiteral("the tracks the loaded history holds"));
 
     add_with_gaps(row, prev, {0, 0, 1, 0});
     add_with_gaps(row, _entry, {0, 2, 0, 0});
     add_with_gaps(row, next, {1, 0, 0, 0});
     add_with_gaps(row, small_label(this, QStringLiteral("tracks"), bg, DIM), {2, 0, 0, 0});
-    add_with_gaps(row, small_label(this, QStringLiteral("now"), bg, FAINTER), {3, 0, 1, 0});
+    add_with_gaps(row, now, {4, 0, 2, 0});
     row->addWidget(_current_lbl);
 }
 

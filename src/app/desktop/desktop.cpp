@@ -1,7 +1,10 @@
 #include "app/desktop/desktop.h"
 
 #include <QDesktopServices>
+#include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace quillory::ui {
 
@@ -52,6 +55,22 @@ LexiconProbe::~LexiconProbe() {
     process_.waitForFinished(500);
 }
 
+void LexiconProbe::when_answered(std::function<void()> done) {
+    auto once = std::make_shared<std::function<void()>>(std::move(done));
+    const auto answer = [once] {
+        if (!*once) return;
+        const std::function<void()> call = std::exchange(*once, nullptr);
+        call();
+    };
+    if (process_.state() == QProcess::NotRunning) {
+        QTimer::singleShot(0, &process_, answer);  // ended, or never started: answered already
+        return;
+    }
+    QObject::connect(&process_, &QProcess::finished, &process_, answer);
+    QObject::connect(&process_, &QProcess::errorOccurred, &process_, answer);
+    QTimer::singleShot(std::max<int>(0, LEXICON_LIMIT_MS - int(clock_.elapsed())), &process_, answer);
+}
+
 bool LexiconProbe::running() {
     if (answer_) return *answer_;
     answer_ = false;
@@ -78,10 +97,15 @@ bool LexiconProbe::running() {
 
 namespace {
 
+// Whatever keeps the mockup from opening, told as the DJ sees it: Sablewick is missing.
+void sablewick_missing(const Warn& warn, const QString& reason) {
+    warn(QStringLiteral("Sablewick is not installed (or could not start): ") + reason);
+}
+
 // fromLocalFile keeps spaces and '#' in the path from changing the address.
 void open_file_address(const QString& path, const Warn& warn) {
     if (!desktop_seam().open_url(QUrl::fromLocalFile(path)))
-        warn(QStringLiteral("could not open ") + path + QStringLiteral(": no program to show it."));
+        sablewick_missing(warn, QStringLiteral("no program opens ") + path + QLatin1Char('.'));
 }
 
 }  // namespace
@@ -91,8 +115,7 @@ void open_in_sablewick(const QString& path, const Warn& warn) {
     desktop_seam().launch(QStringLiteral("open"), {QStringLiteral("-a"), QStringLiteral("Sablewick"), path},
                           [path, warn](const Launched& launched) {
                               if (!launched.started) open_file_address(path, warn);
-                              else if (!launched.failure.isEmpty())
-                                  warn(QStringLiteral("could not open the mockup in Sablewick: ") + launched.failure);
+                              else if (!launched.failure.isEmpty()) sablewick_missing(warn, launched.failure);
                           });
 #else
     open_file_address(path, warn);

@@ -45,6 +45,9 @@ public:
 
     // Waits for the answer, at most until the 2 seconds are over; the same answer every time.
     bool running();
+    // Calls done once, without waiting, when the answer is there: pgrep ended or could not
+    // start, or the 2 seconds are over. running() then answers at once.
+    void when_answered(std::function<void()> done);
     // After running(): why the probe could not tell (then Lexicon counts as not running).
     const std::optional<QString>& failure() const { return failure_; }
 

@@ -76,7 +76,8 @@ QWidget* make_font_tip(QWidget* parent, Warn warn) {
 QFrame* make_lexicon_banner(QWidget* parent) {
     auto* banner = new QFrame(parent);
     banner->setObjectName(QStringLiteral("lexicon_banner"));
-    banner_label(banner, ui_font(11), 6);
+    QLabel* label = banner_label(banner, ui_font(11), 6);
+    show_banner(banner, label, BG2, LEXICON_ASKED, DIM);
     return banner;
 }
 

@@ -25,8 +25,11 @@ bool font_tip_needed(const QStringList& families);
 // or tells warn why it could not.
 QWidget* make_font_tip(QWidget* parent, Warn warn);
 
-// The banner (object name "lexicon_banner"), empty until show_lexicon_state says whether
-// Lexicon is open; it says so again after every probe.
+// What the banner says until the probe has answered.
+inline const QString LEXICON_ASKED = QStringLiteral("checking whether Lexicon is open…");
+
+// The banner (object name "lexicon_banner"), LEXICON_ASKED until show_lexicon_state says
+// whether Lexicon is open; it says so again after every probe.
 QFrame* make_lexicon_banner(QWidget* parent);
 void show_lexicon_state(QFrame* banner, bool lexicon_running);
 

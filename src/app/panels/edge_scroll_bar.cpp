@@ -7,7 +7,7 @@
 
 namespace quillory::ui {
 
-QScrollBar* add_text_with_edge_bar(QBoxLayout* pane_column, QPlainTextEdit* text, const QMargins& gaps) {
+QScrollBar* add_text_with_edge_bar(QBoxLayout* pane_column, QPlainTextEdit* text, const QMargins& gaps, int min_lines) {
     auto* bar = new QScrollBar(Qt::Vertical, text->parentWidget());
     bar->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: %1; border: none; width: 12px; }"
@@ -27,8 +27,10 @@ QScrollBar* add_text_with_edge_bar(QBoxLayout* pane_column, QPlainTextEdit* text
     QObject::connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
     QObject::connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
 
-    // When the window is short, the pane gives way down to two lines of text.
-    text->setMinimumHeight(2 * text->fontMetrics().lineSpacing() + 2 * int(text->document()->documentMargin()));
+    // When the window is short, the pane gives way down to min_lines lines of text.
+    text->ensurePolished();  // a frame from a style sheet counts
+    text->setMinimumHeight(min_lines * text->fontMetrics().lineSpacing() + 2 * int(text->document()->documentMargin()) +
+                           2 * text->frameWidth());
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);

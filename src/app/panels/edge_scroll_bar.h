@@ -10,8 +10,8 @@ namespace quillory::ui {
 
 // Puts text into pane_column with gaps (left, above, right, below) and a flat scroll bar
 // (bar BG3, trough BG2) at the right edge that mirrors the text's own, hidden, one.
-// The text takes all free height of the column and needs no more than two lines of it.
+// The text takes all free height of the column and needs no more than min_lines lines of it.
 // Returns the bar.
-QScrollBar* add_text_with_edge_bar(QBoxLayout* pane_column, QPlainTextEdit* text, const QMargins& gaps);
+QScrollBar* add_text_with_edge_bar(QBoxLayout* pane_column, QPlainTextEdit* text, const QMargins& gaps, int min_lines);
 
 }  // namespace quillory::ui

@@ -11,6 +11,7 @@
 #include "core/failure.h"
 #include "core/history/history_reading.h"
 #include "core/history/time_rewrite.h"
+#include "core/jobs/play_history.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,21 +19,54 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QUrl>
-#include <tuple>
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace quillory::ui {
 
 namespace {
 
-// The loaded path: wrapped at 640 pixels (or the row's width, when narrower) with lines
-// aligned left; a path that fits on one line stands centred in the row.
+// The lines of a path at most `width` pixels wide, broken after a "/" so that no folder or
+// file name is split; only a name wider than a whole line breaks inside, where it must.
+QStringList path_lines(const QString& path, const QFontMetrics& metrics, int width) {
+    QStringList pieces;  // each folder with its "/", then the file name
+    for (qsizetype from = 0; from < path.size();) {
+        const qsizetype slash = path.indexOf(QLatin1Char('/'), from);
+        const qsizetype end = slash < 0 ? path.size() : slash + 1;
+        pieces.append(path.mid(from, end - from));
+        from = end;
+    }
+    QStringList lines;
+    QString line;
+    const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
+    for (const QString& piece : pieces) {
+        if (fits(line + piece)) {
+            line += piece;
+            continue;
+        }
+        if (!line.isEmpty()) lines.append(std::exchange(line, QString()));
+        // A name wider than a line: as many whole characters as fit, line after line.
+        for (qsizetype i = 0; i < piece.size();) {
+            const qsizetype step = piece.at(i).isHighSurrogate() && i + 1 < piece.size() ? 2 : 1;
+            if (!line.isEmpty() && !fits(line + piece.mid(i, step))) lines.append(std::exchange(line, QString()));
+            line += piece.mid(i, step);
+            i += step;
+        }
+    }
+    if (!line.isEmpty()) lines.append(line);
+    return lines;
+}
+
+// The loaded path: wrapped at 640 pixels (or the row's width, when narrower) after a "/",
+// lines aligned left; a path that fits on one line stands centred in the row.
 class PathRow : public QWidget {
 public:
     explicit PathRow(QWidget* parent) : QWidget(parent), label_(new QLabel(this)) {
-        label_->setWordWrap(true);
+        label_->setTextFormat(Qt::PlainText);
         label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -40,13 +74,19 @@ public:
     }
     QLabel* label() const { return label_; }
     void show_path(const QString& path) {
-        label_->setText(path);
+        path_ = path;
         updateGeometry();
         place();
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        return label_->text().isEmpty() ? 0 : label_->heightForWidth(wrap_width(width));
+        const QStringList shown = lines(width);
+        if (shown.isEmpty()) return 0;
+        // Measured as the label draws its lines.
+        return label_->fontMetrics()
+            .boundingRect(QRect(0, 0, wrap_width(width), 1 << 20), Qt::AlignLeft | Qt::AlignTop,
+                          shown.join(QLatin1Char('\n')))
+            .height();
     }
     QSize sizeHint() const override { return {0, heightForWidth(width())}; }
     QSize minimumSizeHint() const override { return {0, 0}; }
@@ -61,45 +101,78 @@ protected:
 
 private:
     static int wrap_width(int width) { return std::min(width, 640); }
+    QStringList lines(int width) const {
+        return path_.isEmpty() ? QStringList() : path_lines(path_, label_->fontMetrics(), wrap_width(width));
+    }
     void place() {
-        const int one_line = label_->fontMetrics().horizontalAdvance(label_->text()) + 1;
+        const QStringList shown = lines(width());
+        label_->setText(shown.join(QLatin1Char('\n')));
+        const int one_line = label_->fontMetrics().horizontalAdvance(path_) + 1;
         const int w = std::min(one_line, wrap_width(width()));
         label_->setGeometry((width() - w) / 2, 0, w, height());
     }
     QLabel* label_;
+    QString path_;
 };
 
 QString clock(qint64 secs) {
     return QStringLiteral("%1:%2").arg(secs / 3600, 2, 10, QLatin1Char('0')).arg(secs % 3600 / 60, 2, 10, QLatin1Char('0'));
 }
 
-QLabel* small_label(QWidget* parent, const QString& text, bool bright = false) {
+// The timing row's words and signs: large and bright enough to read on the dark ground.
+constexpr int ROW_FONT = 11;
+
+QLabel* small_label(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
-    label->setFont(ui_font(9));
-    set_foreground(label, bright ? DIM : FAINT);
+    label->setFont(ui_font(ROW_FONT));
+    set_foreground(label, DIM);
     label->setContentsMargins(0, 0, 0, 0);
     return label;
 }
 
 QLabel* dot(QWidget* parent) {
     auto* label = new QLabel(QStringLiteral("·"), parent);
-    label->setFont(ui_font(9));
-    set_foreground(label, DOT);
-    label->setContentsMargins(1, 0, 1, 0);
+    label->setFont(ui_font(ROW_FONT));
+    set_foreground(label, FAINT);
+    label->setContentsMargins(2, 0, 2, 0);
     return label;
 }
 
-// An entry of the timing row bound to variable, width_chars digits wide.
-QLineEdit* entry(QWidget* parent, BoundText& variable, int width_chars) {
+// A field's label: a click on it puts the typing into the field.
+class FieldLabel : public QLabel {
+public:
+    FieldLabel(const QString& text, QWidget* parent, QWidget* field) : QLabel(text, parent) {
+        setBuddy(field);
+        setFont(ui_font(ROW_FONT));
+        set_foreground(this, DIM);
+        setCursor(Qt::IBeamCursor);
+        setToolTip(field->toolTip());
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        buddy()->setFocus(Qt::MouseFocusReason);
+        QLabel::mousePressEvent(event);
+    }
+};
+
+// A date field of the timing row bound to variable, as wide as its placeholder ("YYYY"):
+// a box that shows where to type, the accent frame while typing goes into it.
+QLineEdit* entry(QWidget* parent, BoundText& variable, const QString& placeholder, const QString& tip) {
     auto* entry = new QLineEdit(variable.get(), parent);
-    entry->setFont(mono_font(10));
-    set_background(entry, BG);
-    set_foreground(entry, ACCENT);
-    entry->setFrame(false);
+    entry->setFont(mono_font(11));
+    entry->setPlaceholderText(placeholder);
+    entry->setToolTip(tip);
     entry->setAttribute(Qt::WA_MacShowFocusRect, false);
     entry->setAlignment(Qt::AlignCenter);
-    entry->setTextMargins(0, 0, 0, 0);
-    entry->setFixedWidth(QFontMetrics(entry->font()).horizontalAdvance(QString(width_chars, QLatin1Char('0'))) + 4);
+    entry->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 3px;"
+                                        " padding: 0px 2px; }"
+                                        "QLineEdit:focus { border-color: %2; }")
+                             .arg(BG2, ACCENT, DIM));
+    QPalette pal = entry->palette();
+    pal.setColor(QPalette::PlaceholderText, QColor(FAINT));
+    entry->setPalette(pal);
+    entry->setFixedWidth(QFontMetrics(entry->font()).horizontalAdvance(placeholder) + 10);
     QObject::connect(entry, &QLineEdit::textEdited, entry, [&variable](const QString& text) { variable.set(text); });
     variable.observe(entry, [entry, &variable] {
         if (entry->text() != variable.get()) entry->setText(variable.get());
@@ -175,46 +248,52 @@ void HistoryPanel::build_timing_row(QVBoxLayout* column) {
     set_foreground(calendar, TEXT);
     add_with_gaps(row, calendar, {4, 0, 2, 0});
 
-    const std::tuple<QString, BoundText*, const char*> date_fields[] = {{QStringLiteral("y"), &fake_year, "fake_year"},
-                                                                        {QStringLiteral(" m"), &fake_month, "fake_month"},
-                                                                        {QStringLiteral(" d"), &fake_day, "fake_day"}};
-    for (const auto& [label, variable, name] : date_fields) {
-        row->addWidget(small_label(f, label));
-        QLineEdit* field = entry(f, *variable, variable == &fake_year ? 4 : 2);
+    const QString date_tip = QStringLiteral("the mockup's date, in its file name and its plays (empty: the history's own)");
+    const std::tuple<QString, BoundText*, const char*, QString, QString> date_fields[] = {
+        {QStringLiteral("y"), &fake_year, "fake_year", QStringLiteral("YYYY"), QStringLiteral("year — ") + date_tip},
+        {QStringLiteral("m"), &fake_month, "fake_month", QStringLiteral("MM"), QStringLiteral("month — ") + date_tip},
+        {QStringLiteral("d"), &fake_day, "fake_day", QStringLiteral("DD"), QStringLiteral("day — ") + date_tip}};
+    for (const auto& [label, variable, name, placeholder, tip] : date_fields) {
+        QLineEdit* field = entry(f, *variable, placeholder, tip);
         field->setObjectName(QLatin1String(name));
-        add_with_gaps(row, field, {1, 2, 1, 0});
+        auto* field_label = new FieldLabel(label, f, field);
+        field_label->setObjectName(QLatin1String(name) + QStringLiteral("_label"));
+        add_with_gaps(row, field_label, {3, 0, 1, 0});
+        add_with_gaps(row, field, {0, 1, 0, 1});
     }
 
     _current_start_lbl = new QLabel(f);
     _current_start_lbl->setObjectName(QStringLiteral("current_start_label"));
-    _current_start_lbl->setFont(ui_font(9));
+    _current_start_lbl->setFont(ui_font(ROW_FONT));
     _current_start_lbl->setToolTip(QStringLiteral("↗ the mockup's first start time, with the start nudge"));
-    set_foreground(_current_start_lbl, FAINTER);
-    add_with_gaps(row, _current_start_lbl, {2, 0, 0, 0});
+    set_foreground(_current_start_lbl, TEXT);
+    add_with_gaps(row, _current_start_lbl, {6, 0, 0, 0});
 
     const std::tuple<QString, BoundText*, const char*, QString> nudges[] = {
-        {QStringLiteral("⇔s "), &start_nudge_m, "start_nudge",
+        {QStringLiteral("⇔s"), &start_nudge_m, "start_nudge",
          QStringLiteral("start nudge: moves every start time of the mockup by whole minutes (< and >, or type)")},
-        {QStringLiteral("⇔e "), &end_nudge_m, "end_nudge",
+        {QStringLiteral("⇔e"), &end_nudge_m, "end_nudge",
          QStringLiteral("end nudge: moves the mockup's end time, the time in its file name, by whole minutes")}};
     for (const auto& [label, variable, name, tip] : nudges) {
         row->addWidget(dot(f));
-        QLabel* sign = small_label(f, label, true);
+        QLabel* sign = small_label(f, label);
         sign->setToolTip(tip);
-        row->addWidget(sign);
+        add_with_gaps(row, sign, {0, 0, 2, 0});
         auto* nudge = new NudgeControl(f, *variable, BG);
         nudge->setObjectName(QLatin1String(name));
         nudge->setToolTip(tip);
         row->addWidget(nudge);
-        row->addWidget(small_label(f, QStringLiteral(" m")));
+        QLabel* unit = small_label(f, QStringLiteral("m"));
+        unit->setToolTip(tip);
+        add_with_gaps(row, unit, {1, 0, 0, 0});
     }
     row->addWidget(dot(f));
 
     _end_est_lbl = new QLabel(f);
     _end_est_lbl->setObjectName(QStringLiteral("end_estimate_label"));
-    _end_est_lbl->setFont(ui_font(9));
+    _end_est_lbl->setFont(ui_font(ROW_FONT));
     _end_est_lbl->setToolTip(QStringLiteral("↘ the mockup's estimated end time, and how long it plays"));
-    set_foreground(_end_est_lbl, FAINTER);
+    set_foreground(_end_est_lbl, TEXT);
     add_with_gaps(row, _end_est_lbl, {0, 0, 2, 0});
     row->addStretch(1);
 
@@ -309,8 +388,8 @@ void HistoryPanel::_set_nml(const QString& path) {
         _unload(describe(e));  // names the file
         return;
     }
-    if (!holds_play_history(text)) {
-        _unload(base + QStringLiteral(" holds no play history."));
+    if (const std::optional<QString> refusal = no_play_history(path, text)) {
+        _unload(*refusal);
         return;
     }
 
@@ -364,7 +443,7 @@ void HistoryPanel::_unload(const QString& reason) {
     const bool had_file = !nml_path.get().isEmpty();
     nml_path.set(QString());
     _show_loaded_name();
-    for (BoundText* field : {&fake_year, &fake_month, &fake_day}) field->set(QString());
+    // A date typed is the DJ's own choice and stays; the nudges belong to the file's times.
     start_nudge_m.set(QStringLiteral("0"));
     end_nudge_m.set(QStringLiteral("0"));
     _loaded = LoadedHistory{};

@@ -46,16 +46,23 @@ MethodText method_text(NameMethod method) {
     return {};
 }
 
-// Radio and check buttons: TEXT on BG, ACCENT while the pointer is over them, the
-// indicator filled with BG.
-void style_choice(QAbstractButton* button, int size) {
-    button->setFont(ui_font(size));
-    QPalette pal = button->palette();
-    pal.setColor(QPalette::Base, QColor(BG));
-    button->setPalette(pal);
-    button->setStyleSheet(QStringLiteral("QRadioButton, QCheckBox { color: %1; background-color: %2; }"
-                                         "QRadioButton:hover, QCheckBox:hover { color: %3; background-color: %2; }")
-                              .arg(TEXT, BG, ACCENT));
+// Radio and check buttons: TEXT on BG, ACCENT while the pointer is over them or they have
+// the focus. Their marks are drawn here, bright enough for the dark ground: a ring or box in
+// DIM, filled with ACCENT when chosen. Set once on the frame that holds them, so that the
+// sheet is read once rather than for every button.
+void style_choices(QWidget* frame) {
+    frame->setStyleSheet(
+        QStringLiteral("QRadioButton, QCheckBox { color: %1; background-color: %2; spacing: 6px; }"
+                       "QRadioButton:hover, QCheckBox:hover, QRadioButton:focus, QCheckBox:focus { color: %3; }"
+                       "QRadioButton::indicator, QCheckBox::indicator { width: 10px; height: 10px;"
+                       " border: 2px solid %4; background-color: %5; }"
+                       "QRadioButton::indicator { border-radius: 7px; }"
+                       "QCheckBox::indicator { border-radius: 2px; }"
+                       "QRadioButton::indicator:hover, QCheckBox::indicator:hover { border-color: %3; }"
+                       "QRadioButton::indicator:checked { background-color: qradialgradient(cx: 0.5, cy: 0.5,"
+                       " radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 %3, stop: 0.55 %3, stop: 0.65 %5, stop: 1 %5); }"
+                       "QCheckBox::indicator:checked { background-color: %3; border-color: %3; }")
+            .arg(TEXT, BG, ACCENT, DIM, BG2));
 }
 
 // Button labels are shown as written: a single "&" would otherwise mark a shortcut key.
@@ -79,9 +86,9 @@ QWidget* region_frame(QWidget* parent) {
 MethodPanel::MethodPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("method_panel"));
     QVBoxLayout* column = region_column(this);
+    // The heading stands above the list it names.
+    add_region(column, plain_label(this, QStringLiteral("fake name method"), 12, TEXT), 16, 2, 2);
     build_method_list(column);
-    add_separator(column, this, 12, 1, 1);
-    add_region(column, plain_label(this, QStringLiteral("fake name method"), 12, TEXT), 16, 0, 2);
     add_separator(column, this, 12, 1, 6);
     build_chaos_boosters(column);
     add_separator(column, this, 12, 6, 4);
@@ -90,6 +97,7 @@ MethodPanel::MethodPanel(QWidget* parent) : QWidget(parent) {
 
 void MethodPanel::build_method_list(QVBoxLayout* regions) {
     QWidget* list = region_frame(this);
+    style_choices(list);
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -97,7 +105,7 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
     for (const NameMethod value : NAME_METHODS) {
         const MethodText text = method_text(value);
         auto* radio = new QRadioButton(literal(text.label), list);
-        style_choice(radio, 12);
+        radio->setFont(ui_font(12));
         radio->setToolTip(text.tip);
         radio->setAutoExclusive(false);  // the bound value decides which one is on
         radio->setChecked(method.get() == value);
@@ -123,7 +131,7 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
         if (field->text() != custom_txt.get()) field->setText(custom_txt.get());
     });
     add_with_gaps(row, field, {22, 0, 4, 0});
-    RoundedButton* browse = make_button(custom_row, QStringLiteral("Browse…"), [this] { _browse_txt(); });
+    RoundedButton* browse = make_button(custom_row, QStringLiteral("browse…"), [this] { _browse_txt(); });
     browse->setObjectName(QStringLiteral("browse_txt_btn"));
     row->addWidget(browse);
     row->addStretch(1);
@@ -131,7 +139,7 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
     custom_row->hide();
     method.observe(custom_row, [this] { _on_method_change(); });
 
-    add_region(regions, list, 16, 2, 5);
+    add_region(regions, list, 16, 0, 5);
 }
 
 void MethodPanel::_on_method_change() { custom_row->setVisible(method.get() == NameMethod::txt_custom); }
@@ -154,6 +162,7 @@ void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
     add_region(regions, header, 16, 0, 4);
 
     QWidget* checks = region_frame(this);
+    style_choices(checks);
     auto* column = new QVBoxLayout(checks);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -163,7 +172,7 @@ void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
     };
     for (const auto& [label, variable] : boosters) {
         auto* check = new QCheckBox(literal(label), checks);
-        style_choice(check, 11);
+        check->setFont(ui_font(11));
         check->setChecked(variable->get());
         connect(check, &QCheckBox::clicked, this, [variable](bool on) { variable->set(on); });
         variable->observe(check, [check, variable] { check->setChecked(variable->get()); });

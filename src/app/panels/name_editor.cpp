@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 
@@ -30,6 +32,8 @@ NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
     header->addWidget(title);
     header->addStretch(1);
     auto* clear = new QPushButton(QStringLiteral("clear"), this);
+    clear->setObjectName(QStringLiteral("clear_btn"));
+    clear->setToolTip(QStringLiteral("empties the list; Ctrl+Z in the list brings it back"));
     clear->setFont(ui_font(9));
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
@@ -66,7 +70,7 @@ NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
     // text and takes the key, so nothing around the editor sees it.
 
     // The scroll bar stands at the pane's right edge, outside the editor's gaps.
-    add_text_with_edge_bar(column, editor_text, {8, 0, 8, 8});
+    add_text_with_edge_bar(column, editor_text, {8, 0, 8, 8}, 5);
 }
 
 bool NameEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -87,10 +91,26 @@ void NameEditor::_fill_editor(const QStringList& names) {
     pane->setStretchFactor(0, 1);
     show();
     pane->refresh();  // the sash before the output pane counts before the sizes are set
-    pane->setSizes({200, 120});
+    // The editor takes what its names need, down to its least and up to half; the output
+    // pane keeps the rest, so that a generation's lines stay in view below the names.
+    const int total = pane->sizes().value(0) + pane->sizes().value(1);
+    const int least = minimumSizeHint().height();  // holds five lines
+    const int need = least + int(std::max<qsizetype>(0, names.size() - 5)) * editor_text->fontMetrics().lineSpacing();
+    const int editor = std::clamp(need, least, std::max(least, total / 2));
+    pane->setSizes({editor, total - editor});
 }
 
 void NameEditor::_clear_editor() {
+    if (editor_text->document()->isEmpty()) return;
+    // Through a cursor, so that the document keeps the names on its undo stack.
+    QTextCursor all(editor_text->document());
+    all.select(QTextCursor::Document);
+    all.removeSelectedText();
+    editor_text->setFocus(Qt::OtherFocusReason);
+    emit log(QStringLiteral("names cleared."), LogTag::normal);
+}
+
+void NameEditor::_remove_names() {
     editor_text->clear();
     if (parentWidget() != pane) return;
     hide();

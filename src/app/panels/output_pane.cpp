@@ -7,6 +7,7 @@
 
 #include "app/controls/rounded_button.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
@@ -63,8 +64,7 @@ OutputPane::OutputPane(QWidget* parent) : QFrame(parent) {
     _cancel_btn->hide();
     heading_row->addWidget(_cancel_btn);
     column->addLayout(heading_row);
-    _seconds.setInterval(1000);
-    connect(&_seconds, &QTimer::timeout, this, &OutputPane::_show_waited);
+    connect(&_tick, &QTimer::timeout, this, &OutputPane::_show_waited);
 
     log_text = new QPlainTextEdit(this);
     log_text->setObjectName(QStringLiteral("log_text"));
@@ -82,8 +82,13 @@ OutputPane::OutputPane(QWidget* parent) : QFrame(parent) {
     pal.setColor(QPalette::Highlight, QColor(BG3));
     pal.setColor(QPalette::HighlightedText, QColor(TEXT));
     log_text->setPalette(pal);
+    // Tab stops here (the keys scroll the output): a frame says so, drawn inside the text's
+    // place either way, so that nothing moves when the focus comes.
+    log_text->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; }"
+                                           "QPlainTextEdit:focus { border: 1px solid %2; }")
+                                .arg(BG2, ACCENT));
     // The bar stands at the pane's right edge, in line with the name editor's.
-    add_text_with_edge_bar(column, log_text, {8, 2, 8, 8});
+    add_text_with_edge_bar(column, log_text, {8, 2, 8, 8}, 8);
 }
 
 void OutputPane::_log(const QString& message, LogTag tag) {
@@ -96,10 +101,17 @@ void OutputPane::_log(const QString& message, LogTag tag) {
     // The dispatcher's words for a request to an AI service that is under way.
     static const QRegularExpression asking(QStringLiteral("^asking \\S+ for fake names\\.\\.\\.$"));
     if (!asking.match(message).hasMatch()) return;
-    _asking_block = log_text->document()->blockCount() - 2;  // the last block is the empty one after it
-    _asking_text = message;
-    _waited.start();
-    _seconds.start();
+    QElapsedTimer waited;
+    waited.start();
+    _wait_on_last_line([waited] { return QStringLiteral("  %1 s").arg(waited.elapsed() / 1000); }, 1000);
+}
+
+void OutputPane::_wait_on_last_line(std::function<QString()> status, int interval_ms) {
+    _end_wait();
+    _waiting_block = log_text->document()->blockCount() - 2;  // the last block is the empty one after it
+    _waiting_text = log_text->document()->findBlockByNumber(_waiting_block).text();
+    _status = std::move(status);
+    _tick.start(interval_ms);
     _cancel_btn->setEnabled(true);
     _cancel_btn->show();
 }
@@ -110,20 +122,20 @@ void OutputPane::_clear_log() {
 }
 
 void OutputPane::_end_wait() {
-    if (_asking_block < 0) return;
-    _asking_block = -1;
-    _seconds.stop();
+    if (_waiting_block < 0) return;
+    _waiting_block = -1;
+    _tick.stop();
     // The focus moves on before the button goes, so that the keyboard is not left nowhere.
     if (_cancel_btn->hasFocus()) log_text->setFocus(Qt::TabFocusReason);
     _cancel_btn->hide();
 }
 
 void OutputPane::_show_waited() {
-    const QTextBlock block = log_text->document()->findBlockByNumber(_asking_block);
+    const QTextBlock block = log_text->document()->findBlockByNumber(_waiting_block);
     if (!block.isValid()) return;
     QTextCursor line(block);
     line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    line.insertText(_asking_text + QStringLiteral("  %1 s").arg(_waited.elapsed() / 1000), line.charFormat());
+    line.insertText(_waiting_text + _status(), line.charFormat());
 }
 
 }  // namespace quillory::ui

@@ -3,10 +3,10 @@
 
 #include "core/log.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <functional>
 
 namespace quillory::ui {
 
@@ -15,10 +15,16 @@ class RoundedButton;
 // Object name "output_pane"; its text is "log_text", its cancel button "cancel_btn".
 // While an AI service is asked (the line "asking … for fake names..." is the last one),
 // that line counts the seconds waited and the cancel button stands beside the heading.
+// The text shows at least 8 lines however small the window, and a frame while it has the focus.
 class OutputPane : public QFrame {
     Q_OBJECT
 public:
     explicit OutputPane(QWidget* parent);
+
+    // The last line becomes a live one until the next line or the job's end: every
+    // interval_ms it shows its own text followed by what status gives, and the cancel
+    // button stands beside the heading.
+    void _wait_on_last_line(std::function<QString()> status, int interval_ms);
 
 public slots:
     // Appends one line and keeps the end of the output in view; any line after the asking
@@ -29,7 +35,7 @@ public slots:
     void _end_wait();
 
 signals:
-    // The user gives up waiting for the service.
+    // The user gives up waiting (for an AI service, for a scan).
     void cancel_clicked();
 
 private:
@@ -37,10 +43,10 @@ private:
 
     QPlainTextEdit* log_text;
     RoundedButton* _cancel_btn;
-    QTimer _seconds;
-    QElapsedTimer _waited;
-    int _asking_block = -1;  // the asking line's block while waiting, else -1
-    QString _asking_text;
+    QTimer _tick;
+    std::function<QString()> _status;
+    int _waiting_block = -1;  // the live line's block while waiting, else -1
+    QString _waiting_text;
 };
 
 }  // namespace quillory::ui

@@ -4,6 +4,7 @@
 #include "core/history/history_reading.h"
 #include "core/history/history_timing.h"
 
+#include <QDate>
 #include <cmath>
 
 namespace quillory {
@@ -19,6 +20,26 @@ QString nudge_line(const QString& label, qint64 nudge) {
 
 QString clock_text(qint64 t) {
     return QString::asprintf("%02lldh%02lldm%02llds", t / 3600, t / 60 % 60, t % 60);
+}
+
+// Traktor packs a play's date into one number.
+constexpr QStringView START_DATE = u"STARTDATE=\"";
+
+QDate unpacked_date(qint64 packed) { return QDate(int(packed >> 16), int(packed >> 8 & 0xFF), int(packed & 0xFF)); }
+
+qint64 packed_date(const QDate& date) { return qint64(date.year()) * 65536 + date.month() * 256 + date.day(); }
+
+// Where the ASCII digits of each STARTDATE value stand, in order of appearance.
+QList<TextSpan> start_date_spans(QStringView text) {
+    QList<TextSpan> spans;
+    for (qsizetype at = text.indexOf(START_DATE); at >= 0; at = text.indexOf(START_DATE, at + 1)) {
+        const qsizetype start = at + START_DATE.size();
+        qsizetype end = start;
+        while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+        // Ten digits hold every date there is; more would overflow the number.
+        if (end > start && end - start <= 10 && end < text.size() && text[end] == u'"') spans.append({start, end});
+    }
+    return spans;
 }
 
 }  // namespace
@@ -105,6 +126,36 @@ QString mockup_base_name(const QString& source_base_name, const std::optional<QS
     }
     out += QStringView(source_base_name).mid(cursor);
     return out;
+}
+
+QString set_play_dates(const QString& text, const std::optional<QString>& fake_prefix) {
+    if (!fake_prefix) return text;
+    const QList<HistoryStamp> stamps = history_stamps(*fake_prefix, Qt::CaseInsensitive);
+    if (stamps.isEmpty()) return text;
+    const QDate chosen(stamps.first().year.toInt(), stamps.first().month.toInt(), stamps.first().day.toInt());
+    const QList<TextSpan> spans = start_date_spans(text);
+    if (!chosen.isValid() || spans.isEmpty()) return text;
+    const auto date_at = [&text](const TextSpan& span) {
+        return unpacked_date(QStringView(text).mid(span.start, span.size()).toLongLong());
+    };
+    const QDate first = date_at(spans.first());
+    QString out;
+    out.reserve(text.size());
+    qsizetype cursor = 0;
+    for (const TextSpan& span : spans) {
+        const QDate played = date_at(span);
+        const qint64 offset = first.isValid() && played.isValid() ? first.daysTo(played) : 0;
+        out += QStringView(text).mid(cursor, span.start - cursor);
+        out += QString::number(packed_date(chosen.addDays(offset)));
+        cursor = span.end;
+    }
+    out += QStringView(text).mid(cursor);
+    return out;
+}
+
+QString date_without_stamp_note(const QString& source_base_name) {
+    if (history_stamp(source_base_name)) return {};
+    return QStringLiteral("the file name holds no history stamp: the date changes the plays' dates only.");
 }
 
 std::optional<QString> fake_prefix(const QString& year, const QString& month, const QString& day,

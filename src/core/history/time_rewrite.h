@@ -26,6 +26,16 @@ QString mockup_end_time(const QString& shifted_text, const QString& fake_prefix,
                         qint64 shutdown_offset, const LogFn& log);
 QString mockup_base_name(const QString& source_base_name, const std::optional<QString>& fake_prefix);
 
+// The plays' dates moved to the date of the fake prefix's history stamp: each STARTDATE
+// (year × 65536 + month × 256 + day) becomes that date plus its own distance in days from
+// the first play's, so a play after midnight stays a day later; a value that is no date
+// becomes that date. Without a prefix, or one whose stamp holds no date, the text stays.
+QString set_play_dates(const QString& text, const std::optional<QString>& fake_prefix);
+
+// What a chosen date does to a history whose file name holds no history stamp, said where the
+// date is chosen; empty when the name holds one.
+QString date_without_stamp_note(const QString& source_base_name);
+
 // The fake prefix for a mockup dated year/month/day (texts as typed): "history_" + year + "y" +
 // month + "m" + day + "d_" + the time part of the source's own history stamp, or "00h00m00s"
 // without one. Absent when any of the three is empty.

@@ -131,43 +131,59 @@ QStringList find_all_symlinks_in_nml_dirs(const QString& nml_path) {
     }
 }
 
-CleanupScan scan_for_cleanup(const QString& history_folder) {
+CleanupScan scan_for_cleanup(const QString& history_folder, const ScanProgress& progress, const Cancel& cancel) {
+    const auto go_on = [&cancel] {
+        if (cancel.requested()) throw Cancelled();
+    };
     const HistoryFolderFiles found = history_folder_files(history_folder);
     CleanupScan scan;
     scan.histories = found.histories + found.mockups;
+    progress.histories_found(int(scan.histories.size()));
     MusicDirs music;
     for (const QString& nml : scan.histories) {
+        go_on();
         try {
             music.add_tracks_of(read_history_file(nml));
         } catch (const std::exception&) {
             // An unreadable history file only means fewer directories to scan.
         }
+        progress.history_read();
     }
     scan.dirs = music.dirs;
     std::sort(scan.dirs.begin(), scan.dirs.end(), text::code_point_less);
+    progress.folders_found(int(scan.dirs.size()));
     for (const QString& dir : scan.dirs) {
+        go_on();
         try {
             symlinks_in(dir, scan.symlinks);
         } catch (const Failure&) {
             // A directory we may not list keeps its links.
         }
+        progress.folder_listed();
     }
     return scan;
 }
 
-CleanupPlan plan_cleanup(const QString& history_folder) {
+CleanupPlan plan_cleanup(const QString& history_folder, const ScanProgress& progress, const Cancel& cancel) {
     const HistoryFolderFiles files = history_folder_files(history_folder);
     CleanupPlan plan{history_folder, files.histories.size() + files.mockups.size(),
                      files.mockups.size() + files.sidecars.size()};
     if (plan.scan_count == 0) return plan;
-    const SymlinkScan links = scan_for_cleanup(history_folder).symlinks;
+    const SymlinkScan links = scan_for_cleanup(history_folder, progress, cancel).symlinks;
     plan.links = links.links.size();
     plan.kept = links.kept.size();
     return plan;
 }
 
-void do_cleanup_plan(QString history_folder, LogQueue& log_q, DoneQueue& done_q) {
-    run_job(log_q, done_q, [&](const LogFn&) -> JobResult { return plan_cleanup(history_folder); });
+void do_cleanup_plan(QString history_folder, ScanProgress progress, Cancel cancel, LogQueue& log_q, DoneQueue& done_q) {
+    run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
+        try {
+            return plan_cleanup(history_folder, progress, cancel);
+        } catch (const Cancelled&) {
+            log(QStringLiteral("scan cancelled — nothing cleaned up."), LogTag::normal);
+            return {};
+        }
+    });
 }
 
 int remove_symlinks(const QStringList& paths) {

@@ -172,7 +172,8 @@ std::optional<Source> read_source(const GenerateRequest& request, const LogFn& l
 
     const QString source_text = read_history_file(request.nml_path);
     source.shutdown_offset = shutdown_offset(source_text, source.file_name);
-    source.text = shift_start_times(source_text, request.start_nudge_secs, request.end_nudge_secs, log);
+    source.text = set_play_dates(shift_start_times(source_text, request.start_nudge_secs, request.end_nudge_secs, log),
+                                 request.fake_prefix);
     source.tracks = get_history_tracks(source.text, ALL_TRACKS);
     if (source.tracks.isEmpty()) {
         log(QStringLiteral("no tracks found in NML file."), LogTag::warn);
@@ -290,7 +291,9 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
         links.own.append(track.key.is_streamed() ? OwnPlay{true, xml_unescape(track.key.text())}
                                                  : OwnPlay{false, real_path.value_or(QString())});
 
-        QString line = text::cut_pad(source.clean_names.at(i % actual), LOG_COLUMN) + QStringLiteral("  ->  ") + names.at(i);
+        // The real name as text, as on disk, not as the history escapes it.
+        QString line = text::cut_pad(xml_unescape(source.clean_names.at(i % actual)), LOG_COLUMN) +
+                       QStringLiteral("  ->  ") + names.at(i);
         if (track.key.is_streamed()) {
             // The service plays the address: there is nothing to link.
             ++links.streamed;

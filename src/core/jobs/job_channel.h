@@ -84,10 +84,18 @@ struct CleanupPlan {
     bool operator==(const CleanupPlan&) const = default;
 };
 
+// The edited names checked before a generation writes them: a line for each name that
+// shows a real text of the history ("  name  (“real”)"), none when no name does.
+struct RealNamesFound {
+    QStringList lines;
+    bool operator==(const RealNamesFound&) const = default;
+};
+
 // No value: the job failed and already said why. A list: names of a preview
 // (possibly empty). A text: the written mockup's path. CleanupDone: the clean-up's result.
-// CleanupPlan: what the clean-up's question counts.
-using JobResult = std::variant<std::monostate, QStringList, QString, CleanupDone, CleanupPlan>;
+// CleanupPlan: what the clean-up's question counts. RealNamesFound: what the check of the
+// edited names found.
+using JobResult = std::variant<std::monostate, QStringList, QString, CleanupDone, CleanupPlan, RealNamesFound>;
 
 inline bool is_empty_result(const JobResult& r) { return std::holds_alternative<std::monostate>(r); }
 

@@ -10,19 +10,13 @@ namespace quillory {
 
 namespace {
 
-// Names shown one by one under the warning; the editor shows the rest.
-constexpr qsizetype SHOWN_NAMES = 5;
-
 // The names that still show a real text of the history, while the editor can still fix them.
 void warn_of_real_texts(const QStringList& names, const text::RealTextFinder& real, const LogFn& log) {
-    QStringList lines;
-    for (const QString& name : names)
-        if (const QStringList found = real.found_in(name); !found.isEmpty())
-            lines.append(QStringLiteral("  %1  (“%2”)").arg(name, found.join(QStringLiteral("”, “"))));
+    const QStringList lines = real_text_lines(names, real);
     if (lines.isEmpty()) return;
     log(QStringLiteral("⚠ %1 names still show a real artist or title — edit them before generating").arg(lines.size()),
         LogTag::warn);
-    for (const QString& line : lines.first(std::min(lines.size(), SHOWN_NAMES))) log(line, LogTag::warn);
+    for (const QString& line : lines.first(std::min(lines.size(), SHOWN_REAL_NAMES))) log(line, LogTag::warn);
 }
 
 }  // namespace
@@ -40,15 +34,14 @@ void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
             raw_names.append(track.name);
             clean_names.append(sanitize_track_name(track.name));
         }
-        const text::RealTextFinder real =
-            real_text_finder(text, collection_entries(text), get_history_tracks(text, ALL_TRACKS));
+        const text::RealTextFinder real = history_real_text_finder(text);
         NameStock stock(builtin_name_list(), real);
         const std::optional<QStringList> names =
             _generate_names(request.method, request.custom_txt, raw_names, clean_names, request.post_cross,
                             request.post_scramble, log, stock, request.cancel);
         if (!names) return {};
         const qsizetype n = std::min(names->size(), tracks.size());
-        log(QStringLiteral("\n%1 names generated — edit below then hit generate mockup").arg(n), LogTag::ok);
+        log(QStringLiteral("\n%1 names generated — edit above then hit generate mockup").arg(n), LogTag::ok);
         warn_of_real_texts(names->first(n), real, log);
         return names->first(n);
     });

@@ -40,4 +40,16 @@ text::RealTextFinder real_text_finder(QStringView content, const QList<Collectio
     return text::RealTextFinder(texts);
 }
 
+text::RealTextFinder history_real_text_finder(QStringView content) {
+    return real_text_finder(content, collection_entries(content), get_history_tracks(content, ALL_TRACKS));
+}
+
+QStringList real_text_lines(const QStringList& names, const text::RealTextFinder& real) {
+    QStringList lines;
+    for (const QString& name : names)
+        if (const QStringList found = real.found_in(name); !found.isEmpty())
+            lines.append(QStringLiteral("  %1  (“%2”)").arg(name, found.join(QStringLiteral("”, “"))));
+    return lines;
+}
+
 }  // namespace quillory

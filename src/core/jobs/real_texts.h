@@ -5,6 +5,7 @@
 #include "core/text/real_text_finder.h"
 
 #include <QList>
+#include <QStringList>
 #include <QStringView>
 
 namespace quillory {
@@ -15,5 +16,15 @@ namespace quillory {
 // PRODUCER, MIX and CATALOG_NO of INFO. The finder keeps those that identify a track.
 text::RealTextFinder real_text_finder(QStringView content, const QList<CollectionEntry>& collection,
                                       const QList<HistoryTrack>& plays);
+
+// The same for a whole history text: its collection and all its plays.
+text::RealTextFinder history_real_text_finder(QStringView content);
+
+// Names listed one by one where they show a real text; the editor shows the rest.
+inline constexpr qsizetype SHOWN_REAL_NAMES = 5;
+
+// One line for each name that shows real texts, in the order of the names:
+// "  name  (“real”, “real”)".
+QStringList real_text_lines(const QStringList& names, const text::RealTextFinder& real);
 
 }  // namespace quillory

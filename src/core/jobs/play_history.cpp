@@ -1,0 +1,14 @@
+#include "core/jobs/play_history.h"
+
+#include "core/history/history_reading.h"
+
+#include <QFileInfo>
+
+namespace quillory {
+
+std::optional<QString> no_play_history(const QString& path, QStringView text) {
+    if (holds_play_history(text)) return std::nullopt;
+    return QFileInfo(path).fileName() + QStringLiteral(" holds no play history.");
+}
+
+}  // namespace quillory
