@@ -1,5 +1,6 @@
 // The history readers over any text: tracks, keys, sections, entries, times, durations,
 // dates, decks and stamps. Nothing may crash; a duration that is no number may only throw.
+// The end of each tag agrees with a small attribute parser of the target's own.
 #include "core/failure.h"
 #include "core/history/history_reading.h"
 
@@ -8,8 +9,41 @@
 
 using namespace quillory;
 
+namespace {
+
+// A tag ends at the first ">" outside its values; a value follows "=" (white space allowed
+// between) in double or single quotes and runs to the same quote. -1 when it does not end.
+qsizetype reference_tag_end(QStringView text, qsizetype start) {
+    enum class State { outside, after_equals, in_value } state = State::outside;
+    QChar quote;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (state == State::in_value) {
+            if (c == quote) state = State::outside;
+            continue;
+        }
+        if (state == State::after_equals) {
+            if (c.isSpace()) continue;
+            if (c == u'"' || c == u'\'') {
+                quote = c;
+                state = State::in_value;
+                continue;
+            }
+            state = State::outside;
+        }
+        if (c == u'>') return i;
+        if (c == u'=') state = State::after_equals;
+    }
+    return -1;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+
+    for (qsizetype at = text.indexOf(QLatin1Char('<')), n = 0; at >= 0 && n < 64; at = text.indexOf(QLatin1Char('<'), at + 1), ++n)
+        if (tag_end(text, at) != reference_tag_end(text, at)) std::abort();
 
     const QList<HistoryTrack> tracks = get_history_tracks(text, ALL_TRACKS);
     for (const HistoryTrack& t : tracks) {
