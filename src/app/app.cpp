@@ -165,6 +165,7 @@ void App::_poll_queue() {
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
         const bool outdated = std::exchange(_names_outdated, false);
+        std::optional<GenerateRequest> generate = std::exchange(_pending_generate, std::nullopt);
         const QString loaded = _history->nml_path.get();
         if (const auto* names = std::get_if<QStringList>(&*result)) {
             // Names made for a history that was swapped while they were made fit no track.
@@ -175,7 +176,8 @@ void App::_poll_queue() {
         } else if (std::holds_alternative<CleanupDone>(*result)) {
             _sablewick_row->_fill_sablewick_row(loaded);
         } else if (const auto* plan = std::get_if<CleanupPlan>(&*result)) {
-            _ask_cleanup(*plan);
+            if (generate) _ask_previous_mockup(*plan, std::move(*generate));
+            else _ask_cleanup(*plan);
         }
     }
     _poll_timer.start(80);

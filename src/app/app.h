@@ -113,6 +113,10 @@ private:
     PreviewRequest _names_request();
     // The clean-up's question, once its scan has counted; a Yes starts the clean-up.
     void _ask_cleanup(const CleanupPlan& plan);
+    // "previous mockup found", once the scan has counted: which mockups go before the
+    // generation, if any; Cancel starts nothing.
+    void _ask_previous_mockup(const CleanupPlan& plan, GenerateRequest request);
+    void _start_generate(GenerateRequest request);
 
     QVBoxLayout* _regions = nullptr;
     HistoryPanel* _history = nullptr;
@@ -131,6 +135,8 @@ private:
     QTimer _poll_timer;
     // Another history was loaded while the running job was making names for the one before.
     bool _names_outdated = false;
+    // The generation asked for while the earlier mockups are counted for its question.
+    std::optional<GenerateRequest> _pending_generate;
     // The API keys dialog while it is open.
     QPointer<ApiKeysDialog> _keys_dialog;
     // The running job's: the output pane's cancel button requests it.

@@ -7,6 +7,7 @@
 #include "app/panels/method_panel.h"
 #include "app/panels/name_editor.h"
 #include "core/history/mockup_date.h"
+#include "core/jobs/cleanup_job.h"
 #include "core/jobs/history_folder.h"
 
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 namespace quillory::ui {
 
 namespace {
+
+const QString CLEANUP_CANCELLED = QStringLiteral("clean-up cancelled — nothing removed.");
 
 // Minutes as typed, in seconds; anything that is no whole number of seconds counts as 0.
 qint64 nudge_seconds(const QString& minutes) {
@@ -56,8 +59,7 @@ void App::_run_generate() {
     LexiconProbe lexicon;
     _show_lexicon_banner(lexicon);
     if (_inputs_refused()) return;
-    const QString source = _history->nml_path.get();
-    const QFileInfo source_info(source);
+    const QFileInfo source(_history->nml_path.get());
     std::optional<MockupDate> mockup_day;
     const QString year = _history->fake_year.get(), month = _history->fake_month.get(), day = _history->fake_day.get();
     // Empty fields keep the source's own date; a date half typed is a mistake, not a wish.
@@ -70,24 +72,66 @@ void App::_run_generate() {
         mockup_day = std::get<MockupDate>(date);
     }
 
-    bool clean_first = false;
-    if (!history_folder_files(source_info.absolutePath()).mockups.isEmpty()) {
-        const Answer answer = dialog_seam().ask(
-            root, QStringLiteral("previous mockup found"),
-            QStringLiteral("a previous mockup NML exists.\n\nclean up before generating?\n\n"
-                           "  Yes — remove old symlinks + delete mockup NML, then generate\n"
-                           "  No — generate without cleaning up\n"
-                           "  Cancel — abort"),
-            true);
-        if (answer == Answer::Cancel) return;
-        clean_first = answer == Answer::Yes;
+    GenerateRequest request =
+        generate_request(_names_request(), {_editor->_get_editor_names(), mockup_day,
+                                            nudge_seconds(_history->start_nudge_m.get()),
+                                            nudge_seconds(_history->end_nudge_m.get()), CleanFirst::none});
+    if (history_folder_files(source.absolutePath()).mockups.isEmpty()) {
+        _start_generate(std::move(request));
+        return;
     }
+    // What a clean-up of the earlier mockups would remove is counted on the worker; the
+    // question follows, and the generation with its answer.
+    _pending_generate = std::move(request);
+    _log(QStringLiteral("looking at the earlier mockups…"));
+    _set_running(true);
+    _start_job(CleanupScanRequest{source.absolutePath(), source.fileName()});
+}
 
+void App::_start_generate(GenerateRequest request) {
     _clear_log();
     _set_running(true);
-    _start_job(generate_request(_names_request(), {_editor->_get_editor_names(), mockup_day,
-                                                   nudge_seconds(_history->start_nudge_m.get()),
-                                                   nudge_seconds(_history->end_nudge_m.get()), clean_first}));
+    request.cancel = _cancel;  // the flag of this job, which the output pane's cancel requests
+    _start_job(std::move(request));
+}
+
+void App::_ask_previous_mockup(const CleanupPlan& plan, GenerateRequest request) {
+    if (plan.all.mockups.isEmpty()) {  // gone since the window looked
+        _start_generate(std::move(request));
+        return;
+    }
+    const CleanupCounts own = plan.history.value_or(CleanupCounts{});
+    const qsizetype others = plan.all.mockups.size() - own.mockups.size();
+    const auto choice = [](const QString& line, const CleanupCounts& counts) {
+        return QStringLiteral("\n  ") + line + QStringLiteral("\n      ") +
+               cleanup_summary(counts).join(QStringLiteral("\n      "));
+    };
+    QString text = own.mockups.isEmpty() ? QStringLiteral("this folder holds mockups of other histories only.")
+                                         : QStringLiteral("a previous mockup of this history exists.");
+    if (!own.mockups.isEmpty() && others > 0)
+        text += QStringLiteral("\nthe folder's %1 other mockup(s) stay unless you choose Yes to All.").arg(others);
+    text += QStringLiteral("\n\nclean up before generating?\n");
+    QList<Answer> answers;
+    if (!own.mockups.isEmpty()) {
+        answers.append(Answer::Yes);
+        text += choice(QStringLiteral("Yes — clean up this history's mockups, then generate:"), own);
+    }
+    if (others > 0) {
+        answers.append(Answer::YesToAll);
+        text += choice(QStringLiteral("Yes to All — clean up every mockup of this folder, then generate:"), plan.all);
+    }
+    answers += {Answer::No, Answer::Cancel};
+    text += QStringLiteral("\n  No — generate without cleaning up\n  Cancel — abort");
+
+    switch (dialog_seam().choose(root, QStringLiteral("previous mockup found"), text, answers)) {
+    case Answer::Cancel:
+        _log(CLEANUP_CANCELLED);
+        return;
+    case Answer::Yes: request.clean_first = CleanFirst::this_history; break;
+    case Answer::YesToAll: request.clean_first = CleanFirst::every_mockup; break;
+    case Answer::No: break;
+    }
+    _start_generate(std::move(request));
 }
 
 void App::_run_cleanup() {
@@ -100,27 +144,23 @@ void App::_run_cleanup() {
         return;
     }
 
-    // Counting what the clean-up would remove walks every music folder: on the worker.
+    // Counting what the clean-up would remove walks the music folders: on the worker.
     _log(QStringLiteral("scanning the music folders…"));
     _set_running(true);
-    _start_job(CleanupScanRequest{*folder});
+    _start_job(CleanupScanRequest{*folder, std::nullopt});
 }
 
 void App::_ask_cleanup(const CleanupPlan& plan) {
-    if (plan.scan_count == 0 && plan.delete_count == 0) {
+    if (plan.all.mockups.isEmpty()) {
         _log(QStringLiteral("nothing to clean up."), LogTag::ok);
         return;
     }
-    QString question = QStringLiteral("folder: ") + plan.history_folder + QStringLiteral("\n\n") +
-                       QStringLiteral("scanning %1 history NML(s) across all sessions").arg(plan.scan_count);
-    if (plan.delete_count != 0)
-        question += QStringLiteral("\ndeleting %1 mockup NML/sidecar file(s)").arg(plan.delete_count);
-    question += QStringLiteral("\n\nwill remove %1 symlink(s) made by this tool in the referenced music directories.")
-                    .arg(plan.links);
-    if (plan.kept != 0)
-        question += QStringLiteral("\nkeeping %1 symbolic links that point to other folders.").arg(plan.kept);
-    question += QStringLiteral("\ncontinue?");
-    if (dialog_seam().ask(root, QStringLiteral("deep scan cleanup"), question, false) != Answer::Yes) return;
+    const QString question = QStringLiteral("folder: ") + plan.history_folder + QStringLiteral("\n\n") +
+                             cleanup_summary(plan.all).join(QLatin1Char('\n')) + QStringLiteral("\n\ncontinue?");
+    if (dialog_seam().ask(root, QStringLiteral("deep scan cleanup"), question, false) != Answer::Yes) {
+        _log(CLEANUP_CANCELLED);
+        return;
+    }
 
     _clear_log();
     _set_running(true);

@@ -12,8 +12,8 @@ void run_request(JobRequest& request, JobChannel& channel) {
         do_generate(std::move(*generate), channel.log_q, channel.done_q);
     else if (auto* cleanup = std::get_if<CleanupRequest>(&request))
         do_deep_cleanup(std::move(cleanup->history_folder), channel.log_q, channel.done_q);
-    else
-        do_cleanup_plan(std::move(std::get<CleanupScanRequest>(request).history_folder), channel.log_q, channel.done_q);
+    else if (auto* scan = std::get_if<CleanupScanRequest>(&request))
+        do_cleanup_plan(std::move(scan->history_folder), std::move(scan->history), channel.log_q, channel.done_q);
 }
 
 void start_worker(JobRequest request, std::shared_ptr<JobChannel> channel) {

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace quillory::ui {
@@ -22,9 +23,12 @@ struct CleanupRequest {
     QString history_folder;
 };
 
-// Counting what the clean-up of the folder would remove, for its question.
+// Counting what the clean-up of the folder would remove, for its question; with `history`
+// (a history file's name) also what that of its own mockups would, for the question before
+// generating it.
 struct CleanupScanRequest {
     QString history_folder;
+    std::optional<QString> history;
 };
 
 using JobRequest = std::variant<PreviewRequest, GenerateRequest, CleanupRequest, CleanupScanRequest>;

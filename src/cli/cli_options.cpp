@@ -10,7 +10,7 @@ namespace quillory::cli {
 const char* const USAGE = R"(usage:
   quillory-cli preview  HISTORY.nml [common options]                      names -> stdout, one per line
   quillory-cli generate HISTORY.nml [common options] [generate options]   mockup path -> stdout
-  quillory-cli cleanup  FOLDER [--yes] [--log-json]     without --yes: only says what it would do
+  quillory-cli cleanup  FOLDER [--dry | --yes] [--log-json]   --dry (or neither): only lists what would go
   quillory-cli --help | --version                       this text | the program's version
 
 common options:
@@ -29,8 +29,12 @@ generate options:
   --date Y-M-D       another date for the mockup's file name, e.g. 2023-12-31
   --start-nudge MIN  move every start time by MIN minutes (may be negative)
   --end-nudge MIN    move the last start time by MIN minutes (may be negative)
-  --clean-first      when the folder holds a mockup: remove the symlinks in the history's music
-                     folders and delete the folder's mockup and sidecar files, then generate
+  --clean-first      first delete the earlier mockups of this history with what they made (the
+                     links their records list); the folder's other mockups stay
+
+cleanup options:
+  --dry              list the mockups, links and files that would go; change nothing
+  --yes              delete every mockup of the folder with its links, sidecar and record
 
 exit status: 0 with a result, 1 when the job failed (see the log), 2 for a usage error
 )";
@@ -58,6 +62,7 @@ const OptionRule OPTIONS[] = {
     {"start-nudge", "MIN", Scope::generate},
     {"end-nudge", "MIN", Scope::generate},
     {"clean-first", nullptr, Scope::generate},
+    {"dry", nullptr, Scope::cleanup},
     {"yes", nullptr, Scope::cleanup},
 };
 
@@ -197,6 +202,7 @@ CliOptions parse_cli(const QStringList& args) {
         o.clean_first = parser.isSet(QStringLiteral("clean-first"));
     }
     o.yes = o.command == Command::Cleanup && parser.isSet(QStringLiteral("yes"));
+    if (o.yes && parser.isSet(QStringLiteral("dry"))) throw UsageError{QStringLiteral("--dry and --yes exclude each other")};
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)

@@ -30,7 +30,7 @@ struct CliOptions {
     qint64 start_nudge_secs = 0, end_nudge_secs = 0;
     bool clean_first = false;
 
-    // cleanup
+    // cleanup: --yes; without it (or with --dry) only a list of what would go
     bool yes = false;
 
     bool log_json = false;

@@ -38,7 +38,8 @@ int preview(const CliOptions& o, const LogFn& log) {
 int generate(const CliOptions& o, const LogFn& log) {
     GenerateRequest request;
     try {
-        MockupChoices mockup{std::nullopt, o.date, o.start_nudge_secs, o.end_nudge_secs};
+        MockupChoices mockup{std::nullopt, o.date, o.start_nudge_secs, o.end_nudge_secs,
+                             o.clean_first ? CleanFirst::this_history : CleanFirst::none};
         if (!o.edited_names_file.isEmpty()) {
             mockup.editor_names = read_edited_names(o.edited_names_file);
             if (!mockup.editor_names)
@@ -47,7 +48,6 @@ int generate(const CliOptions& o, const LogFn& log) {
                     LogTag::warn);
         }
         request = generate_request(names_request(o), mockup);
-        if (o.clean_first) clean_first(o.path, log);
     } catch (const std::exception& e) {
         log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
         return EXIT_EMPTY_RESULT;
@@ -64,12 +64,13 @@ int cleanup(const CliOptions& o, const LogFn& log) {
         const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_deep_cleanup(o.path, lq, dq); }, log);
         return is_empty_result(result) ? EXIT_EMPTY_RESULT : EXIT_RESULT;
     }
-    const QStringList report = cleanup_report(o.path);
-    if (report.isEmpty()) {
-        log(QStringLiteral("no NML files found in History folder."), LogTag::warn);
+    const CleanupWork work = cleanup_work(o.path, std::nullopt);
+    if (work.mockups.isEmpty()) {
+        log(NO_MOCKUP_FOUND, LogTag::warn);
         return EXIT_EMPTY_RESULT;
     }
-    for (const QString& line : report) print_result_line(line);
+    for (const QString& problem : work.problems) log(problem, LogTag::warn);
+    for (const QString& line : cleanup_report(work)) print_result_line(line);
     log(QStringLiteral("nothing changed — run again with --yes to clean up."), LogTag::ok);
     return EXIT_RESULT;
 }

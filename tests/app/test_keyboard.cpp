@@ -35,7 +35,7 @@ protected:
     Keys() {
         hold_jobs();
         // "previous mockup found": generate without cleaning up.
-        dialog_seam().ask = [](QWidget*, const QString&, const QString&, bool) { return Answer::No; };
+        dialog_seam().choose = [](QWidget*, const QString&, const QString&, const QList<Answer>&) { return Answer::No; };
         root->show();
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root));
@@ -171,7 +171,10 @@ TEST_F(Keys, ShortcutsWithThePlatformsModifier) {
     app->done_q.put(JobResult{});
     app->_poll_queue();
     key(Qt::Key_G, Qt::ControlModifier);
-    ASSERT_EQ(started.size(), 2u);
+    ASSERT_EQ(started.size(), 2u);  // the folder holds a mockup: first its scan, then the question
+    ASSERT_TRUE(std::holds_alternative<CleanupScanRequest>(started.back()));
+    run_started_job();
+    ASSERT_EQ(started.size(), 3u);
     EXPECT_TRUE(std::holds_alternative<GenerateRequest>(started.back()));
     EXPECT_TRUE(root->findChildren<ApiKeysDialog*>().isEmpty());
     key(Qt::Key_Comma, Qt::ControlModifier);
