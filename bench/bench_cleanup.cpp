@@ -1,13 +1,16 @@
-// The clean-up over a history folder, against merely reading the same files: the scan (what
-// `quillory-cli cleanup FOLDER` reports without --yes), the command line's dry run as a whole
-// process, and the deep clean-up job. Each should cost little more than the reading itself.
-// Two folders: 300 histories of 100 tracks, and 500 of 300.
+// The clean-up of a history folder, against merely reading the mockups' records: what it
+// would remove (what `quillory-cli cleanup FOLDER` reports), the command line's dry run as a
+// whole process, and the clean-up job. Each should cost little more than reading the records
+// and listing the music folders. Shapes: mockups with records, 20 links each, over 8 music
+// folders; the same beside 100,000 links of the user's in one of them; and mockups written
+// before records, whose links are found by their names.
 //
 //   build/bench_cleanup [--benchmark_filter=...]
 
 #include "../tests/support/history_builder.h"
-#include "core/history/history_reading.h"
 #include "core/jobs/cleanup_job.h"
+#include "core/jobs/history_folder.h"
+#include "core/jobs/link_record.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,95 +20,85 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 
 using namespace quillory;
 
 namespace {
 
 constexpr int CRATES = 8;
-constexpr int LINKS_PER_CRATE = 20;
+constexpr int LINKS_PER_MOCKUP = 20;
 
 QString cli_path;  // quillory-cli beside this program
 
+void write(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(bytes);
+}
+
 struct Folder {
     QTemporaryDir tmp;
-    QStringList histories;
+    QStringList records;
 
     QString crate(int c) const { return tmp.filePath(QStringLiteral("Volumes/Vol/Music/Crate %1").arg(c)); }
     QString history_dir() const { return tmp.filePath("History"); }
     QString volume_root() const { return tmp.filePath("Volumes"); }
 
-    Folder(int history_files, int tracks_per_file) {
-        QDir().mkpath(tmp.filePath("History"));
+    Folder(int mockups, int user_links, bool recorded) {
+        QDir().mkpath(history_dir());
         for (int c = 0; c < CRATES; ++c) {
             QDir().mkpath(crate(c));
-            QFile(crate(c) + "/real.mp3").open(QIODevice::WriteOnly);
+            write(crate(c) + "/real.mp3", "audio");
         }
-        for (int f = 0; f < history_files; ++f) {
-            // Shaped like Traktor's: a collection entry per track, then the history playlist.
-            testsupport::History h;
-            for (int t = 0; t < tracks_per_file; ++t) {
-                const int id = (f * 37 + t * 11) % 5000;
-                const QString key = QStringLiteral("Vol/:Music/:Crate %1/:Artist %2 &amp; Friend - Title %3 (Original Mix).mp3")
-                                        .arg(id % CRATES).arg(id).arg(t);
-                h.collection.append(
-                    {key,
-                     QStringLiteral("MODIFIED_DATE=\"2024/1/1\" MODIFIED_TIME=\"1000\" TITLE=\"Title %1 (Original Mix)\" "
-                                    "ARTIST=\"Artist %2 &amp; Friend\"").arg(t).arg(id),
-                     QStringLiteral("<INFO BITRATE=\"320000\" GENRE=\"House\" KEY=\"8m\" PLAYCOUNT=\"3\" PLAYTIME=\"412\" "
-                                    "PLAYTIME_FLOAT=\"411.5\" IMPORT_DATE=\"2024/1/1\" FLAGS=\"12\" FILESIZE=\"16000\"></INFO>\n"
-                                    "<TEMPO BPM=\"124.000000\" BPM_QUALITY=\"100.000000\"></TEMPO>\n<LOUDNESS PEAK_DB=\"-0.5\" "
-                                    "PERCEIVED_DB=\"-1.2\" ANALYZED_DB=\"-1.2\"></LOUDNESS>\n<MUSICAL_KEY VALUE=\"21\"></MUSICAL_KEY>\n")});
-                h.plays.append({key, t % 2, QStringLiteral("411.5"), 72000 + t * 300});
+        for (int u = 0; u < user_links; ++u) QFile::link(crate(0) + "/real.mp3", crate(0) + QStringLiteral("/user %1.mp3").arg(u));
+        for (int m = 0; m < mockups; ++m) {
+            const int c = m % CRATES;
+            const QString mockup = history_dir() + QStringLiteral("/mockup_history_%1.nml").arg(m);
+            LinkRecord record{QStringLiteral("history_%1.nml").arg(m), {}};
+            QStringList keys, names;
+            for (int l = 0; l < LINKS_PER_MOCKUP; ++l) {
+                const QString name = QStringLiteral("Fake %1 - Title %2").arg(m).arg(l);
+                const QString link = crate(c) + "/" + name + ".mp3";
+                QFile::link(crate(c) + "/real.mp3", link);
+                record.links.append({link, crate(c) + "/real.mp3"});
+                keys.append(QStringLiteral("Vol/:Music/:Crate %1/:%2.mp3").arg(c).arg(name));
+                names.append(name);
             }
-            const QString path = tmp.filePath(QStringLiteral("History/history_%1.nml").arg(f));
-            QFile out(path);
-            out.open(QIODevice::WriteOnly);
-            out.write(h.bytes());
-            histories.append(path);
+            write(mockup, testsupport::history_of(keys).bytes());
+            write(sidecar_path_for(mockup), names.join('\n').toUtf8());
+            if (recorded) {
+                write(link_record_path_for(mockup), link_record_text(record).toUtf8());
+                records.append(link_record_path_for(mockup));
+            }
         }
-    }
-
-    void make_links() const {
-        for (int c = 0; c < CRATES; ++c)
-            for (int l = 0; l < LINKS_PER_CRATE; ++l)
-                QFile::link(crate(c) + "/real.mp3", crate(c) + QStringLiteral("/fake %1.mp3").arg(l));
     }
 };
 
 // One folder per shape, made on first use; every volume root points at its own folder.
 const Folder& folder(const benchmark::State& state) {
-    static std::map<std::pair<int, int>, std::unique_ptr<Folder>> made;
-    auto& f = made[{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}];
-    if (!f) f = std::make_unique<Folder>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    static std::map<std::tuple<int64_t, int64_t, int64_t>, std::unique_ptr<Folder>> made;
+    auto& f = made[{state.range(0), state.range(1), state.range(2)}];
+    if (!f) f = std::make_unique<Folder>(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
     qputenv("QUILLORY_VOLUME_ROOT", QFile::encodeName(f->volume_root()));
     return *f;
 }
 
-void BM_ReadHistoryFiles(benchmark::State& state) {
+void BM_ReadRecords(benchmark::State& state) {
     const Folder& f = folder(state);
     for (auto _ : state)
-        for (const QString& path : f.histories) benchmark::DoNotOptimize(read_history_file(path).size());
+        for (const QString& path : f.records) benchmark::DoNotOptimize(read_link_record(path).links.size());
 }
 
-void BM_ReadHistoryTracks(benchmark::State& state) {
+// What the dry run computes: the mockups, their links, the user's links beside them.
+void BM_CleanupWork(benchmark::State& state) {
     const Folder& f = folder(state);
-    for (auto _ : state)
-        for (const QString& path : f.histories)
-            benchmark::DoNotOptimize(get_history_tracks(read_history_file(path), ALL_TRACKS).size());
-}
-
-// What the dry run computes: the folder's files, their music directories, the links there.
-void BM_CleanupScan(benchmark::State& state) {
-    const Folder& f = folder(state);
-    f.make_links();
-    for (auto _ : state) benchmark::DoNotOptimize(scan_for_cleanup(f.history_dir()).symlinks.links.size());
+    for (auto _ : state) benchmark::DoNotOptimize(cleanup_work(f.history_dir(), std::nullopt).mockups.size());
 }
 
 // The same as a user runs it: `quillory-cli cleanup FOLDER`, process start included.
 void BM_CliCleanupDryRun(benchmark::State& state) {
     const Folder& f = folder(state);
-    f.make_links();
     for (auto _ : state) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -116,30 +109,35 @@ void BM_CliCleanupDryRun(benchmark::State& state) {
     }
 }
 
+// The job removes what it counts: each round gets a folder of its own, made untimed.
 void BM_DeepCleanup(benchmark::State& state) {
-    const Folder& f = folder(state);
     for (auto _ : state) {
         state.PauseTiming();
-        f.make_links();
+        Folder f(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+        qputenv("QUILLORY_VOLUME_ROOT", QFile::encodeName(f.volume_root()));
         state.ResumeTiming();
         LogQueue log_q;
         DoneQueue done_q;
-        do_deep_cleanup(f.tmp.filePath("History"), log_q, done_q);
+        do_deep_cleanup(f.history_dir(), log_q, done_q);
         benchmark::DoNotOptimize(done_q.try_get());
     }
 }
 
 // The machine is shared: the fastest of a few repetitions is the figure to compare.
 void shapes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"files", "tracks"})->Args({300, 100})->Args({500, 300})->Unit(benchmark::kMillisecond)->Iterations(8);
+    b->ArgNames({"mockups", "user_links", "recorded"})
+        ->Args({300, 0, 1})
+        ->Args({300, 100000, 1})
+        ->Args({300, 0, 0})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(4);
     b->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", [](const std::vector<double>& v) {
         return *std::min_element(v.begin(), v.end());
     });
 }
 
-BENCHMARK(BM_ReadHistoryFiles)->Apply(shapes);
-BENCHMARK(BM_ReadHistoryTracks)->Apply(shapes);
-BENCHMARK(BM_CleanupScan)->Apply(shapes);
+BENCHMARK(BM_ReadRecords)->Apply(shapes);
+BENCHMARK(BM_CleanupWork)->Apply(shapes);
 BENCHMARK(BM_CliCleanupDryRun)->Apply(shapes);
 BENCHMARK(BM_DeepCleanup)->Apply(shapes);
 

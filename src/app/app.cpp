@@ -171,7 +171,8 @@ void App::_poll_queue() {
         } else if (std::holds_alternative<CleanupDone>(*result)) {
             _sablewick_row->_fill_sablewick_row(loaded);
         } else if (const auto* plan = std::get_if<CleanupPlan>(&*result)) {
-            _ask_cleanup(*plan);
+            if (pending) _ask_previous_mockup(*plan, std::move(*pending));
+            else _ask_cleanup(*plan);
         } else if (const auto* found = std::get_if<RealNamesFound>(&*result); found && pending) {
             // The names checked were made for a history that was swapped meanwhile.
             if (outdated) _log(QStringLiteral("nothing generated: another history was loaded meanwhile."));

@@ -119,8 +119,15 @@ private:
     void _ask_cleanup(const CleanupPlan& plan);
     // Once the edited names are checked: asks when any shows a real text, then generates.
     void _ask_real_names(const RealNamesFound& found, GenerateRequest request);
-    // Asks whether to clean up an earlier mockup first, then starts the generation.
+    // Counts the earlier mockups on the worker when the folder holds any, for the question
+    // before generating; else starts the generation.
     void _generate(GenerateRequest request);
+    // "previous mockup found", once the scan has counted: which mockups go before the
+    // generation, if any; Cancel starts nothing.
+    void _ask_previous_mockup(const CleanupPlan& plan, GenerateRequest request);
+    void _start_generate(GenerateRequest request);
+    // A clean-up's scan on the worker, its count in view and the cancel button beside it.
+    void _start_scan(CleanupScanRequest scan);
 
     QVBoxLayout* _regions = nullptr;
     HistoryPanel* _history = nullptr;
@@ -143,7 +150,8 @@ private:
     QTimer _poll_timer;
     // Another history was loaded while the running job was making names for the one before.
     bool _names_outdated = false;
-    // The generation that waits for the check of its edited names.
+    // The generation that waits for the check of its edited names, or while the earlier
+    // mockups are counted for its question.
     std::optional<GenerateRequest> _pending_generate;
     // The API keys dialog while it is open.
     QPointer<ApiKeysDialog> _keys_dialog;

@@ -9,6 +9,7 @@
 #include "app/panels/output_pane.h"
 #include "core/history/mockup_date.h"
 #include "core/history/time_rewrite.h"
+#include "core/jobs/cleanup_job.h"
 #include "core/jobs/history_folder.h"
 #include "core/jobs/real_texts.h"
 
@@ -20,6 +21,8 @@ namespace quillory::ui {
 
 namespace {
 
+const QString CLEANUP_CANCELLED = QStringLiteral("clean-up cancelled — nothing removed.");
+
 // Minutes as typed, in seconds; anything that is no whole number of seconds counts as 0.
 qint64 nudge_seconds(const QString& minutes) {
     constexpr qint64 limit = std::numeric_limits<qint64>::max() / 60;
@@ -30,7 +33,7 @@ qint64 nudge_seconds(const QString& minutes) {
 // What the clean-up's scan has done so far, after its line.
 QString scan_progress(const ScanProgress::Counts& c) {
     if (c.folders_total > 0) return QStringLiteral("  %1 of %2 folders").arg(c.folders).arg(c.folders_total);
-    if (c.histories_total > 0) return QStringLiteral("  %1 of %2 history files read").arg(c.histories).arg(c.histories_total);
+    if (c.histories_total > 0) return QStringLiteral("  %1 of %2 mockups read").arg(c.histories).arg(c.histories_total);
     return {};
 }
 
@@ -119,25 +122,65 @@ void App::_ask_real_names(const RealNamesFound& found, GenerateRequest request) 
 }
 
 void App::_generate(GenerateRequest request) {
-    if (!history_folder_files(QFileInfo(request.nml_path).absolutePath()).mockups.isEmpty()) {
-        const Answer answer = dialog_seam().ask(
-            root, QStringLiteral("previous mockup found"),
-            QStringLiteral("a previous mockup NML exists.\n\nclean up before generating?\n\n"
-                           "  Yes — remove old symlinks + delete mockup NML, then generate\n"
-                           "  No — generate without cleaning up\n"
-                           "  Cancel — abort"),
-            true);
-        if (answer == Answer::Cancel) return;
-        request.clean_first = answer == Answer::Yes;
+    const QFileInfo source(request.nml_path);
+    if (history_folder_files(source.absolutePath()).mockups.isEmpty()) {
+        _start_generate(std::move(request));
+        return;
     }
+    // What a clean-up of the earlier mockups would remove is counted on the worker; the
+    // question follows, and the generation with its answer.
+    _pending_generate = std::move(request);
+    _log(QStringLiteral("looking at the earlier mockups…"));
+    _start_scan(CleanupScanRequest{source.absolutePath(), source.fileName()});
+}
 
+void App::_start_generate(GenerateRequest request) {
     _clear_log();
     _set_running(true);
-    request.cancel = _cancel;
+    request.cancel = _cancel;  // the flag of this job, which the output pane's cancel requests
     if (request.fake_prefix)
         if (const QString note = date_without_stamp_note(QFileInfo(request.nml_path).fileName()); !note.isEmpty())
             _log(note, LogTag::warn);
     _start_job(std::move(request));
+}
+
+void App::_ask_previous_mockup(const CleanupPlan& plan, GenerateRequest request) {
+    if (plan.all.mockups.isEmpty()) {  // gone since the window looked
+        _start_generate(std::move(request));
+        return;
+    }
+    const CleanupCounts own = plan.history.value_or(CleanupCounts{});
+    const qsizetype others = plan.all.mockups.size() - own.mockups.size();
+    const auto choice = [](const QString& line, const CleanupCounts& counts) {
+        return QStringLiteral("\n  ") + line + QStringLiteral("\n      ") +
+               cleanup_summary(counts).join(QStringLiteral("\n      "));
+    };
+    QString text = own.mockups.isEmpty() ? QStringLiteral("this folder holds mockups of other histories only.")
+                                         : QStringLiteral("a previous mockup of this history exists.");
+    if (!own.mockups.isEmpty() && others > 0)
+        text += QStringLiteral("\nthe folder's %1 other mockup(s) stay unless you choose Yes to All.").arg(others);
+    text += QStringLiteral("\n\nclean up before generating?\n");
+    QList<Answer> answers;
+    if (!own.mockups.isEmpty()) {
+        answers.append(Answer::Yes);
+        text += choice(QStringLiteral("Yes — clean up this history's mockups, then generate:"), own);
+    }
+    if (others > 0) {
+        answers.append(Answer::YesToAll);
+        text += choice(QStringLiteral("Yes to All — clean up every mockup of this folder, then generate:"), plan.all);
+    }
+    answers += {Answer::No, Answer::Cancel};
+    text += QStringLiteral("\n  No — generate without cleaning up\n  Cancel — abort");
+
+    switch (dialog_seam().choose(root, QStringLiteral("previous mockup found"), text, answers)) {
+    case Answer::Cancel:
+        _log(CLEANUP_CANCELLED);
+        return;
+    case Answer::Yes: request.clean_first = CleanFirst::this_history; break;
+    case Answer::YesToAll: request.clean_first = CleanFirst::every_mockup; break;
+    case Answer::No: break;
+    }
+    _start_generate(std::move(request));
 }
 
 void App::_run_cleanup() {
@@ -150,30 +193,29 @@ void App::_run_cleanup() {
         return;
     }
 
-    // Counting what the clean-up would remove walks every music folder: on the worker, with
-    // its count in view and the cancel button beside it.
+    // Counting what the clean-up would remove walks the music folders: on the worker.
     _log(QStringLiteral("scanning the music folders…"));
+    _start_scan(CleanupScanRequest{*folder, std::nullopt});
+}
+
+void App::_start_scan(CleanupScanRequest scan) {
     _set_running(true);
-    CleanupScanRequest scan{*folder, {}, _cancel};
+    scan.cancel = _cancel;
     _output->_wait_on_last_line([progress = scan.progress] { return scan_progress(progress.counts()); }, 200);
     _start_job(std::move(scan));
 }
 
 void App::_ask_cleanup(const CleanupPlan& plan) {
-    if (plan.scan_count == 0 && plan.delete_count == 0) {
+    if (plan.all.mockups.isEmpty()) {
         _log(QStringLiteral("nothing to clean up."), LogTag::ok);
         return;
     }
-    QString question = QStringLiteral("folder: ") + plan.history_folder + QStringLiteral("\n\n") +
-                       QStringLiteral("scanning %1 history NML(s) across all sessions").arg(plan.scan_count);
-    if (plan.delete_count != 0)
-        question += QStringLiteral("\ndeleting %1 mockup NML/sidecar file(s)").arg(plan.delete_count);
-    question += QStringLiteral("\n\nwill remove %1 symlink(s) made by this tool in the referenced music directories.")
-                    .arg(plan.links);
-    if (plan.kept != 0)
-        question += QStringLiteral("\nkeeping %1 symbolic links that point to other folders.").arg(plan.kept);
-    question += QStringLiteral("\ncontinue?");
-    if (dialog_seam().ask(root, QStringLiteral("deep scan cleanup"), question, false) != Answer::Yes) return;
+    const QString question = QStringLiteral("folder: ") + plan.history_folder + QStringLiteral("\n\n") +
+                             cleanup_summary(plan.all).join(QLatin1Char('\n')) + QStringLiteral("\n\ncontinue?");
+    if (dialog_seam().ask(root, QStringLiteral("deep scan cleanup"), question, false) != Answer::Yes) {
+        _log(CLEANUP_CANCELLED);
+        return;
+    }
 
     _clear_log();
     _set_running(true);

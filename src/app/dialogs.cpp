@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <algorithm>
+#include <utility>
 
 namespace quillory::ui {
 
@@ -18,23 +19,41 @@ void fit_to_text(QMessageBox& box) {
     label->setWordWrap(false);
 }
 
+namespace {
+
+constexpr std::pair<Answer, QMessageBox::StandardButton> BUTTONS[] = {
+    {Answer::Yes, QMessageBox::Yes},
+    {Answer::YesToAll, QMessageBox::YesToAll},
+    {Answer::No, QMessageBox::No},
+    {Answer::Cancel, QMessageBox::Cancel},
+};
+
+Answer ask_in_box(QWidget* parent, const QString& title, const QString& text, const QList<Answer>& answers) {
+    QMessageBox::StandardButtons buttons;
+    for (const auto& [answer, button] : BUTTONS)
+        if (answers.contains(answer)) buttons |= button;
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    const Answer closed = answers.contains(Answer::Cancel) ? Answer::Cancel : Answer::No;
+    box.setEscapeButton(closed == Answer::Cancel ? QMessageBox::Cancel : QMessageBox::No);
+    fit_to_text(box);
+    const int chosen = box.exec();
+    for (const auto& [answer, button] : BUTTONS)
+        if (chosen == button && answers.contains(answer)) return answer;
+    return closed;
+}
+
+}  // namespace
+
 DialogSeam& dialog_seam() {
     static DialogSeam seam{
         [](QWidget* parent, const QString& title, const QString& start_dir, const QString& filters) {
             return QFileDialog::getOpenFileName(parent, title, start_dir, filters);
         },
         [](QWidget* parent, const QString& title, const QString& text, bool with_cancel) {
-            const auto buttons = with_cancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
-                                             : QMessageBox::Yes | QMessageBox::No;
-            QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
-            box.setEscapeButton(with_cancel ? QMessageBox::Cancel : QMessageBox::No);
-            fit_to_text(box);
-            switch (box.exec()) {
-            case QMessageBox::Yes: return Answer::Yes;
-            case QMessageBox::No: return Answer::No;
-            default: return with_cancel ? Answer::Cancel : Answer::No;
-            }
+            return ask_in_box(parent, title, text,
+                              with_cancel ? QList{Answer::Yes, Answer::No, Answer::Cancel} : QList{Answer::Yes, Answer::No});
         },
+        ask_in_box,
     };
     return seam;
 }

@@ -2,6 +2,7 @@
 // The questions the window asks its user: the file-open dialog and the message boxes.
 // They go through one seam so that tests can answer without a human.
 
+#include <QList>
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
@@ -9,7 +10,8 @@
 
 namespace quillory::ui {
 
-enum class Answer { Yes, No, Cancel };
+// YesToAll: the button "Yes to All".
+enum class Answer { Yes, YesToAll, No, Cancel };
 
 struct DialogSeam {
     // The chosen path, or empty when cancelled. filters as in QFileDialog ("NML files (*.nml);;…").
@@ -17,6 +19,10 @@ struct DialogSeam {
         open_file;
     // A yes/no question, or yes/no/cancel when with_cancel; closing the box counts as No (Cancel).
     std::function<Answer(QWidget* parent, const QString& title, const QString& text, bool with_cancel)> ask;
+    // A question with these answers as its buttons; closing the box counts as Cancel when it
+    // is one of them, else as No.
+    std::function<Answer(QWidget* parent, const QString& title, const QString& text, const QList<Answer>& answers)>
+        choose;
 };
 
 // The process-wide seam; tests swap its members and restore them.

@@ -13,7 +13,8 @@ void run_request(JobRequest& request, JobChannel& channel) {
     else if (auto* cleanup = std::get_if<CleanupRequest>(&request))
         do_deep_cleanup(std::move(cleanup->history_folder), channel.log_q, channel.done_q);
     else if (auto* scan = std::get_if<CleanupScanRequest>(&request))
-        do_cleanup_plan(std::move(scan->history_folder), scan->progress, scan->cancel, channel.log_q, channel.done_q);
+        do_cleanup_plan(std::move(scan->history_folder), std::move(scan->history), scan->progress, scan->cancel,
+                        channel.log_q, channel.done_q);
     else
         do_names_check(std::move(std::get<NamesCheckRequest>(request)), channel.log_q, channel.done_q);
 }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace quillory::ui {
@@ -23,10 +24,12 @@ struct CleanupRequest {
     QString history_folder;
 };
 
-// Counting what the clean-up of the folder would remove, for its question; the window shows
-// the progress while it waits and may cancel.
+// Counting what the clean-up of the folder would remove, for its question; with `history`
+// (a history file's name) also what that of its own mockups would, for the question before
+// generating it. The window shows the progress while it waits and may cancel.
 struct CleanupScanRequest {
     QString history_folder;
+    std::optional<QString> history;
     ScanProgress progress{};
     Cancel cancel{};
 };

@@ -3,13 +3,9 @@
 #include "core/failure.h"
 #include "core/history/history_reading.h"
 #include "core/jobs/cleanup_job.h"
-#include "core/jobs/history_folder.h"
 #include "core/jobs/play_history.h"
 #include "core/text/text.h"
 #include "core/text/utf8_file.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace quillory::cli {
 
@@ -24,32 +20,17 @@ bool refused_history(const QString& nml_path, const LogFn& log) {
     return refusal.has_value();
 }
 
-// The window asks before it cleans up only when the folder holds a mockup; so does --clean-first.
-void clean_first(const QString& nml_path, const LogFn& log) {
-    if (history_folder_files(QFileInfo(nml_path).absolutePath()).mockups.isEmpty()) {
-        log(QStringLiteral("no previous mockup found — nothing to clean first."), LogTag::ok);
-        return;
+QStringList cleanup_report(const CleanupWork& work) {
+    QStringList links, files;
+    for (const MockupCleanup& mockup : work.mockups) {
+        for (const RecordedLink& link : mockup.links) links.append(QStringLiteral("  ") + link.link + QStringLiteral(" -> ") + link.target);
+        for (const QString& file : mockup.files) files.append(QStringLiteral("  ") + file);
     }
-    clean_before_generate(nml_path, log);
-}
-
-QStringList cleanup_report(const QString& folder) {
-    const CleanupScan scan = scan_for_cleanup(folder);
-    const QStringList& histories = scan.histories;
-    if (histories.isEmpty()) return {};
-
-    const QStringList& links = scan.symlinks.links;
-    const HistoryFolderFiles files = history_folder_files(folder);
-    const QStringList mockups = files.mockups + files.sidecars;
-
-    QStringList lines;
-    const auto section = [&lines](const QString& heading, const QStringList& paths) {
-        lines.append(heading.arg(paths.size()));
-        for (const QString& path : paths) lines.append(QStringLiteral("  ") + path);
-    };
-    section(QStringLiteral("would scan %1 history NML file(s):"), histories);
-    section(QStringLiteral("would remove %1 symlink(s):"), links);
-    section(QStringLiteral("would delete %1 mockup/sidecar file(s):"), mockups);
+    QStringList lines = cleanup_summary(cleanup_counts(work));
+    lines.append(QStringLiteral("would remove %1 symlink(s):").arg(links.size()));
+    lines += links;
+    lines.append(QStringLiteral("would delete %1 file(s):").arg(files.size()));
+    lines += files;
     return lines;
 }
 

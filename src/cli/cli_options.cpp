@@ -10,7 +10,7 @@ namespace quillory::cli {
 const char* const USAGE = R"(usage:
   quillory-cli preview  HISTORY.nml [common options]                      names -> stdout, one per line
   quillory-cli generate HISTORY.nml [common options] [generate options]   mockup path -> stdout
-  quillory-cli cleanup  FOLDER [--yes] [--log-json]     without --yes: only says what it would do
+  quillory-cli cleanup  FOLDER [--dry | --yes] [--log-json]   --dry (or neither): only lists what would go
   quillory-cli --help | --version                       this text | the program's version
 
 common options:
@@ -29,11 +29,15 @@ generate options:
   --date Y-M-D       another date for the mockup's file name, e.g. 2023-12-31
   --start-nudge MIN  move every start time by MIN minutes (may be negative)
   --end-nudge MIN    move the last start time by MIN minutes (may be negative)
-  --clean-first      when the folder holds a mockup: remove the symlinks in the history's music
-                     folders and delete the folder's mockup and sidecar files, then generate
+  --clean-first      first delete the earlier mockups of this history with what they made (the
+                     links their records list); the folder's other mockups stay
   --own-links-folder put the links in one folder beside the mockup (named after it), so that
                      the mockup names no music folder
   --no-cover-art     leave the cover art id out of the played tracks' entries
+
+cleanup options:
+  --dry              list the mockups, links and files that would go; change nothing
+  --yes              delete every mockup of the folder with its links, sidecar and record
 
 exit status: 0 with a result, 1 when the job failed (see the log), 2 for a usage error
 )";
@@ -63,6 +67,7 @@ const OptionRule OPTIONS[] = {
     {"clean-first", nullptr, Scope::generate},
     {"own-links-folder", nullptr, Scope::generate},
     {"no-cover-art", nullptr, Scope::generate},
+    {"dry", nullptr, Scope::cleanup},
     {"yes", nullptr, Scope::cleanup},
 };
 
@@ -204,6 +209,7 @@ CliOptions parse_cli(const QStringList& args) {
         o.no_cover_art = parser.isSet(QStringLiteral("no-cover-art"));
     }
     o.yes = o.command == Command::Cleanup && parser.isSet(QStringLiteral("yes"));
+    if (o.yes && parser.isSet(QStringLiteral("dry"))) throw UsageError{QStringLiteral("--dry and --yes exclude each other")};
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1)

@@ -31,7 +31,7 @@ struct CliOptions {
     bool clean_first = false;
     bool own_links_folder = false, no_cover_art = false;
 
-    // cleanup
+    // cleanup: --yes; without it (or with --dry) only a list of what would go
     bool yes = false;
 
     bool log_json = false;

@@ -42,7 +42,8 @@ int generate(const CliOptions& o, const LogFn& log) {
     if (refused_history(o.path, log)) return EXIT_EMPTY_RESULT;
     GenerateRequest request;
     try {
-        MockupChoices mockup{std::nullopt, o.date, o.start_nudge_secs, o.end_nudge_secs};
+        MockupChoices mockup{std::nullopt, o.date, o.start_nudge_secs, o.end_nudge_secs,
+                             o.clean_first ? CleanFirst::this_history : CleanFirst::none};
         mockup.own_links_folder = o.own_links_folder;
         mockup.leave_out_cover_art = o.no_cover_art;
         if (!o.edited_names_file.isEmpty()) {
@@ -56,7 +57,6 @@ int generate(const CliOptions& o, const LogFn& log) {
             if (const QString note = date_without_stamp_note(QFileInfo(o.path).fileName()); !note.isEmpty())
                 log(note, LogTag::warn);
         request = generate_request(names_request(o), mockup);
-        if (o.clean_first) clean_first(o.path, log);
     } catch (const std::exception& e) {
         log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
         return EXIT_EMPTY_RESULT;
@@ -73,12 +73,13 @@ int cleanup(const CliOptions& o, const LogFn& log) {
         const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_deep_cleanup(o.path, lq, dq); }, log);
         return is_empty_result(result) ? EXIT_EMPTY_RESULT : EXIT_RESULT;
     }
-    const QStringList report = cleanup_report(o.path);
-    if (report.isEmpty()) {
-        log(QStringLiteral("no NML files found in History folder."), LogTag::warn);
+    const CleanupWork work = cleanup_work(o.path, std::nullopt);
+    if (work.mockups.isEmpty()) {
+        log(NO_MOCKUP_FOUND, LogTag::warn);
         return EXIT_EMPTY_RESULT;
     }
-    for (const QString& line : report) print_result_line(line);
+    for (const QString& problem : work.problems) log(problem, LogTag::warn);
+    for (const QString& line : cleanup_report(work)) print_result_line(line);
     log(QStringLiteral("nothing changed — run again with --yes to clean up."), LogTag::ok);
     return EXIT_RESULT;
 }

@@ -5,17 +5,23 @@
 #include "app/desktop/desktop.h"
 #include "app/dialogs.h"
 #include "app/palette.h"
+#include "job_test_util.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <future>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -30,12 +36,17 @@ const QString STAMPED = QStringLiteral("history_2024y05m17d_22h10m03s.nml");
 const QString MOCKUP = QStringLiteral("mockup_history_2024y05m17d_22h10m03s.nml");
 const QString SIDECAR = QStringLiteral("mockup_history_2024y05m17d_22h10m03s.fakenames.txt");
 
+const QString OTHER = QStringLiteral("history_2024y06m01d_20h00m00s.nml");
+const QString OTHER_MOCKUP = "mockup_" + OTHER;
+const QString USERS_LINK = QStringLiteral("My Own Edit (user link).mp3");
+const QString CANCELLED = QStringLiteral("clean-up cancelled — nothing removed.");
+
 // Answers every question with `answer` and remembers what was asked.
 class Commands : public Desk {
 protected:
     struct Question {
         QString title, text;
-        bool with_cancel;
+        QList<Answer> answers;
     };
     QList<Question> asked;
     Answer answer = Answer::Cancel;
@@ -43,7 +54,11 @@ protected:
 
     Commands() {
         dialog_seam().ask = [this](QWidget*, const QString& title, const QString& text, bool with_cancel) {
-            asked.append({title, text, with_cancel});
+            asked.append({title, text, with_cancel ? QList{Answer::Yes, Answer::No, Answer::Cancel} : QList{Answer::Yes, Answer::No}});
+            return answer;
+        };
+        dialog_seam().choose = [this](QWidget*, const QString& title, const QString& text, const QList<Answer>& answers) {
+            asked.append({title, text, answers});
             return answer;
         };
     }
@@ -54,22 +69,41 @@ protected:
         app->done_q.put(JobResult{});
         app->_poll_queue();
     }
-    // A generation with edited names first checks them on a worker: the check runs here, and
-    // its answer reaches the window through the poll.
-    void press_generate() {
-        const std::size_t before = started.size();
-        app->_run_generate();
-        if (started.size() > before && last_started<NamesCheckRequest>()) run_started_job();
-    }
-    // The clean-up's question comes after its scan.
+    // The questions come after their scans; a generation with edited names first checks them.
+    // The scans and checks run here, and their answers reach the window through the poll.
     void press_cleanup() {
         const std::size_t before = started.size();
         app->_run_cleanup();
         if (started.size() > before && last_started<CleanupScanRequest>()) run_started_job();
     }
+    void press_generate() {
+        std::size_t before = started.size();
+        app->_run_generate();
+        if (started.size() > before && last_started<NamesCheckRequest>()) {
+            before = started.size();
+            run_started_job();
+        }
+        if (started.size() > before && last_started<CleanupScanRequest>()) run_started_job();
+    }
     std::size_t cleanups_started() const {
         return std::count_if(started.begin(), started.end(),
                              [](const JobRequest& r) { return std::holds_alternative<CleanupRequest>(r); });
+    }
+
+    // A mockup of the history as the generation writes it, with these names.
+    void make_mockup(const QString& history, const QStringList& names) const {
+        GenerateRequest r;
+        r.nml_path = history;
+        r.method = NameMethod::auto_generate;
+        r.editor_names = names;
+        r.n_tracks = static_cast<int>(names.size());
+        ASSERT_FALSE(jobtest::generate(r).path().isEmpty());
+    }
+    // The user's own link to a file of its own folder: no clean-up may take it.
+    void add_users_link() const { ASSERT_TRUE(QFile::link(music("A - One.mp3"), music(USERS_LINK))); }
+    bool users_link_kept() const { return QFileInfo(music(USERS_LINK)).symLinkTarget() == music("A - One.mp3"); }
+    QColor last_line_colour() const {
+        return log_text(root)->document()->lastBlock().previous().begin().fragment().charFormat().foreground().color();
     }
 };
 
@@ -77,58 +111,198 @@ bool is_link(const QString& path) { return QFileInfo(path).isSymLink(); }
 
 }  // namespace
 
-TEST_F(Commands, PreviousMockupCancelNoYes) {
+// "previous mockup found" names what each answer removes: Yes this history's mockups, Yes to
+// All every mockup of the folder; No generates beside them; Cancel leaves a line.
+TEST_F(Commands, PreviousMockupNamesWhatGoesAndEveryAnswerDoesWhatItSays) {
     const QString history = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
-    const QString link = music("Fake - Link.mp3");
-    ASSERT_TRUE(QFile::link(music("A - One.mp3"), link));
-    const QString mockup = write_in_history_dir(MOCKUP), sidecar = write_in_history_dir(SIDECAR);
-    const QString other_sidecar = write_in_history_dir("set.fakenames.txt");
+    make_mockup(history, {"Fake - One", "Fake - Two"});
+    make_mockup(write_history(OTHER, {"A - One.mp3", "B - Two.mp3"}), {"Other - One", "Other - Two"});
+    add_users_link();
     app->_set_nml(history);
-    app->_log("earlier line");
-    const QString before = log_text(root)->toPlainText();
+    method_panel(root)->method.set(NameMethod::auto_generate);
 
+    // What the answers would remove is counted on the worker first.
     answer = Answer::Cancel;
     app->_run_generate();
+    ASSERT_TRUE(last_started<CleanupScanRequest>());
+    EXPECT_EQ(last_started<CleanupScanRequest>()->history_folder, history_dir());
+    EXPECT_EQ(last_started<CleanupScanRequest>()->history, STAMPED);
+    EXPECT_TRUE(app->running);
+    EXPECT_TRUE(asked.isEmpty());
+    run_started_job();
+    ASSERT_EQ(started.size(), 1u);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].title, "previous mockup found");
     EXPECT_EQ(asked[0].text,
-              "a previous mockup NML exists.\n\nclean up before generating?\n\n"
-              "  Yes — remove old symlinks + delete mockup NML, then generate\n"
+              "a previous mockup of this history exists.\n"
+              "the folder's 1 other mockup(s) stay unless you choose Yes to All.\n"
+              "\n"
+              "clean up before generating?\n"
+              "\n"
+              "  Yes — clean up this history's mockups, then generate:\n"
+              "      1 mockup(s) go, with the files written beside them:\n"
+              "        mockup_history_2024y05m17d_22h10m03s.nml\n"
+              "      2 link(s) they made go\n"
+              "      1 link(s) of yours in those music folders stay\n"
+              "  Yes to All — clean up every mockup of this folder, then generate:\n"
+              "      2 mockup(s) go, with the files written beside them:\n"
+              "        mockup_history_2024y05m17d_22h10m03s.nml\n"
+              "        mockup_history_2024y06m01d_20h00m00s.nml\n"
+              "      4 link(s) they made go\n"
+              "      1 link(s) of yours in those music folders stay\n"
               "  No — generate without cleaning up\n"
               "  Cancel — abort");
-    EXPECT_TRUE(asked[0].with_cancel);
-    EXPECT_TRUE(started.empty());
-    EXPECT_FALSE(app->running);
-    EXPECT_EQ(log_text(root)->toPlainText(), before);
-    EXPECT_TRUE(is_link(link) && QFile::exists(mockup) && QFile::exists(sidecar));
-
-    answer = Answer::No;
-    app->_run_generate();
+    EXPECT_EQ(asked[0].answers, (QList<Answer>{Answer::Yes, Answer::YesToAll, Answer::No, Answer::Cancel}));
+    EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"looking at the earlier mockups…", CANCELLED}));
+    EXPECT_EQ(last_line_colour().name(), TEXT.toLower());
     EXPECT_EQ(started.size(), 1u);
+    EXPECT_FALSE(app->running);
+
+    const struct {
+        Answer answer;
+        CleanFirst clean_first;
+    } answers[] = {{Answer::No, CleanFirst::none}, {Answer::YesToAll, CleanFirst::every_mockup}, {Answer::Yes, CleanFirst::this_history}};
+    for (const auto& c : answers) {
+        answer = c.answer;
+        press_generate();
+        const auto* request = last_started<GenerateRequest>();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->clean_first, c.clean_first);
+        EXPECT_EQ(request->nml_path, history);
+        EXPECT_TRUE(app->running);
+        EXPECT_TRUE(log_lines().isEmpty());
+        if (c.answer != Answer::Yes) finish_job();
+    }
+
+    // Yes, carried out: this history's mockup and links go, the other's and the user's stay.
+    run_started_job();
+    EXPECT_FALSE(app->running);
+    EXPECT_TRUE(log_lines().contains("✓ mockup checked: 35 entries, all playable, no real names")) << log().toStdString();
+    EXPECT_TRUE(log_lines().contains("1 mockup(s) go, with the files written beside them:"));
+    EXPECT_FALSE(is_link(music("Fake - One.mp3")) || is_link(music("Fake - Two.mp3")));
+    EXPECT_TRUE(is_link(music("Other - One.mp3")) && is_link(music("Other - Two.mp3")));
+    EXPECT_TRUE(users_link_kept());
+    const QStringList mockups = QDir(history_dir()).entryList({"mockup_*.nml"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(mockups, (QStringList{"mockup_history_2024y05m17d_00h22m03s.nml", OTHER_MOCKUP}));  // the new one, dated
+}
+
+// Only the answers that remove something are offered; a folder without mockups asks nothing.
+TEST_F(Commands, PreviousMockupOffersWhatTheFolderHolds) {
+    const QString history = write_history(STAMPED, {"A - One.mp3"});
+    app->_set_nml(history);
+    press_generate();
+    EXPECT_TRUE(asked.isEmpty());
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_FALSE(last_started<GenerateRequest>()->clean_first);
-    EXPECT_TRUE(app->running);
-    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
-    EXPECT_TRUE(is_link(link) && QFile::exists(mockup) && QFile::exists(sidecar));
     finish_job();
 
-    // Yes: the job cleans up first, on its worker; the window itself touches nothing.
-    answer = Answer::Yes;
-    app->_log("before yes");
-    app->_run_generate();
-    EXPECT_EQ(started.size(), 2u);
+    const struct {
+        QString mockup;
+        QString start;
+        QList<Answer> answers;
+    } cases[] = {
+        {MOCKUP,
+         "a previous mockup of this history exists.\n\nclean up before generating?\n\n"
+         "  Yes — clean up this history's mockups, then generate:\n"
+         "      1 mockup(s) go, with the files written beside them:\n        " + MOCKUP + "\n"
+         "      0 link(s) they made go\n      0 link(s) of yours in those music folders stay\n"
+         "  No — generate without cleaning up\n  Cancel — abort",
+         {Answer::Yes, Answer::No, Answer::Cancel}},
+        {OTHER_MOCKUP,
+         "this folder holds mockups of other histories only.\n\nclean up before generating?\n\n"
+         "  Yes to All — clean up every mockup of this folder, then generate:\n"
+         "      1 mockup(s) go, with the files written beside them:\n        " + OTHER_MOCKUP + "\n"
+         "      0 link(s) they made go\n      0 link(s) of yours in those music folders stay\n"
+         "  No — generate without cleaning up\n  Cancel — abort",
+         {Answer::YesToAll, Answer::No, Answer::Cancel}},
+    };
+    for (const auto& c : cases) {
+        const QString mockup = write_in_history_dir(c.mockup);
+        asked.clear();
+        answer = Answer::Cancel;
+        press_generate();
+        ASSERT_EQ(asked.size(), 1) << c.mockup.toStdString();
+        EXPECT_EQ(asked[0].text, c.start);
+        EXPECT_EQ(asked[0].answers, c.answers);
+        EXPECT_EQ(log_lines().last(), CANCELLED);
+        ASSERT_TRUE(QFile::remove(mockup));
+    }
+}
+
+// The questions as the real message box shows them, offscreen: title, text and buttons, and
+// the answer of the button pressed (Escape closes the box as Cancel).
+TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
+    dialog_seam() = saved;
+    const QString history = write_history(STAMPED, {"A - One.mp3"});
+    make_mockup(history, {"Fake - One"});
+    write_in_history_dir(OTHER_MOCKUP);
+    app->_set_nml(history);
+    root->show();
+    struct Seen {
+        QString title, text;
+        QMessageBox::StandardButtons buttons;
+    };
+    QList<Seen> seen;
+    // Answers the next box once it shows; gives up after a few seconds, so that a box that
+    // never comes ends nothing.
+    const auto answer_next = [this, &seen](std::function<void(QMessageBox*)> press) {
+        auto* poll = new QTimer(root);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [&seen, press, poll, tries] {
+            QMessageBox* box = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+            if (!box && ++*tries < 500) return;
+            poll->deleteLater();
+            poll->stop();
+            if (!box) return;
+            seen.append({box->windowTitle(), box->text(), box->standardButtons()});
+            press(box);
+        });
+        poll->start(10);
+    };
+    const auto click = [](QMessageBox::StandardButton button) { return [button](QMessageBox* box) { box->button(button)->click(); }; };
+
+    answer_next(click(QMessageBox::YesToAll));
+    press_generate();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].title, "previous mockup found");
+    EXPECT_EQ(seen[0].text, "a previous mockup of this history exists.\n"
+                            "the folder's 1 other mockup(s) stay unless you choose Yes to All.\n\n"
+                            "clean up before generating?\n\n"
+                            "  Yes — clean up this history's mockups, then generate:\n"
+                            "      1 mockup(s) go, with the files written beside them:\n"
+                            "        " + MOCKUP + "\n"
+                            "      1 link(s) they made go\n"
+                            "      0 link(s) of yours in those music folders stay\n"
+                            "  Yes to All — clean up every mockup of this folder, then generate:\n"
+                            "      2 mockup(s) go, with the files written beside them:\n"
+                            "        " + MOCKUP + "\n"
+                            "        " + OTHER_MOCKUP + "\n"
+                            "      1 link(s) they made go\n"
+                            "      0 link(s) of yours in those music folders stay\n"
+                            "  No — generate without cleaning up\n"
+                            "  Cancel — abort");
+    EXPECT_EQ(seen[0].buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel);
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_TRUE(last_started<GenerateRequest>()->clean_first);
-    EXPECT_TRUE(app->running);
-    EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
-    EXPECT_TRUE(is_link(link) && QFile::exists(mockup) && QFile::exists(sidecar) && QFile::exists(other_sidecar));
+    EXPECT_EQ(last_started<GenerateRequest>()->clean_first, CleanFirst::every_mockup);
     finish_job();
 
-    // Without mockup files nothing is asked.
-    ASSERT_TRUE(QFile::remove(mockup));
-    app->_run_generate();
-    EXPECT_EQ(asked.size(), 3);
-    EXPECT_EQ(started.size(), 3u);
+    answer_next([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    press_generate();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(log_lines().last(), CANCELLED);
+    EXPECT_FALSE(app->running);
+
+    answer_next(click(QMessageBox::No));
+    press_cleanup();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[2].title, "deep scan cleanup");
+    EXPECT_TRUE(seen[2].text.startsWith("folder: " + history_dir() + "\n\n2 mockup(s) go, with the files written beside them:\n"))
+        << seen[2].text.toStdString();
+    EXPECT_EQ(seen[2].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(log_lines().last(), CANCELLED);
+    EXPECT_EQ(cleanups_started(), 0u);
+    EXPECT_TRUE(is_link(music("Fake - One.mp3")));
 }
 
 TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
@@ -239,8 +413,8 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     const auto locked = QFile::ReadOwner | QFile::ExeOwner;
     ASSERT_TRUE(QFile::setPermissions(history_dir(), locked));
     answer = Answer::Yes;
-    app->_run_generate();
-    ASSERT_EQ(started.size(), 1u);
+    press_generate();
+    ASSERT_EQ(started.size(), 2u);
     run_started_job();
     QFile::setPermissions(history_dir(), locked | QFile::WriteOwner);
 
@@ -249,44 +423,58 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     EXPECT_TRUE(QFile::exists(mockup));
     EXPECT_EQ(QDir(history_dir()).entryList({"mockup_*"}, QDir::Files), QStringList{MOCKUP});
     const QStringList lines = log_lines();
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], "scanning for existing symlinks…");
-    EXPECT_EQ(lines[1], "no symlinks found.");
-    EXPECT_EQ(lines[2], "⚠ could not delete " + mockup + ": Permission denied — nothing generated.");
+    ASSERT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "cleaning up the earlier mockups of this history first…");
+    EXPECT_EQ(lines[5], "no symlinks to remove.");
+    EXPECT_EQ(lines[6], "removing 1 mockup file(s)...");
+    EXPECT_EQ(lines[7], "⚠ cannot delete " + mockup + ": Permission denied — nothing generated.");
     // With their tags: a section (bold, plain colour), a result, then the warning.
     const auto format_of = [this](const QString& text) { return log_text(root)->document()->find(text).charFormat(); };
     EXPECT_TRUE(format_of(lines[0]).font().bold());
     EXPECT_EQ(format_of(lines[0]).foreground().color().name(), TEXT.toLower());
-    EXPECT_EQ(format_of(lines[1]).foreground().color().name(), GREEN.toLower());
-    EXPECT_EQ(format_of(lines[2]).foreground().color().name(), WARN.toLower());
+    EXPECT_EQ(format_of(lines[5]).foreground().color().name(), GREEN.toLower());
+    EXPECT_EQ(format_of(lines[7]).foreground().color().name(), WARN.toLower());
 }
 
-TEST_F(Commands, CleanupQuestionCounts) {
-    const QString tail = "\n\nwill remove 0 symlink(s) made by this tool in the referenced music directories.\ncontinue?";
-    struct Case {
-        QStringList files;
-        QString counts;  // the lines between the folder and the tail
-    };
-    const Case cases[] = {
-        {{"history_a.nml", "history_b.nml", "history_c.nml", MOCKUP, SIDECAR},
-         "scanning 4 history NML(s) across all sessions\ndeleting 2 mockup NML/sidecar file(s)"},
-        {{SIDECAR}, "scanning 0 history NML(s) across all sessions\ndeleting 1 mockup NML/sidecar file(s)"},
-        {{"history_a.nml", "History_b.nml", "notes.txt"}, "scanning 1 history NML(s) across all sessions"},
-    };
-    for (const Case& c : cases) {
-        QTemporaryDir folder;
-        for (const QString& f : c.files) testsupport::write_file(folder.filePath(f), "x");
-        app->history_folder = folder.path();
-        asked.clear();
-        answer = Answer::No;
-        press_cleanup();
-        ASSERT_EQ(asked.size(), 1) << c.counts.toStdString();
-        EXPECT_EQ(asked[0].title, "deep scan cleanup");
-        EXPECT_EQ(asked[0].text, "folder: " + folder.path() + "\n\n" + c.counts + tail);
-        EXPECT_FALSE(asked[0].with_cancel);
-        EXPECT_EQ(cleanups_started(), 0u);
-        EXPECT_FALSE(app->running);
-    }
+// The clean-up's question names the mockups that go (the first five), counts their links and
+// the user's links that stay; No leaves a line; Yes removes exactly that.
+TEST_F(Commands, CleanupQuestionNamesWhatGoesAndWhatStays) {
+    const QString history = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
+    make_mockup(history, {"Fake - One", "Fake - Two"});
+    for (int i = 1; i <= 6; ++i) write_in_history_dir(QStringLiteral("mockup_older_%1.nml").arg(i));
+    add_users_link();
+    app->_set_nml(history);
+
+    answer = Answer::No;
+    press_cleanup();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, "deep scan cleanup");
+    EXPECT_EQ(asked[0].text, "folder: " + history_dir() + "\n\n"
+                             "7 mockup(s) go, with the files written beside them:\n"
+                             "  mockup_history_2024y05m17d_22h10m03s.nml\n"
+                             "  mockup_older_1.nml\n  mockup_older_2.nml\n  mockup_older_3.nml\n  mockup_older_4.nml\n"
+                             "  … and 2 more\n"
+                             "2 link(s) they made go\n"
+                             "1 link(s) of yours in those music folders stay\n\n"
+                             "continue?");
+    EXPECT_EQ(asked[0].answers, (QList<Answer>{Answer::Yes, Answer::No}));
+    EXPECT_EQ(log_lines().last(), CANCELLED);
+    EXPECT_EQ(last_line_colour().name(), TEXT.toLower());
+    EXPECT_EQ(cleanups_started(), 0u);
+    EXPECT_FALSE(app->running);
+
+    answer = Answer::Yes;
+    press_cleanup();
+    ASSERT_TRUE(last_started<CleanupRequest>());
+    run_started_job();
+    EXPECT_TRUE(log_lines().contains("done — 2 symlink(s) removed, 9 file(s) deleted.")) << log().toStdString();
+    EXPECT_FALSE(is_link(music("Fake - One.mp3")) || is_link(music("Fake - Two.mp3")));
+    EXPECT_TRUE(users_link_kept());
+    EXPECT_EQ(QDir(history_dir()).entryList(QDir::Files), QStringList{STAMPED});
+
+    press_cleanup();
+    EXPECT_EQ(log_lines().last(), "nothing to clean up.");
+    EXPECT_EQ(asked.size(), 2);
 }
 
 TEST_F(Commands, CleanupFolderChoiceAndStart) {
@@ -311,6 +499,7 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
 
     // A loaded history's folder comes first; once the file is gone, the Traktor folder again.
     const QString history = write_history(STAMPED, {"A - One.mp3"});
+    write_in_history_dir(MOCKUP);
     app->_set_nml(history);
     answer = Answer::Yes;
     press_cleanup();
@@ -363,8 +552,8 @@ TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
     worker.join();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, "folder: " + history_dir() +
-                                 "\n\nscanning 1 history NML(s) across all sessions\ndeleting 1 mockup NML/sidecar file(s)"
-                                 "\n\nwill remove 1 symlink(s) made by this tool in the referenced music directories.\ncontinue?");
+                                 "\n\n1 mockup(s) go, with the files written beside them:\n  " + SIDECAR +
+                                 "\n0 link(s) they made go\n0 link(s) of yours in those music folders stay\n\ncontinue?");
     EXPECT_FALSE(app->running);
     EXPECT_TRUE(button(root, "clean_btn")->isEnabled());
     EXPECT_TRUE(is_link(music("Fake - One.mp3")));
@@ -500,7 +689,7 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
                              "  Moderat - Bad Kingdom  (“Moderat”, “Moderat - Bad Kingdom”, “Bad Kingdom”)\n"
                              "  … and 1 more\n\n"
                              "Generate anyway?");
-    EXPECT_FALSE(asked[0].with_cancel);
+    EXPECT_EQ(asked[0].answers, (QList{Answer::Yes, Answer::No}));
     // No: nothing written, one line.
     EXPECT_EQ(started.size(), 1u);
     EXPECT_FALSE(app->running);
@@ -565,7 +754,7 @@ TEST_F(Commands, LexiconOpenAsksBeforeGenerating) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].title, "Lexicon is open");
     EXPECT_EQ(asked[0].text, "Lexicon is open — generate anyway?");
-    EXPECT_FALSE(asked[0].with_cancel);
+    EXPECT_EQ(asked[0].answers, (QList{Answer::Yes, Answer::No}));
     EXPECT_TRUE(started.empty());
     EXPECT_FALSE(app->running);
     EXPECT_EQ(log_lines().last(), "nothing generated: Lexicon is open.");
@@ -609,7 +798,8 @@ TEST_F(Commands, ADateWithoutAStampInTheNameIsSaid) {
 // button beside the output stops it: nothing is asked or removed then.
 TEST_F(Commands, TheCleanupScanCountsFoldersAndCanBeCancelled) {
     const QString history = write_history(STAMPED, {"A - One.mp3"});
-    ASSERT_TRUE(QFile::link(music("A - One.mp3"), music("Fake - One.mp3")));
+    make_mockup(history, {"Fake - One"});
+    ASSERT_TRUE(is_link(music("Fake - One.mp3")));
     app->_set_nml(history);
     root->show();
     app->_run_cleanup();
@@ -620,7 +810,7 @@ TEST_F(Commands, TheCleanupScanCountsFoldersAndCanBeCancelled) {
 
     // As the worker counts, the scanning line follows.
     request->progress.histories_found(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log_lines().last() == "scanning the music folders…  0 of 1 history files read"; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log_lines().last() == "scanning the music folders…  0 of 1 mockups read"; }, 5000))
         << log_lines().last().toStdString();
     request->progress.history_read();
     request->progress.folders_found(3);
@@ -641,4 +831,29 @@ TEST_F(Commands, TheCleanupScanCountsFoldersAndCanBeCancelled) {
     answer = Answer::No;
     press_cleanup();
     EXPECT_EQ(asked.size(), 1);
+}
+
+// The scan before "previous mockup found" is the same: its count follows the line, and a
+// cancel drops the generation with nothing asked, removed or written.
+TEST_F(Commands, TheScanBeforeGeneratingCountsAndCanBeCancelled) {
+    const QString history = write_history(STAMPED, {"A - One.mp3"});
+    make_mockup(history, {"Fake - One"});
+    app->_set_nml(history);
+    root->show();
+    app->_run_generate();
+    auto* request = std::get_if<CleanupScanRequest>(&started.back());
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->history, STAMPED);
+    request->progress.histories_found(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log_lines().last() == "looking at the earlier mockups…  0 of 1 mockups read"; }, 5000))
+        << log_lines().last().toStdString();
+
+    QTest::mouseClick(part<RoundedButton>(root, "cancel_btn"), Qt::LeftButton);
+    EXPECT_TRUE(request->cancel.requested());
+    run_started_job();
+    EXPECT_FALSE(app->running);
+    EXPECT_EQ(log_lines().last(), "scan cancelled — nothing cleaned up.");
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(started.size(), 1u);  // no generation follows
+    EXPECT_TRUE(is_link(music("Fake - One.mp3")));
 }

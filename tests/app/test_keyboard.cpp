@@ -35,7 +35,7 @@ protected:
     Keys() {
         hold_jobs();
         // "previous mockup found": generate without cleaning up.
-        dialog_seam().ask = [](QWidget*, const QString&, const QString&, bool) { return Answer::No; };
+        dialog_seam().choose = [](QWidget*, const QString&, const QString&, const QList<Answer>&) { return Answer::No; };
         root->show();
         root->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(root));
@@ -183,10 +183,14 @@ TEST_F(Keys, ShortcutsWithThePlatformsModifier) {
     app->_poll_queue();
     key(Qt::Key_G, Qt::ControlModifier);
     ASSERT_EQ(started.size(), 2u);
-    // Edited names are looked up first; their generation follows.
+    // Edited names are looked up first; the folder holds a mockup: then its scan, the question
+    // and the generation.
     EXPECT_TRUE(std::holds_alternative<NamesCheckRequest>(started.back()));
     run_started_job();
     ASSERT_EQ(started.size(), 3u);
+    ASSERT_TRUE(std::holds_alternative<CleanupScanRequest>(started.back()));
+    run_started_job();
+    ASSERT_EQ(started.size(), 4u);
     EXPECT_TRUE(std::holds_alternative<GenerateRequest>(started.back()));
     EXPECT_TRUE(root->findChildren<ApiKeysDialog*>().isEmpty());
     key(Qt::Key_Comma, Qt::ControlModifier);

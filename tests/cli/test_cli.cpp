@@ -189,71 +189,102 @@ TEST(Cli, BlankEditedNamesFileFallsBackToTheMethodWithAWarning) {
               "L1\nL2\nL3\nL4\nL5");
 }
 
-TEST(Cli, CleanFirstRemovesTheOldMockupAndItsLinks) {
+// --clean-first is the window's Yes: this history's mockups go with their links, another
+// history's mockup and the user's own link stay.
+TEST(Cli, CleanFirstRemovesThisHistorysMockupsOnly) {
     CliLibrary s;
     const QString first = s.add_file("first.txt", "A\nB\nC\nD\nE\n");
     ASSERT_EQ(s.cli({"generate", s.nml(), "--edited-names", first, "--tracks", "5", "--date", "2023-12-31"}).exit_code, 0);
-    ASSERT_EQ(s.links().size(), 5);
+    const QString other = s.history("history_2024y06m01d_20h00m00s.nml");
+    write_file(other, read_file(s.nml()));
+    const QString others = s.add_file("others.txt", "O1\nO2\n");
+    ASSERT_EQ(s.cli({"generate", other, "--edited-names", others, "--tracks", "2"}).exit_code, 0);
+    ASSERT_TRUE(QFile::link(s.music("Artist 1 - Title 1.mp3"), s.music("My Own Edit (user link).mp3")));
 
     const QString second = s.add_file("second.txt", "V\nW\nX\nY\nZ\n");
     const CliRun r = s.cli({"generate", s.nml(), "--edited-names", second, "--tracks", "5", "--clean-first"});
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("removed 5 symlink(s) from music folders.")) << r.err.toStdString();
-    EXPECT_EQ(s.links(), (QStringList{"V.mp3", "W.mp3", "X.mp3", "Y.mp3", "Z.mp3"}));
-    EXPECT_EQ(s.history_files(), (QStringList{STAMPED, "mockup_history_2024y05m17d_22h10m03s.fakenames.txt",
-                                              "mockup_" + STAMPED}));
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.startsWith("cleaning up the earlier mockups of this history first…\n"
+                               "1 mockup(s) go, with the files written beside them:\n"
+                               "  mockup_history_2023y12m31d_")) << err.toStdString();
+    EXPECT_TRUE(err.contains("\n5 link(s) they made go\n1 link(s) of yours in those music folders stay\n")) << err.toStdString();
+    EXPECT_TRUE(err.contains("done — 5 symlink(s) removed, 3 file(s) deleted.")) << err.toStdString();
+    EXPECT_EQ(s.links(), (QStringList{"My Own Edit (user link).mp3", "O1.mp3", "O2.mp3", "V.mp3", "W.mp3", "X.mp3", "Y.mp3", "Z.mp3"}));
+    EXPECT_EQ(s.history_files(), (QStringList{STAMPED, "history_2024y06m01d_20h00m00s.nml",
+                                              "mockup_history_2024y05m17d_22h10m03s.fakenames.txt",
+                                              "mockup_history_2024y05m17d_22h10m03s.links.json", "mockup_" + STAMPED,
+                                              "mockup_history_2024y06m01d_20h00m00s.fakenames.txt",
+                                              "mockup_history_2024y06m01d_20h00m00s.links.json",
+                                              "mockup_history_2024y06m01d_20h00m00s.nml"}));
 }
 
-TEST(Cli, CleanupWithoutYesChangesNothing) {
+// Without --yes, or with --dry, the clean-up lists what would go and changes nothing; --yes
+// removes exactly that, and never the user's own link.
+TEST(Cli, CleanupListsWhatWouldGoThenRemovesExactlyThat) {
     CliLibrary s;
     const QString names = s.add_file("names.txt", "A\nB\nC\nD\nE\n");
     ASSERT_EQ(s.cli({"generate", s.nml(), "--edited-names", names, "--tracks", "5"}).exit_code, 0);
+    ASSERT_TRUE(QFile::link(s.music("Artist 1 - Title 1.mp3"), s.music("My Own Edit (user link).mp3")));
     const QStringList links_before = s.links();
     const QStringList files_before = s.history_files();
-    ASSERT_EQ(links_before.size(), 5);
 
-    const CliRun dry = s.cli({"cleanup", s.history_dir()});
-    EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
-    const QString report = QString::fromUtf8(dry.out);
-    EXPECT_TRUE(report.contains("would scan 2 history NML file(s):\n  " + s.nml() + "\n")) << dry.out.toStdString();
-    EXPECT_TRUE(report.contains("would remove 5 symlink(s):\n  " + s.music())) << dry.out.toStdString();
-    for (const QString& link : links_before) EXPECT_TRUE(report.contains("\n  " + s.music(link) + "\n")) << qPrintable(link);
-    EXPECT_TRUE(report.contains("would delete 2 mockup/sidecar file(s):\n  " + s.history_dir() + "/mockup_")) << dry.out.toStdString();
-    EXPECT_EQ(s.links(), links_before);
-    EXPECT_EQ(s.history_files(), files_before);
+    const QString summary = "1 mockup(s) go, with the files written beside them:\n"
+                            "  mockup_" + STAMPED + "\n"
+                            "5 link(s) they made go\n"
+                            "1 link(s) of yours in those music folders stay\n";
+    QString expected = summary + "would remove 5 symlink(s):\n";
+    for (int i = 0; i < 5; ++i)
+        expected += "  " + s.music(QString(QChar('A' + i)) + ".mp3") + " -> " + s.music(numbered_files(5).at(i)) + "\n";
+    expected += "would delete 3 file(s):\n"
+                "  " + s.history("mockup_" + STAMPED) + "\n"
+                "  " + s.history("mockup_history_2024y05m17d_22h10m03s.fakenames.txt") + "\n"
+                "  " + s.history("mockup_history_2024y05m17d_22h10m03s.links.json") + "\n";
+    for (const QStringList& args : {QStringList{"cleanup", s.history_dir()}, QStringList{"cleanup", s.history_dir(), "--dry"}}) {
+        const CliRun dry = s.cli(args);
+        EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(dry.out), expected);
+        EXPECT_EQ(dry.err, "nothing changed — run again with --yes to clean up.\n");
+        EXPECT_EQ(s.links(), links_before);
+        EXPECT_EQ(s.history_files(), files_before);
+    }
 
+    // The same counts, then what it did.
     const CliRun yes = s.cli({"cleanup", s.history_dir(), "--yes"});
     EXPECT_EQ(yes.exit_code, 0) << yes.err.toStdString();
-    EXPECT_TRUE(s.links().isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(yes.err).startsWith(summary)) << yes.err.toStdString();
+    EXPECT_TRUE(yes.err.contains("done — 5 symlink(s) removed, 3 file(s) deleted.")) << yes.err.toStdString();
+    EXPECT_EQ(s.links(), QStringList{"My Own Edit (user link).mp3"});
     EXPECT_EQ(s.history_files(), QStringList{STAMPED});
-    EXPECT_EQ(QDir(s.music()).entryList(QDir::Files).size(), 5);  // the audio files stay
+    EXPECT_EQ(QDir(s.music()).entryList(QDir::Files).size(), 6);  // the audio files and the user's link stay
 
-    EXPECT_EQ(s.cli({"cleanup", s.volume_root()}).exit_code, 1);  // no history files there
+    for (const QStringList& args : {QStringList{"cleanup", s.history_dir()}, QStringList{"cleanup", s.history_dir(), "--yes"}}) {
+        const CliRun none = s.cli(args);
+        EXPECT_EQ(none.exit_code, 1);
+        EXPECT_EQ(none.err, "no mockup found in History folder.\n");
+    }
 }
 
-// The dry run lists exactly what --yes removes, also when one music directory cannot be listed.
-TEST(Cli, CleanupReportMatchesWhatTheCleanUpRemoves) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may list any directory";
+// Two history folders whose histories play from one music folder: cleaning one keeps the
+// other's mockup playable, also when both gave the same names.
+TEST(Cli, CleaningOneHistoryFolderKeepsAnothersMockupPlayable) {
     CliLibrary s;
-    const QString folder = s.root() + "/Other";
-    write_file(folder + "/history_2024y05m18d_20h00m00s.nml",
-               testsupport::history_of_files({"Locked/Song.mp3", "Artist 1 - Title 1.mp3"}).bytes());
-    write_file(s.music("Locked/Song.mp3"), "audio");
-    ASSERT_TRUE(QFile::link(s.music("Locked/Song.mp3"), s.music("Locked/Hidden Fake.mp3")));
-    ASSERT_TRUE(QFile::link(s.music("Artist 1 - Title 1.mp3"), s.music("Fake.mp3")));
-    ASSERT_TRUE(QFile::setPermissions(s.music("Locked"), QFile::WriteOwner | QFile::ExeOwner));
+    const QString copy = s.root() + "/Other History/" + STAMPED;
+    write_file(copy, read_file(s.nml()));
+    const QString names = s.add_file("names.txt", "A\nB\nC\nD\nE\n");
+    ASSERT_EQ(s.cli({"generate", s.nml(), "--edited-names", names, "--tracks", "5"}).exit_code, 0);
+    ASSERT_EQ(s.cli({"generate", copy, "--edited-names", names, "--tracks", "5", "--clean-first"}).exit_code, 0);
+    ASSERT_EQ(s.links().size(), 10);
 
-    const CliRun dry = s.cli({"cleanup", folder});
-    const CliRun yes = s.cli({"cleanup", folder, "--yes"});
-    QFile::setPermissions(s.music("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
-    EXPECT_TRUE(QString::fromUtf8(dry.out).contains("would remove 1 symlink(s):\n  " + s.music("Fake.mp3") + "\n"))
-        << dry.out.toStdString();
-    EXPECT_EQ(yes.exit_code, 0) << yes.err.toStdString();
-    EXPECT_TRUE(yes.err.contains("done — 1 symlink(s) removed")) << yes.err.toStdString();
-    EXPECT_FALSE(QFileInfo(s.music("Fake.mp3")).isSymbolicLink());
-    EXPECT_TRUE(QFileInfo(s.music("Locked/Hidden Fake.mp3")).isSymbolicLink());
+    const CliRun cleaned = s.cli({"cleanup", QFileInfo(copy).path(), "--yes"});
+    ASSERT_EQ(cleaned.exit_code, 0) << cleaned.err.toStdString();
+    EXPECT_EQ(s.links(), (QStringList{"A.mp3", "B.mp3", "C.mp3", "D.mp3", "E.mp3"}));
+    const QString mockup = QString::fromUtf8(read_file(s.history("mockup_" + STAMPED)));
+    for (int i = 0; i < 5; ++i) {
+        const QString link = QString(QChar('A' + i)) + ".mp3";
+        EXPECT_TRUE(mockup.contains("KEY=\"Vol/:Music/:" + link + "\"")) << qPrintable(link);
+        EXPECT_EQ(QFileInfo(s.music(link)).canonicalFilePath(), QFileInfo(s.music(numbered_files(5).at(i))).canonicalFilePath());
+    }
 }
 
 // With a seed the same command makes the same names and the same mockup, byte for byte, in a
@@ -290,8 +321,8 @@ TEST(Cli, SeedMakesNamesAndMockupRepeatable) {
     EXPECT_NE(s.cli(args, {{"QUILLORY_SEED", "6"}}).out, seeded);
 }
 
-// A pipe, a device or a huge file named like a history is refused at once, and the clean-up's
-// scan passes over it; each run is given a few seconds, since a hang is the fault here.
+// A pipe, a device or a huge file named like a history is refused at once, and the clean-up
+// passes over it; each run is given a few seconds, since a hang is the fault here.
 TEST(Cli, HistoryThatIsNoRegularFileFailsAtOnce) {
     CliLibrary s;
     const QString pipe = s.history_dir() + "/history_2024y05m18d_20h00m00s.nml";
@@ -324,13 +355,13 @@ TEST(Cli, HistoryThatIsNoRegularFileFailsAtOnce) {
     EXPECT_EQ(s.cli({"generate", s.nml(), "--edited-names", names}).exit_code, 0);
     ASSERT_EQ(s.links().size(), 5);
 
-    // The real history still names the music folder, so its links are found and removed.
+    // The mockup's record names its links; the files beside it are never read.
     const CliRun dry = s.cli({"cleanup", s.history_dir()}, {}, LIMIT_MS);
     EXPECT_EQ(dry.exit_code, 0) << dry.err.toStdString();
     EXPECT_TRUE(dry.out.contains("would remove 5 symlink(s):")) << dry.out.toStdString();
     const CliRun yes = s.cli({"cleanup", s.history_dir(), "--yes"}, {}, LIMIT_MS);
     EXPECT_EQ(yes.exit_code, 0) << yes.err.toStdString();
-    EXPECT_TRUE(yes.err.contains("found 1 music directory")) << yes.err.toStdString();
+    EXPECT_TRUE(yes.err.contains("done — 5 symlink(s) removed, 3 file(s) deleted.")) << yes.err.toStdString();
     EXPECT_TRUE(s.links().isEmpty());
 }
 

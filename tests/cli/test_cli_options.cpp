@@ -94,6 +94,8 @@ TEST(CliOptions, UsageMessagesAreExact) {
         {{"generate", nml, "--cross=yes"}, "--cross takes no value"},
         {{"preview", nml, "--scramble="}, "--scramble takes no value"},
         {{"cleanup", dir, "--yes=1"}, "--yes takes no value"},
+        {{"cleanup", dir, "--dry", "--yes"}, "--dry and --yes exclude each other"},
+        {{"generate", nml, "--dry"}, "--dry does not apply to generate"},
         {{"cleanup", dir, "--log-json=true"}, "--log-json takes no value"},
         {{"preview", nml, "--frobnicate"}, "unknown option --frobnicate"},
         {{"preview", nml, "--frob=1"}, "unknown option --frob"},
@@ -176,7 +178,9 @@ TEST(CliOptions, OptionFormsThatWork) {
     EXPECT_EQ(generated.exit_code, 0) << generated.err.toStdString();
     EXPECT_TRUE(generated.out.contains("mockup_")) << generated.out.toStdString();
 
-    const CliRun cleanup = s.cli({"cleanup", s.folder(), "--log-json"});
-    EXPECT_EQ(cleanup.exit_code, 0) << cleanup.err.toStdString();
-    EXPECT_TRUE(cleanup.out.startsWith("would scan 1 history NML file(s):")) << cleanup.out.toStdString();
+    for (const QStringList& args : {QStringList{"cleanup", s.folder(), "--log-json"}, QStringList{"cleanup", "--dry", s.folder()}}) {
+        const CliRun cleanup = s.cli(args);
+        EXPECT_EQ(cleanup.exit_code, 0) << cleanup.err.toStdString();
+        EXPECT_TRUE(cleanup.out.startsWith("1 mockup(s) go, with the files written beside them:\n")) << cleanup.out.toStdString();
+    }
 }

@@ -1,7 +1,12 @@
+// The clean-up removes what mockups made and nothing else: the links their records list (for
+// mockups written before records, the links named after their names), their own files, and
+// never a link of the user's, another folder's mockup's, or one a remaining mockup still uses.
 #include "core/jobs/cleanup_job.h"
 
-#include "core/history/history_reading.h"
-#include "core/jobs/history_folder.h"
+#include "core/history/time_rewrite.h"
+#include "core/jobs/generate_job.h"
+#include "core/jobs/link_record.h"
+#include "core/text/utf8_file.h"
 
 #include "fake_volume.h"
 #include "history_builder.h"
@@ -11,295 +16,391 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <unistd.h>
 
 using namespace quillory;
+using jobtest::JobOutput;
 using jobtest::line;
+using testsupport::FakeVolume;
+using testsupport::numbered_files;
+using testsupport::read_file;
+using testsupport::STAMPED;
 using testsupport::write_file;
 
 namespace {
 
-// A fake volume with music directories under Vol/Music, and a history folder.
-class CleanupTree : public ::testing::Test {
+const QString MOCKUP = "mockup_" + STAMPED;
+const QString OTHER = "history_2024y06m01d_20h00m00s.nml";  // another history of the same folder
+const QString USERS_TRACK = "New Order - Blue Monday '88.mp3";
+const QString USERS_LINK = "My Own Edit (user link).mp3";
+
+class Cleanup : public ::testing::Test {
 protected:
-    testsupport::FakeVolume disk;
+    FakeVolume disk;
 
-    QString music(const QString& dir) const { return disk.music(dir); }
-    QString history(const QString& name) const { return disk.history(name); }
-    static QString key(const QString& dir, const QString& file) { return testsupport::FakeVolume::key(dir + "/:" + file); }
-
-    // A real audio file and, beside it, a fake link to it.
-    void add_track(const QString& dir, const QString& file, const QString& fake_link = {}) {
-        disk.add_audio({dir + "/" + file});
-        if (!fake_link.isEmpty()) link(music(dir) + "/" + file, music(dir) + "/" + fake_link);
+    // A link of the user's, of the very shape the tool's links have: a file of its own folder.
+    void SetUp() override {
+        disk.add_audio(numbered_files(3) + QStringList{USERS_TRACK});
+        ASSERT_TRUE(QFile::link(disk.music(USERS_TRACK), disk.music(USERS_LINK)));
     }
-    static void link(const QString& target, const QString& path) {
-        ASSERT_TRUE(QFile::link(target, path)) << path.toStdString();
-    }
-    static bool is_link(const QString& path) { return QFileInfo(path).isSymbolicLink(); }
 
-    jobtest::JobOutput cleanup() { return jobtest::cleanup(disk.history_dir()); }
+    // A mockup written by the generation with these names, one per file; its path.
+    QString generate(const QString& nml, const QStringList& names, CleanFirst clean_first = CleanFirst::none) {
+        GenerateRequest r;
+        r.nml_path = nml;
+        r.method = NameMethod::auto_generate;
+        r.editor_names = names;
+        r.n_tracks = static_cast<int>(names.size());
+        r.clean_first = clean_first;
+        const JobOutput out = jobtest::generate(r);
+        EXPECT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
+        return out.path();
+    }
+    QString history(const QString& name, int tracks = 2) const { return disk.write_history(numbered_files(tracks), name); }
+
+    static bool is_link(const QString& path) { return QFileInfo(path).isSymLink(); }
+    // Whether every link of the mockup's record is still there, leading to its file.
+    static bool plays(const QString& mockup) {
+        const LinkRecord record = read_link_record(link_record_path_for(mockup));
+        if (record.links.isEmpty()) return false;
+        for (const RecordedLink& link : record.links)
+            if (!still_recorded(link) || !QFileInfo(link.link).isFile()) return false;
+        return true;
+    }
+    void expect_users_link_kept() const {
+        EXPECT_EQ(QFileInfo(disk.music(USERS_LINK)).symLinkTarget(), disk.music(USERS_TRACK));
+        EXPECT_EQ(read_file(disk.music(USERS_TRACK)), "audio of " + USERS_TRACK.toUtf8());
+    }
+    QStringList history_files() const { return QDir(disk.history_dir()).entryList(QDir::Files, QDir::Name); }
+
+    static std::vector<std::string> logged_by(const std::function<void(const LogFn&)>& run) {
+        std::vector<std::string> lines;
+        run([&lines](const QString& message, LogTag tag) { lines.push_back(line(log_tag_text(tag), message)); });
+        return lines;
+    }
 };
 
-bool is_cleanup_ok(const JobResult& r) {
-    return std::holds_alternative<CleanupDone>(r);
-}
+bool is_cleanup_ok(const JobResult& r) { return std::holds_alternative<CleanupDone>(r); }
 
-TEST_F(CleanupTree, RemovesOurLinksInReferencedDirsAndTheMockups) {
-    add_track("A", "a1.mp3", "Fake One.mp3");
-    add_track("A", "a2.flac");
-    write_file(music("A") + "/notes.txt", "mine");                        // a plain file stays
-    QDir().mkpath(music("A") + "/Sub");                                    // so does a folder
-    link(music("A") + "/gone.mp3", music("A") + "/Dangling.mp3");          // ours, its file since removed
-    link("a2.flac", music("A") + "/Bare.flac");                            // ours too: a bare file name
-    link("/nowhere/gone.mp3", music("A") + "/Elsewhere.mp3");              // the user's: another folder
-    link(music("A") + "/Sub", music("A") + "/users own link");             // the user's: a folder beside it
-    link("../B/b1.mp3", music("A") + "/relative.mp3");                     // the user's: a relative path
-    add_track("B", "b1.mp3", "Fake Two.mp3");
-    add_track("C", "c1.mp3", "Fake Three.mp3");                            // only the mockup refers to C
-    add_track("D", "d1.mp3", "Survivor.mp3");                              // only a name of another case refers to D
+TEST_F(Cleanup, RemovesTheRecordedLinksAndTheMockupsFilesOnly) {
+    ASSERT_TRUE(QFile::link("Artist 1 - Title 1.mp3", disk.music("Mine.mp3")));  // the user's, a bare name
+    const QString mockup = generate(history(STAMPED), {"Fake One", "Fake Two"});
+    ASSERT_EQ(history_files(), (QStringList{STAMPED, "mockup_history_2024y05m17d_22h10m03s.fakenames.txt",
+                                            "mockup_history_2024y05m17d_22h10m03s.links.json", MOCKUP}));
 
-    // B is met before A, and C (in the mockup) before or after both: the order is the job's own.
-    write_file(history("history_2024y01m01d_20h00m00s.nml"),
-               testsupport::history_of({key("B", "b1.mp3"), key("A", "a1.mp3"), key("A", "a2.flac"),
-                                        key("Nowhere", "x.mp3")}).bytes());
-    write_file(history("history_bad.nml"), "<ENTRY>\xff\xfe not UTF-8");
-    write_file(history("mockup_history_2024y01m01d_20h00m00s.nml"), testsupport::history_of({key("C", "c1.mp3")}).bytes());
-    write_file(history("mockup_history_2024y01m01d_20h00m00s.fakenames.txt"), "Fake Three\n");
-    write_file(history("HISTORY_2024y02m01d_20h00m00s.nml"), testsupport::history_of({key("D", "d1.mp3")}).bytes());
-
-    const auto out = cleanup();
-
-    ASSERT_EQ(out.lines.size(), 13u) << ::testing::PrintToString(out.lines);
-    EXPECT_EQ(out.lines[0], line("section", "scanning 3 NML file(s) for music directories..."));
-    EXPECT_EQ(out.lines[1], line("ok", "found 3 music directories — scanning for symlinks..."));
-    EXPECT_EQ(out.lines[2], line("normal", "kept 3 symbolic links that point to other folders"));
-    EXPECT_EQ(out.lines[3], line("section", "\nremoving 5 symlink(s)..."));
-    // Directories in ascending order; within one, the file system's order.
-    std::vector<std::string> in_a(out.lines.begin() + 4, out.lines.begin() + 7);
-    std::sort(in_a.begin(), in_a.end());
-    EXPECT_EQ(in_a, (std::vector<std::string>{line("ok", "  ✓ Bare.flac"), line("ok", "  ✓ Dangling.mp3"),
-                                              line("ok", "  ✓ Fake One.mp3")}));
-    EXPECT_EQ(out.lines[7], line("ok", "  ✓ Fake Two.mp3"));
-    EXPECT_EQ(out.lines[8], line("ok", "  ✓ Fake Three.mp3"));
-    EXPECT_EQ(out.lines[9], line("section", "\nremoving 2 mockup file(s)..."));
-    EXPECT_EQ(out.lines[10], line("ok", "  ✓ mockup_history_2024y01m01d_20h00m00s.nml"));
-    EXPECT_EQ(out.lines[11], line("ok", "  ✓ mockup_history_2024y01m01d_20h00m00s.fakenames.txt"));
-    EXPECT_EQ(out.lines[12], line("ok", "\ndone — 5 symlink(s) removed, 2 file(s) deleted."));
-    EXPECT_TRUE(is_cleanup_ok(out.result));
-
-    for (const QString& gone : QStringList{"A/Fake One.mp3", "A/Dangling.mp3", "A/Bare.flac", "B/Fake Two.mp3", "C/Fake Three.mp3"})
-        EXPECT_FALSE(QFileInfo(music(gone)).exists() || is_link(music(gone))) << qPrintable(gone);
-    for (const QString& kept : QStringList{"A/Elsewhere.mp3", "A/users own link", "A/relative.mp3", "D/Survivor.mp3"})
-        EXPECT_TRUE(is_link(music(kept))) << qPrintable(kept);
-    for (const QString& kept : QStringList{"A/a1.mp3", "A/a2.flac", "A/notes.txt", "B/b1.mp3", "C/c1.mp3", "D/d1.mp3"})
-        EXPECT_TRUE(QFileInfo(music(kept)).isFile()) << qPrintable(kept);
-    EXPECT_TRUE(QFileInfo(music("A/Sub")).isDir());
-    EXPECT_TRUE(QFileInfo::exists(history("history_2024y01m01d_20h00m00s.nml")));
-    EXPECT_TRUE(QFileInfo::exists(history("history_bad.nml")));
-    EXPECT_FALSE(QFileInfo::exists(history("mockup_history_2024y01m01d_20h00m00s.nml")));
-    EXPECT_FALSE(QFileInfo::exists(history("mockup_history_2024y01m01d_20h00m00s.fakenames.txt")));
-}
-
-TEST_F(CleanupTree, CountsMusicDirectoriesInWords) {
-    add_track("A", "a1.mp3");
-    add_track("A", "a2.mp3", "Fake.mp3");
-    write_file(history("history_1.nml"), testsupport::history_of({key("A", "a1.mp3"), key("A", "a2.mp3")}).bytes());
-    write_file(history("history_2.nml"), testsupport::history_of({key("A", "a2.mp3")}).bytes());
-
-    const auto out = cleanup();
+    EXPECT_EQ(plan_cleanup(disk.history_dir(), std::nullopt),
+              (CleanupPlan{disk.history_dir(), {{MOCKUP}, 2, 0, 2}, std::nullopt}));
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
     EXPECT_EQ(out.lines, (std::vector<std::string>{
-                             line("section", "scanning 2 NML file(s) for music directories..."),
-                             line("ok", "found 1 music directory — scanning for symlinks..."),
-                             line("section", "\nremoving 1 symlink(s)..."),
-                             line("ok", "  ✓ Fake.mp3"),
-                             line("ok", "\ndone — 1 symlink(s) removed, 0 file(s) deleted."),
+                             line("normal", "1 mockup(s) go, with the files written beside them:"),
+                             line("normal", "  " + MOCKUP),
+                             line("normal", "2 link(s) they made go"),
+                             line("normal", "2 link(s) of yours in those music folders stay"),
+                             line("section", "\nremoving 2 symlink(s)..."),
+                             line("ok", "  ✓ Fake One.mp3"),
+                             line("ok", "  ✓ Fake Two.mp3"),
+                             line("section", "\nremoving 3 mockup file(s)..."),
+                             line("ok", "  ✓ " + MOCKUP),
+                             line("ok", "  ✓ mockup_history_2024y05m17d_22h10m03s.fakenames.txt"),
+                             line("ok", "  ✓ mockup_history_2024y05m17d_22h10m03s.links.json"),
+                             line("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted."),
                          }));
     EXPECT_TRUE(is_cleanup_ok(out.result));
+    EXPECT_FALSE(is_link(disk.music("Fake One.mp3")) || is_link(disk.music("Fake Two.mp3")));
+    expect_users_link_kept();
+    EXPECT_TRUE(is_link(disk.music("Mine.mp3")));
+    EXPECT_EQ(history_files(), QStringList{STAMPED});
+    for (const QString& file : numbered_files(3)) EXPECT_EQ(read_file(disk.music(file)), "audio of " + file.toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(mockup));
 }
 
-TEST_F(CleanupTree, NoMusicDirectoryStillDeletesMockups) {
-    write_file(history("mockup_x.nml"), testsupport::history_of({key("Missing", "a.mp3")}).bytes());
-    write_file(history("mockup_x.fakenames.txt"), "A - B\n");
+// What the user did to a recorded link since makes it theirs: pointed elsewhere, replaced by a
+// file, or changed between the question and the removal.
+TEST_F(Cleanup, ALinkTheUserChangedIsNotFollowed) {
+    const QString mockup = generate(history(STAMPED, 3), {"X", "Y", "Z"});
+    ASSERT_TRUE(QFile::remove(disk.music("X.mp3")));
+    ASSERT_TRUE(QFile::link(disk.music(USERS_TRACK), disk.music("X.mp3")));
+    ASSERT_TRUE(QFile::remove(disk.music("Y.mp3")));
+    write_file(disk.music("Y.mp3"), "the user's own file");
 
-    const auto out = cleanup();
-    EXPECT_EQ(out.lines, (std::vector<std::string>{
-                             line("section", "scanning 1 NML file(s) for music directories..."),
-                             line("ok", "found 0 music directories — scanning for symlinks..."),
-                             line("ok", "no symlinks found in any music directory."),
-                             line("section", "\nremoving 2 mockup file(s)..."),
-                             line("ok", "  ✓ mockup_x.nml"),
-                             line("ok", "  ✓ mockup_x.fakenames.txt"),
-                             line("ok", "\ndone — 0 symlink(s) removed, 2 file(s) deleted."),
-                         }));
-    EXPECT_TRUE(is_cleanup_ok(out.result));
-    EXPECT_TRUE(QDir(disk.history_dir()).isEmpty());
+    const CleanupWork work = cleanup_work(disk.history_dir(), std::nullopt);
+    ASSERT_EQ(work.mockups.size(), 1);
+    EXPECT_EQ(work.mockups[0].links, (QList<RecordedLink>{{disk.music("Z.mp3"), disk.music("Artist 3 - Title 3.mp3")}}));
+    EXPECT_EQ(work.user_links, 2);  // X now, and the one the user had
+
+    // Z changes after the question: it stays, and its mockup still goes.
+    ASSERT_TRUE(QFile::remove(disk.music("Z.mp3")));
+    ASSERT_TRUE(QFile::link(disk.music(USERS_TRACK), disk.music("Z.mp3")));
+    const auto lines = logged_by([&](const LogFn& log) { clean_up(work, log); });
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 6),
+              (std::vector<std::string>{line("section", "\nremoving 1 symlink(s)..."),
+                                        line("normal", "  – Z.mp3: no longer the link the mockup made — kept")}));
+    EXPECT_EQ(lines.back(), line("ok", "\ndone — 0 symlink(s) removed, 3 file(s) deleted."));
+    EXPECT_EQ(QFileInfo(disk.music("X.mp3")).symLinkTarget(), disk.music(USERS_TRACK));
+    EXPECT_EQ(QFileInfo(disk.music("Z.mp3")).symLinkTarget(), disk.music(USERS_TRACK));
+    EXPECT_EQ(read_file(disk.music("Y.mp3")), "the user's own file");
+    EXPECT_FALSE(QFileInfo::exists(mockup));
 }
 
-TEST_F(CleanupTree, WithoutHistoryFilesNothingIsTouched) {
-    write_file(history("mockup_x.fakenames.txt"), "A - B\n");
-    write_file(history("history_x.txt"), "not a history file");
+// A mockup written before records: its links are those of the old shape (a file of their own
+// folder) in the folders its plays name, whose name without extension is one of its names.
+TEST_F(Cleanup, AMockupWithoutARecordIsKnownByItsNames) {
+    disk.add_audio({"a.flac", "Sub/s.mp3"});
+    const QString mockup = disk.history("mockup_history_old.nml");
+    write_file(mockup, testsupport::history_of_files({"Fake One.mp3", "AC-DC - Back.flac", "Fake Gone.mp3",
+                                                      "Elsewhere One.mp3"}).bytes());
+    write_file(sidecar_path_for(mockup), "Fake One\nAC/DC - Back\nFake Gone\nElsewhere One");
+    ASSERT_TRUE(QFile::link(disk.music("Artist 1 - Title 1.mp3"), disk.music("Fake One.mp3")));
+    ASSERT_TRUE(QFile::link("a.flac", disk.music("AC-DC - Back.flac")));                   // a bare name, a safe name
+    ASSERT_TRUE(QFile::link(disk.music("gone.mp3"), disk.music("Fake Gone.mp3")));          // its file since gone
+    ASSERT_TRUE(QFile::link(disk.path("Elsewhere/x.mp3"), disk.music("Elsewhere One.mp3")));  // another folder: not ours
+    ASSERT_TRUE(QFile::link(disk.music("Sub/s.mp3"), disk.music("Sub/Fake One.mp3")));     // a folder it does not play
 
-    const auto out = cleanup();
-    EXPECT_EQ(out.lines, (std::vector<std::string>{line("warn", "no NML files found in History folder.")}));
-    EXPECT_TRUE(quillory::is_empty_result(out.result));
-    EXPECT_TRUE(QFileInfo::exists(history("mockup_x.fakenames.txt")));
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
+    EXPECT_TRUE(out.logged("normal", "3 link(s) they made go")) << ::testing::PrintToString(out.lines);
+    EXPECT_TRUE(out.logged("normal", "2 link(s) of yours in those music folders stay"));
+    EXPECT_TRUE(out.logged("ok", "\ndone — 3 symlink(s) removed, 2 file(s) deleted."));
+    for (const char* gone : {"Fake One.mp3", "AC-DC - Back.flac", "Fake Gone.mp3"}) EXPECT_FALSE(is_link(disk.music(gone))) << gone;
+    EXPECT_TRUE(is_link(disk.music("Elsewhere One.mp3")));
+    EXPECT_TRUE(is_link(disk.music("Sub/Fake One.mp3")));
+    expect_users_link_kept();
+    EXPECT_TRUE(history_files().isEmpty());
 }
 
-TEST_F(CleanupTree, AFailedRemovalIsReportedAndNotCounted) {
+// Two history folders whose histories play from one music folder (two Traktor versions, or a
+// copy): each mockup gets links of its own, so cleaning one keeps the other playable.
+TEST_F(Cleanup, TwoHistoryFoldersSharingAMusicFolderKeepEachOthersLinks) {
+    const QString here = generate(history(STAMPED), {"Same One", "Same Two"});
+    const QString copy = disk.add_file("Other History/" + STAMPED, read_file(disk.history(STAMPED)));
+    const QString there = generate(copy, {"Same One", "Same Two"});
+    EXPECT_EQ(QFileInfo(disk.music("Same One (2).mp3")).symLinkTarget(), disk.music("Artist 1 - Title 1.mp3"));
+
+    ASSERT_TRUE(std::holds_alternative<CleanupDone>(jobtest::cleanup(QFileInfo(copy).path()).result));
+    EXPECT_TRUE(plays(here));
+    EXPECT_FALSE(is_link(disk.music("Same One (2).mp3")));
+
+    const QString again = generate(copy, {"Same One", "Same Two"});
+    ASSERT_TRUE(std::holds_alternative<CleanupDone>(jobtest::cleanup(disk.history_dir()).result));
+    EXPECT_TRUE(plays(again));
+    EXPECT_FALSE(QFileInfo::exists(here));
+    EXPECT_FALSE(is_link(disk.music("Same One.mp3")));
+    expect_users_link_kept();
+}
+
+// Mockups of one folder may share a link (the same name for the same file): it stays while a
+// remaining mockup lists it. Before a generation only the history's own mockups go.
+TEST_F(Cleanup, ALinkStaysWhileARemainingMockupListsIt) {
+    const QString first = generate(history(STAMPED), {"Shared One", "Shared Two"});
+    const QString second = generate(history(OTHER, 3), {"Shared One", "Shared Two", "Own Three"});
+    ASSERT_FALSE(is_link(disk.music("Shared One (2).mp3")));  // the folder's own record let it use them
+
+    EXPECT_EQ(plan_cleanup(disk.history_dir(), OTHER),
+              (CleanupPlan{disk.history_dir(), {{MOCKUP, "mockup_" + OTHER}, 3, 0, 1}, CleanupCounts{{"mockup_" + OTHER}, 1, 2, 1}}));
+    const auto lines = logged_by([&](const LogFn& log) { clean_before_generate(disk.history(OTHER), false, log); });
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7),
+              (std::vector<std::string>{line("section", "cleaning up the earlier mockups of this history first…"),
+                                        line("normal", "1 mockup(s) go, with the files written beside them:"),
+                                        line("normal", "  mockup_" + OTHER),
+                                        line("normal", "1 link(s) they made go"),
+                                        line("normal", "2 link(s) that other mockups still use stay"),
+                                        line("normal", "1 link(s) of yours in those music folders stay"),
+                                        line("section", "\nremoving 1 symlink(s)...")}));
+    EXPECT_TRUE(plays(first));
+    EXPECT_FALSE(is_link(disk.music("Own Three.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(second));
+
+    EXPECT_EQ(logged_by([&](const LogFn& log) { clean_before_generate(disk.history(OTHER), false, log); }),
+              (std::vector<std::string>{line("section", "cleaning up the earlier mockups of this history first…"),
+                                        line("ok", "no previous mockup found — nothing to clean first.")}));
+    const JobOutput all = jobtest::cleanup(disk.history_dir());
+    EXPECT_TRUE(all.logged("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted.")) << ::testing::PrintToString(all.lines);
+    expect_users_link_kept();
+}
+
+// A mockup's own are those its record names the history of (a new date in the name changes
+// nothing), or without a record those named "mockup_" + the history's name.
+TEST_F(Cleanup, AHistorysOwnMockupsAreKnownByRecordOrName) {
+    const QString nml = history(STAMPED);
+    GenerateRequest dated;
+    dated.nml_path = nml;
+    dated.method = NameMethod::auto_generate;
+    dated.editor_names = QStringList{"Dated One", "Dated Two"};
+    dated.n_tracks = 2;
+    dated.fake_prefix = fake_prefix("2023", "12", "31", STAMPED);
+    const QString dated_name = QFileInfo(jobtest::generate(dated).path()).fileName();
+    ASSERT_TRUE(dated_name.startsWith("mockup_history_2023y12m31d_")) << dated_name.toStdString();
+    write_file(disk.history(MOCKUP), "an older mockup of this history");
+    generate(history(OTHER), {"Other One", "Other Two"});
+
+    const CleanupPlan plan = plan_cleanup(disk.history_dir(), STAMPED);
+    ASSERT_TRUE(plan.history);
+    EXPECT_EQ(plan.history->mockups, (QStringList{dated_name, MOCKUP}));
+    EXPECT_EQ(plan.all.mockups, (QStringList{dated_name, MOCKUP, "mockup_" + OTHER}));
+
+    logged_by([&](const LogFn& log) { clean_before_generate(nml, false, log); });
+    EXPECT_EQ(history_files(), (QStringList{STAMPED, OTHER, "mockup_history_2024y06m01d_20h00m00s.fakenames.txt",
+                                            "mockup_history_2024y06m01d_20h00m00s.links.json", "mockup_" + OTHER}));
+    EXPECT_TRUE(plays(disk.history("mockup_" + OTHER)));
+    EXPECT_FALSE(is_link(disk.music("Dated One.mp3")));
+}
+
+// A mockup written over another of its name takes on that one's links, so none is left
+// without a record, whether the earlier one had a record or not.
+TEST_F(Cleanup, AMockupWrittenOverAnotherTakesOnItsLinks) {
+    const QString nml = history(STAMPED);
+    write_file(disk.history(MOCKUP), testsupport::history_of_files({"Old One.mp3", "Artist 2 - Title 2.mp3"}).bytes());
+    write_file(sidecar_path_for(disk.history(MOCKUP)), "Old One\nArtist 2 - Title 2");
+    ASSERT_TRUE(QFile::link(disk.music("Artist 1 - Title 1.mp3"), disk.music("Old One.mp3")));
+
+    generate(nml, {"X", "Y"});
+    const QString mockup = generate(nml, {"Z", "W"});
+    const auto link = [this](const QString& name, int file) {
+        return RecordedLink{disk.music(name), disk.music(numbered_files(2).at(file))};
+    };
+    EXPECT_EQ(read_link_record(link_record_path_for(mockup)),
+              (LinkRecord{STAMPED, {link("Z.mp3", 0), link("W.mp3", 1), link("X.mp3", 0), link("Y.mp3", 1), link("Old One.mp3", 0)}}));
+
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
+    EXPECT_TRUE(out.logged("ok", "\ndone — 5 symlink(s) removed, 3 file(s) deleted.")) << ::testing::PrintToString(out.lines);
+    expect_users_link_kept();
+}
+
+TEST_F(Cleanup, ARecordThatCannotBeReadLeavesTheNamesToTell) {
+    const QString mockup = generate(history(STAMPED), {"Fake One", "Fake Two"});
+    write_file(link_record_path_for(mockup), "{\"history\": ");
+    ASSERT_TRUE(QFile::link(disk.music("Artist 1 - Title 1.mp3"), disk.music("Fake Two (2).mp3")));  // no name of it
+
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
+    ASSERT_FALSE(out.lines.empty());
+    EXPECT_EQ(out.lines[0].rfind(line("warn", "⚠ " + link_record_path_for(mockup) + ": not a link record: "), 0), 0u) << out.lines[0];
+    EXPECT_TRUE(out.lines[0].ends_with(" — the links of " + MOCKUP.toStdString() + " are found by its names.")) << out.lines[0];
+    EXPECT_TRUE(out.logged("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted.")) << ::testing::PrintToString(out.lines);
+    EXPECT_TRUE(is_link(disk.music("Fake Two (2).mp3")));
+    expect_users_link_kept();
+}
+
+// A mockup deleted by hand leaves its record: the record still says which links go. A file
+// that only looks like a sidecar is no mockup's.
+TEST_F(Cleanup, WhatIsLeftOfAMockupGoesToo) {
+    const QString mockup = generate(history(STAMPED), {"Fake One", "Fake Two"});
+    ASSERT_TRUE(QFile::remove(mockup));
+    write_file(disk.history("mockup_gone.fakenames.txt"), "Gone One");
+    write_file(disk.history("set.fakenames.txt"), "not a mockup's");
+
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
+    EXPECT_TRUE(out.logged("normal", "  mockup_gone.fakenames.txt")) << ::testing::PrintToString(out.lines);
+    EXPECT_TRUE(out.logged("normal", "  mockup_history_2024y05m17d_22h10m03s.fakenames.txt"));
+    EXPECT_TRUE(out.logged("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted."));
+    EXPECT_EQ(history_files(), (QStringList{STAMPED, "set.fakenames.txt"}));
+    expect_users_link_kept();
+}
+
+// A link that cannot be removed keeps its mockup's files, so that a later clean-up finds it.
+TEST_F(Cleanup, AMockupWhoseLinkCouldNotGoStays) {
     if (geteuid() == 0) GTEST_SKIP() << "root may remove links from a read-only directory";
-    add_track("A", "a1.mp3", "Stuck.mp3");
-    write_file(history("history_1.nml"), testsupport::history_of({key("A", "a1.mp3")}).bytes());
-    QFile::setPermissions(music("A"), QFile::ReadOwner | QFile::ExeOwner);
+    disk.add_audio({"Locked/l.mp3"});
+    write_file(disk.history(OTHER), testsupport::history_of({FakeVolume::key("Locked") + "/:l.mp3"}).bytes());
+    const QString locked = generate(disk.history(OTHER), {"Stuck"});
+    const QString free = generate(history(STAMPED), {"Free One", "Free Two"});
+    QFile::setPermissions(disk.music("Locked"), QFile::ReadOwner | QFile::ExeOwner);
 
-    const auto out = cleanup();
-    QFile::setPermissions(music("A"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    ASSERT_EQ(out.lines.size(), 5u) << ::testing::PrintToString(out.lines);
-    EXPECT_EQ(out.lines[3].rfind("warn|  ✗ Stuck.mp3: ", 0), 0u) << out.lines[3];
-    EXPECT_GT(out.lines[3].size(), std::string("warn|  ✗ Stuck.mp3: ").size());
-    EXPECT_EQ(out.lines[4], line("ok", "\ndone — 0 symlink(s) removed, 0 file(s) deleted."));
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
+    QFile::setPermissions(disk.music("Locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(out.logged_start("warn", "  ✗ Stuck.mp3: ")) << ::testing::PrintToString(out.lines);
+    EXPECT_TRUE(out.logged("warn", "  ⚠ mockup_" + OTHER + " stays: 1 of its links could not be removed"));
+    EXPECT_TRUE(out.logged("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted."));
     EXPECT_TRUE(is_cleanup_ok(out.result));
-    EXPECT_TRUE(is_link(music("A/Stuck.mp3")));
+    EXPECT_TRUE(is_link(disk.music("Locked/Stuck.mp3")));
+    EXPECT_TRUE(QFileInfo::exists(locked) && QFileInfo::exists(link_record_path_for(locked)));
+    EXPECT_FALSE(QFileInfo::exists(free));
+
+    const JobOutput later = jobtest::cleanup(disk.history_dir());
+    EXPECT_TRUE(later.logged("ok", "\ndone — 1 symlink(s) removed, 3 file(s) deleted.")) << ::testing::PrintToString(later.lines);
+    EXPECT_FALSE(is_link(disk.music("Locked/Stuck.mp3")));
 }
 
-// Many history files, some not UTF-8: each bad one is passed over and the job goes on.
-TEST_F(CleanupTree, BadHistoryFilesAmongManyAreSkipped) {
-    for (int d = 0; d < 10; ++d) add_track(QString::number(d), "real.mp3", "fake.mp3");
-    add_track("OnlyInBadFiles", "real.mp3", "fake.mp3");
-    for (int i = 0; i < 2000; ++i) {
-        QByteArray text = testsupport::history_of({key(QString::number(i % 10), "real.mp3")}).bytes();
-        if (i % 7 == 3) text = testsupport::history_of({key("OnlyInBadFiles", "real.mp3")}).bytes() + "\xc3\x28";
-        write_file(history(QStringLiteral("history_%1.nml").arg(i)), text);
-    }
-    const auto out = cleanup();
-    ASSERT_GE(out.lines.size(), 3u);
-    EXPECT_EQ(out.lines[0], line("section", "scanning 2000 NML file(s) for music directories..."));
-    EXPECT_EQ(out.lines[1], line("ok", "found 10 music directories — scanning for symlinks..."));
-    EXPECT_EQ(out.lines.back(), line("ok", "\ndone — 10 symlink(s) removed, 0 file(s) deleted."));
-    EXPECT_TRUE(is_link(music("OnlyInBadFiles/fake.mp3")));
+TEST_F(Cleanup, WithoutAMockupNothingIsTouched) {
+    history(STAMPED);
+    write_file(disk.history("set.fakenames.txt"), "not a mockup's");
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
+    EXPECT_EQ(out.lines, (std::vector<std::string>{line("warn", "no mockup found in History folder.")}));
+    EXPECT_TRUE(is_empty_result(out.result));
+    EXPECT_EQ(history_files(), (QStringList{STAMPED, "set.fakenames.txt"}));
+    expect_users_link_kept();
 }
 
-TEST_F(CleanupTree, FindsLinksOfOneHistoryFileInTrackOrder) {
-    add_track("B", "b.mp3", "fake b.mp3");
-    add_track("A", "a.mp3", "fake a.mp3");
-    link("/nowhere", music("A") + "/dangling");                            // the user's: kept
-    link(music("A") + "/gone.mp3", music("A") + "/fake gone.mp3");         // ours, dangling
-    add_track("A/Sub", "s.mp3", "fake s.mp3");
-    add_track("E", "e.mp3", "fake e.mp3");
-    const QString nml = history("history_1.nml");
-    // Spaces around key pieces still name the right folders: the padded key is the only way to E.
-    write_file(nml, testsupport::history_of({key("B", "b.mp3"), key("Missing", "m.mp3"), key("A", "a.mp3"),
-                                             key("A/:Sub", "s.mp3"), " Vol /: Music /: E /: e.mp3"}).bytes());
-
-    const QStringList links = find_all_symlinks_in_nml_dirs(nml);
-    ASSERT_EQ(links.size(), 5) << ::testing::PrintToString(links.join(", ").toStdString());
-    EXPECT_EQ(links[0], music("B") + "/fake b.mp3");
-    EXPECT_EQ(QSet<QString>(links.begin() + 1, links.begin() + 3),
-              (QSet<QString>{music("A") + "/fake a.mp3", music("A") + "/fake gone.mp3"}));
-    EXPECT_EQ(links[3], music("A/Sub") + "/fake s.mp3");
-    EXPECT_EQ(links[4], music("E") + "/fake e.mp3");
-
-    EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("absent.nml")).isEmpty());
-    write_file(history("history_bad.nml"), testsupport::history_of({key("A", "a.mp3")}).bytes() + "\xff");
-    EXPECT_TRUE(find_all_symlinks_in_nml_dirs(history("history_bad.nml")).isEmpty());
-
-    // Only links are removed and counted; a plain file and a missing path are passed over.
-    EXPECT_EQ(remove_symlinks(links + QStringList{music("A/a.mp3"), music("A/none")}), 5);
-    EXPECT_TRUE(QFileInfo(music("A/a.mp3")).isFile());
-    EXPECT_TRUE(find_all_symlinks_in_nml_dirs(nml).isEmpty());
-    EXPECT_TRUE(is_link(music("A/dangling")));
-}
-
-// The clean-up before a generation, twice: its lines with their tags, the links of the
-// history's folders and the History folder's mockups gone, the history itself kept.
-TEST_F(CleanupTree, CleanBeforeGenerateSaysWhatItRemovedWithTags) {
-    add_track("A", "a.mp3", "fake a.mp3");
-    const QString nml = history("history_1.nml");
-    write_file(nml, testsupport::history_of({key("A", "a.mp3")}).bytes());
-    write_file(history("mockup_history_1.nml"), "made by an earlier run");
-    write_file(history("mockup_history_1.fakenames.txt"), "fake a");
-
-    std::vector<std::string> lines;
-    const LogFn log = [&lines](const QString& message, LogTag tag) { lines.push_back(line(log_tag_text(tag), message)); };
-    clean_before_generate(nml, log);
-    EXPECT_EQ(lines, (std::vector<std::string>{line("section", "scanning for existing symlinks…"),
-                                               line("ok", "✓ removed 1 symlink(s) from music folders.")}));
-    EXPECT_FALSE(is_link(music("A") + "/fake a.mp3"));
-    EXPECT_EQ(QDir(disk.history_dir()).entryList(QDir::Files), QStringList{"history_1.nml"});
-
-    lines.clear();
-    clean_before_generate(nml, log);
-    EXPECT_EQ(lines, (std::vector<std::string>{line("section", "scanning for existing symlinks…"),
-                                               line("ok", "no symlinks found.")}));
-}
-
-TEST_F(CleanupTree, CleanBeforeGenerateWarnsOfLinksItCouldNotRemove) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may remove any link";
-    add_track("A", "a.mp3", "fake a.mp3");
-    add_track("B", "b.mp3", "fake b.mp3");
-    const QString nml = history("history_1.nml");
-    write_file(nml, testsupport::history_of({key("A", "a.mp3"), key("B", "b.mp3")}).bytes());
-    write_file(history("mockup_history_1.nml"), "made by an earlier run");
-    QFile::setPermissions(music("B"), QFile::ReadOwner | QFile::ExeOwner);  // as on a read-only volume
-
-    std::vector<std::string> lines;
-    const LogFn log = [&lines](const QString& message, LogTag tag) { lines.push_back(line(log_tag_text(tag), message)); };
-    clean_before_generate(nml, log);
-    QFile::setPermissions(music("B"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         line("section", "scanning for existing symlinks…"),
-                         line("warn", "⚠ removed 1 of 2 symlink(s) from music folders; the others could not be removed.")}));
-    EXPECT_FALSE(is_link(music("A") + "/fake a.mp3"));
-    EXPECT_TRUE(is_link(music("B") + "/fake b.mp3"));
-    EXPECT_EQ(QDir(disk.history_dir()).entryList(QDir::Files), QStringList{"history_1.nml"});
-}
-
-TEST_F(CleanupTree, AnUnlistableDirectoryEmptiesTheScanOfOneFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may list any directory";
-    add_track("A", "a.mp3", "fake a.mp3");
-    add_track("B", "b.mp3", "fake b.mp3");
-    const QString nml = history("history_1.nml");
-    write_file(nml, testsupport::history_of({key("A", "a.mp3"), key("B", "b.mp3")}).bytes());
-    QFile::setPermissions(music("B"), QFile::WriteOwner | QFile::ExeOwner);
-    const QStringList links = find_all_symlinks_in_nml_dirs(nml);
-    QFile::setPermissions(music("B"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_TRUE(links.isEmpty()) << ::testing::PrintToString(links.join(", ").toStdString());
+TEST(CleanupSummary, NamesFiveMockupsThenCountsTheRest) {
+    const QStringList seven = {"mockup_1.nml", "mockup_2.nml", "mockup_3.nml", "mockup_4.nml",
+                               "mockup_5.nml", "mockup_6.nml", "mockup_7.nml"};
+    EXPECT_EQ(cleanup_summary({seven, 40, 0, 300000}),
+              (QStringList{"7 mockup(s) go, with the files written beside them:", "  mockup_1.nml", "  mockup_2.nml",
+                           "  mockup_3.nml", "  mockup_4.nml", "  mockup_5.nml", "  … and 2 more", "40 link(s) they made go",
+                           "300000 link(s) of yours in those music folders stay"}));
+    EXPECT_EQ(cleanup_summary({seven.first(5), 0, 3, 0}),
+              (QStringList{"5 mockup(s) go, with the files written beside them:", "  mockup_1.nml", "  mockup_2.nml",
+                           "  mockup_3.nml", "  mockup_4.nml", "  mockup_5.nml", "0 link(s) they made go",
+                           "3 link(s) that other mockups still use stay", "0 link(s) of yours in those music folders stay"}));
 }
 
 }  // namespace
 
-// The question's scan counts the history files it read and the folders it listed, for the
-// window to show while it waits; a cancel stops it before the next file or folder.
-TEST_F(CleanupTree, TheQuestionsScanCountsAndStopsWhenCancelled) {
-    add_track("A", "a1.mp3", "Fake A.mp3");
-    add_track("B", "b1.mp3");
-    add_track("C", "c1.mp3");
-    write_file(history("history_1.nml"), testsupport::history_of({key("A", "a1.mp3"), key("B", "b1.mp3")}).bytes());
-    write_file(history("history_2.nml"), testsupport::history_of({key("C", "c1.mp3")}).bytes());
+// The question's scan counts the mockups it read and the folders it listed, for the window to
+// show while it waits; a cancel stops it before the next mockup or folder.
+TEST_F(Cleanup, TheQuestionsScanCountsAndStopsWhenCancelled) {
+    generate(history(STAMPED), {"Fake One", "Fake Two"});
+    generate(history(OTHER), {"Other One", "Other Two"});
+    write_file(disk.history("mockup_history_old.nml"), "a mockup without its names or record");
 
     ScanProgress progress;
     const auto out = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) {
-        do_cleanup_plan(disk.history_dir(), progress, Cancel{}, l, d);
+        do_cleanup_plan(disk.history_dir(), STAMPED, progress, Cancel{}, l, d);
     });
     const auto* plan = std::get_if<CleanupPlan>(&out.result);
     ASSERT_TRUE(plan);
-    EXPECT_EQ(plan->links, 1);
+    EXPECT_EQ(plan->all.links, 4);
+    EXPECT_EQ(plan->all.user_links, 1);
+    ASSERT_TRUE(plan->history);
+    EXPECT_EQ(plan->history->mockups, QStringList{MOCKUP});
     const ScanProgress::Counts counts = progress.counts();
-    EXPECT_EQ(counts.histories, 2);
-    EXPECT_EQ(counts.histories_total, 2);
-    EXPECT_EQ(counts.folders, 3);
-    EXPECT_EQ(counts.folders_total, 3);
+    EXPECT_EQ(counts.histories, 3);
+    EXPECT_EQ(counts.histories_total, 3);
+    EXPECT_EQ(counts.folders, 1);
+    EXPECT_EQ(counts.folders_total, 1);
 
     Cancel cancel;
     cancel.request();
     ScanProgress stopped;
     const auto cancelled = jobtest::run_job_sync([&](LogQueue& l, DoneQueue& d) {
-        do_cleanup_plan(disk.history_dir(), stopped, cancel, l, d);
+        do_cleanup_plan(disk.history_dir(), std::nullopt, stopped, cancel, l, d);
     });
     EXPECT_TRUE(is_empty_result(cancelled.result));
     EXPECT_EQ(cancelled.lines, std::vector<std::string>{line("normal", "scan cancelled — nothing cleaned up.")});
     EXPECT_EQ(stopped.counts().histories, 0);
-    EXPECT_TRUE(is_link(music("A") + "/Fake A.mp3"));
+    EXPECT_TRUE(is_link(disk.music("Fake One.mp3")));
+}
+
+// Links in a folder of their own are in the record like any other: the clean-up removes them
+// and the user's links among the music stay.
+TEST_F(Cleanup, TheLinksInAFolderOfTheirOwnGoByTheRecord) {
+    ASSERT_TRUE(QFile::link("/", disk.volume_root() + "/Macintosh HD"));
+    GenerateRequest r;
+    r.nml_path = history(STAMPED);
+    r.method = NameMethod::auto_generate;
+    r.editor_names = QStringList{"Fake One", "Fake Two"};
+    r.n_tracks = 2;
+    r.own_links_folder = true;
+    const QString mockup = jobtest::generate(r).path();
+    ASSERT_FALSE(mockup.isEmpty());
+    const QString folder = disk.history("mockup_history_2024y05m17d_22h10m03s.links");
+    const QList<RecordedLink> recorded = read_link_record(link_record_path_for(mockup)).links;
+    ASSERT_EQ(recorded.size(), 2);
+    EXPECT_EQ(recorded.at(0).link, folder + "/Fake One.mp3");
+    EXPECT_EQ(recorded.at(1).link, folder + "/Fake Two.mp3");
+
+    EXPECT_EQ(plan_cleanup(disk.history_dir(), std::nullopt),
+              (CleanupPlan{disk.history_dir(), {{MOCKUP}, 2, 0, 0}, std::nullopt}));
+    EXPECT_TRUE(is_cleanup_ok(jobtest::cleanup(disk.history_dir()).result));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(history_files(), QStringList{STAMPED});
+    expect_users_link_kept();
 }

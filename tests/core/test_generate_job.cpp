@@ -142,17 +142,17 @@ TEST(GenerateRequest, TakesThePreviewsChoicesAndTurnsTheDateIntoThePrefix) {
     EXPECT_FALSE(plain.fake_prefix.has_value());
     EXPECT_EQ(plain.start_nudge_secs, 0);
     EXPECT_EQ(plain.end_nudge_secs, 0);
-    EXPECT_FALSE(plain.clean_first);
+    EXPECT_EQ(plain.clean_first, CleanFirst::none);
     names.cancel.request();
     EXPECT_TRUE(plain.cancel.requested());  // the window's cancel reaches the job
 
     const GenerateRequest dated =
-        generate_request(names, {QStringList{"A - B"}, MockupDate{"2025", "01", "02"}, 60, -120, true});
+        generate_request(names, {QStringList{"A - B"}, MockupDate{"2025", "01", "02"}, 60, -120, CleanFirst::every_mockup});
     EXPECT_EQ(dated.editor_names, QStringList{"A - B"});
     EXPECT_EQ(dated.fake_prefix, "history_2025y01m02d_22h10m03s");
     EXPECT_EQ(dated.start_nudge_secs, 60);
     EXPECT_EQ(dated.end_nudge_secs, -120);
-    EXPECT_TRUE(dated.clean_first);
+    EXPECT_EQ(dated.clean_first, CleanFirst::every_mockup);
     PreviewRequest unstamped;
     unstamped.nml_path = "/sets/my set.nml";
     MockupChoices dated_only;
@@ -484,30 +484,72 @@ TEST(GenerateJob, NeverReplacesWhatWasThere) {
     for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
 }
 
-TEST(GenerateJob, ASecondRunKeepsARightLinkAndLeavesAWrongOne) {
+// A link a mockup of the folder lists may serve the next run when it still leads to the very
+// file; any other, even of the right name to the right file, may be the user's and is left.
+TEST(GenerateJob, ASecondRunKeepsARecordedLinkAndLeavesAnyOther) {
     FakeVolume lib;
-    const QStringList files = numbered_files(2);
+    const QStringList files = numbered_files(3);
     lib.add_audio(files);
-    ASSERT_TRUE(QFile::link(lib.music(files.at(0)), lib.music("A.mp3")));  // as the first run left it
-    ASSERT_TRUE(QFile::link(lib.music(files.at(0)), lib.music("B.mp3")));  // B now names the second file
+    const QString nml = lib.write_history(files);
+    ASSERT_FALSE(jobtest::generate(with_edited(nml, {"A", "B"}, 2)).path().isEmpty());
+    ASSERT_TRUE(QFile::remove(lib.music("B.mp3")));
+    ASSERT_TRUE(QFile::link(lib.music(files.at(0)), lib.music("B.mp3")));  // B now leads to the first file
+    ASSERT_TRUE(QFile::link(lib.music(files.at(2)), lib.music("C.mp3")));  // the user's, to the very file
     const auto inode = [](const QString& path) {
         struct stat st {};
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
     };
     const ino_t a_before = inode(lib.music("A.mp3"));
 
-    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"A", "B"}, 2));
+    const JobOutput out = jobtest::generate(with_edited(nml, {"A", "B", "C"}, 3));
 
     ASSERT_FALSE(out.path().isEmpty());
     EXPECT_EQ(inode(lib.music("A.mp3")), a_before);  // kept, not made anew
     EXPECT_EQ(QFileInfo(lib.music("A.mp3")).symLinkTarget(), lib.music(files.at(0)));
     EXPECT_EQ(QFileInfo(lib.music("B.mp3")).symLinkTarget(), lib.music(files.at(0)));
     EXPECT_EQ(QFileInfo(lib.music("B (2).mp3")).symLinkTarget(), lib.music(files.at(1)));
-    EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 2 entries, all playable, no real names"));
-    for (const std::string& l : out.lines) EXPECT_NE(l.rfind("warn|", 0), 0u) << l;
+    EXPECT_EQ(QFileInfo(lib.music("C (2).mp3")).symLinkTarget(), lib.music(files.at(2)));
+    EXPECT_EQ(mockup_keys(out.path()), (QStringList{FakeVolume::key("A.mp3"), FakeVolume::key("B (2).mp3"),
+                                                   FakeVolume::key("C (2).mp3")}));
+    EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 3 entries, all playable, no real names"));
+    const std::string leftover = jobtest::line("warn", "⚠  Found leftover symlinks from a previous run — run Cleanup first if needed.");
+    for (const std::string& l : out.lines) EXPECT_TRUE(l.rfind("warn|", 0) != 0 || l == leftover) << l;
 }
 
-// Asked to clean first, the job removes the earlier run's links and mockup files before it
+// The record beside the mockup lists every link the run made or kept, once, with the file it
+// leads to, in the order of the plays; nothing for a play whose file is missing.
+TEST(GenerateJob, TheRecordListsEachLinkOfTheRun) {
+    FakeVolume lib;
+    const QStringList files = numbered_files(3);
+    lib.add_audio(files.first(2));
+    const QString nml = lib.write_history(files);
+    ASSERT_FALSE(jobtest::generate(with_edited(nml, {"Ü One", "Two"}, 2)).path().isEmpty());
+
+    const JobOutput out = jobtest::generate(with_edited(nml, {"Ü One", "Three", "Missing"}, 5));
+
+    ASSERT_FALSE(out.path().isEmpty());
+    const QString music = lib.music();
+    EXPECT_EQ(QString::fromUtf8(read_file(lib.history("mockup_history_2024y05m17d_22h10m03s.links.json"))),
+              "{\n"
+              "  \"history\": \"history_2024y05m17d_22h10m03s.nml\",\n"
+              "  \"links\": [\n"
+              "    {\n"
+              "      \"link\": \"" + music + "/Ü One.mp3\",\n"
+              "      \"target\": \"" + music + "/Artist 1 - Title 1.mp3\"\n"
+              "    },\n"
+              "    {\n"
+              "      \"link\": \"" + music + "/Three.mp3\",\n"
+              "      \"target\": \"" + music + "/Artist 2 - Title 2.mp3\"\n"
+              "    },\n"
+              "    {\n"
+              "      \"link\": \"" + music + "/Two.mp3\",\n"
+              "      \"target\": \"" + music + "/Artist 2 - Title 2.mp3\"\n"
+              "    }\n"
+              "  ]\n"
+              "}\n");
+}
+
+// Asked to clean first, the job removes what earlier runs of the history made before it
 // writes anything; without it they stay beside the new ones.
 TEST(GenerateJob, CleanFirstRemovesWhatEarlierRunsLeft) {
     FakeVolume lib;
@@ -515,26 +557,27 @@ TEST(GenerateJob, CleanFirstRemovesWhatEarlierRunsLeft) {
     lib.add_audio(files);
     const QString nml = lib.write_history(files);
     ASSERT_FALSE(jobtest::generate(with_edited(nml, {"A", "B"}, 2)).path().isEmpty());
-    const QString other_sidecar = lib.add_file("History/set.fakenames.txt", "an older run's names");
+    const QString other_sidecar = lib.add_file("History/set.fakenames.txt", "not a mockup's");
 
     const JobOutput kept = jobtest::generate(with_edited(nml, {"C", "D"}, 2));
     ASSERT_FALSE(kept.path().isEmpty());
     for (const char* link : {"A.mp3", "B.mp3", "C.mp3", "D.mp3"}) EXPECT_TRUE(QFileInfo(lib.music(link)).isSymLink()) << link;
-    EXPECT_TRUE(QFile::exists(other_sidecar));
 
     GenerateRequest request = with_edited(nml, {"E", "F"}, 2);
-    request.clean_first = true;
+    request.clean_first = CleanFirst::this_history;
     const JobOutput cleaned = jobtest::generate(request);
     ASSERT_FALSE(cleaned.path().isEmpty());
-    ASSERT_GE(cleaned.lines.size(), 2u);
-    EXPECT_EQ(cleaned.lines[0], "section|scanning for existing symlinks…");
-    EXPECT_EQ(cleaned.lines[1], "ok|✓ removed 4 symlink(s) from music folders.");
+    ASSERT_GE(cleaned.lines.size(), 6u);
+    EXPECT_EQ(cleaned.lines[0], "section|cleaning up the earlier mockups of this history first…");
+    EXPECT_EQ(cleaned.lines[3], "normal|4 link(s) they made go");
+    EXPECT_TRUE(cleaned.logged("ok", "\ndone — 4 symlink(s) removed, 3 file(s) deleted.")) << ::testing::PrintToString(cleaned.lines);
     for (const char* link : {"A.mp3", "B.mp3", "C.mp3", "D.mp3"}) EXPECT_FALSE(QFileInfo(lib.music(link)).isSymLink()) << link;
     EXPECT_EQ(QFileInfo(lib.music("E.mp3")).symLinkTarget(), lib.music(files.at(0)));
     EXPECT_EQ(QFileInfo(lib.music("F.mp3")).symLinkTarget(), lib.music(files.at(1)));
-    EXPECT_FALSE(QFile::exists(other_sidecar));
+    EXPECT_TRUE(QFile::exists(other_sidecar));
     EXPECT_EQ(QDir(lib.history_dir()).entryList({"mockup_*"}, QDir::Files),
-              (QStringList{QFileInfo(sidecar_path_for(cleaned.path())).fileName(), QFileInfo(cleaned.path()).fileName()}));
+              (QStringList{QFileInfo(sidecar_path_for(cleaned.path())).fileName(),
+                           QFileInfo(link_record_path_for(cleaned.path())).fileName(), QFileInfo(cleaned.path()).fileName()}));
     EXPECT_EQ(sidecar_names(cleaned.path()), (QStringList{"E", "F"}));
     for (const QString& file : files) EXPECT_EQ(read_file(lib.music(file)), "audio of " + file.toUtf8());
 }

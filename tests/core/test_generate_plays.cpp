@@ -234,10 +234,9 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     EXPECT_TRUE(QFileInfo(root + "/Vol/Music/Fine - Name.mp3").isSymLink());
     EXPECT_EQ(snapshot(disk.path("outside")), outside_before);
 
-    // The clean-up never scans the folder a hostile key points to.
-    const CleanupScan scan = scan_for_cleanup(disk.history_dir());
-    EXPECT_TRUE(scan.dirs.contains(root + "/Vol/Music"));
-    for (const QString& dir : scan.dirs) EXPECT_TRUE(dir.startsWith(root + "/")) << dir.toStdString();
+    // Without its record the clean-up looks for the mockup's links in the folders its keys
+    // name, never in the folder a hostile key points to, where a link of that name waits.
+    ASSERT_TRUE(QFile::remove(link_record_path_for(run.path())));
     jobtest::cleanup(disk.history_dir());
     EXPECT_EQ(snapshot(disk.path("outside")), outside_before);
     EXPECT_FALSE(QFileInfo(root + "/Vol/Music/Fine - Name.mp3").isSymLink());
@@ -250,30 +249,4 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     const auto previewed = jobtest::preview(preview);
     ASSERT_TRUE(std::holds_alternative<QStringList>(previewed.result));
     EXPECT_EQ(std::get<QStringList>(previewed.result).size(), plays.size());
-}
-
-TEST_F(Tree, CleanUpRemovesOnlyLinksOfItsOwnShapeAndEveryCallerAgrees) {
-    const QString music = root + "/Vol/Music";
-    write_file(music + "/a.mp3", "audio");
-    write_file(disk.path("Elsewhere/b.mp3"), "audio");
-    ASSERT_TRUE(QFile::link(music + "/a.mp3", music + "/Ours.mp3"));                // a system link
-    ASSERT_TRUE(QFile::link(music + "/gone.mp3", music + "/Ours Dangling.mp3"));    // a dangling system link
-    ASSERT_TRUE(QFile::link(disk.path("Elsewhere/b.mp3"), music + "/Mine.mp3"));  // the user's, another folder
-    write_file(history, history_of({{"TRACK", "Vol/:Music/:a.mp3"}}));
-
-    const CleanupScan scan = scan_for_cleanup(disk.history_dir());
-    QStringList links = scan.symlinks.links;
-    links.sort();
-    EXPECT_EQ(links, (QStringList{music + "/Ours Dangling.mp3", music + "/Ours.mp3"}));
-    EXPECT_EQ(scan.symlinks.kept, QStringList{music + "/Mine.mp3"});
-    QStringList before_generate = find_all_symlinks_in_nml_dirs(history);
-    before_generate.sort();
-    EXPECT_EQ(before_generate, links);
-
-    const JobOutput out = jobtest::cleanup(disk.history_dir());
-    EXPECT_TRUE(out.logged("normal", "kept 1 symbolic links that point to other folders"));
-    EXPECT_TRUE(out.logged("ok", "\ndone — 2 symlink(s) removed, 0 file(s) deleted."));
-    EXPECT_TRUE(QFileInfo(music + "/Mine.mp3").isSymLink());
-    EXPECT_FALSE(QFileInfo(music + "/Ours.mp3").isSymLink());
-    EXPECT_FALSE(QFileInfo(music + "/Ours Dangling.mp3").isSymLink());
 }

@@ -1,5 +1,6 @@
-// A mockup is written whole or not at all: a disk that refuses the mockup or its sidecar ends
-// the job as a failure, leaves an earlier mockup as it was, and takes back the links of the run.
+// A mockup is written whole or not at all: a disk that refuses the mockup, its sidecar or its
+// record ends the job as a failure, leaves an earlier mockup as it was, and takes back the
+// links of the run.
 #include "core/jobs/generate_job.h"
 
 #include "core/text/utf8_file.h"
@@ -29,7 +30,8 @@ const QByteArray EARLIER_MOCKUP = "<NML>an earlier mockup</NML>";
 const QByteArray EARLIER_SIDECAR = "Earlier One\nEarlier Two";
 
 // Three audio files, a history of them, an earlier mockup with its sidecar, and a link that
-// the user already has for the first fake name: it points to the same file, so the run keeps it.
+// the user already has for the first fake name: it points to the same file, but no record
+// lists it, so the run leaves it and makes one of its own.
 class RefusedWrite : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,14 +56,15 @@ protected:
         return jobtest::generate(r);
     }
 
-    // What a refused run must look like: a failure said once, no success, the two links it
+    // What a refused run must look like: a failure said once, no success, the three links it
     // made taken back, the user's link kept.
     void expect_failed_run(const JobOutput& out, const QString& reason_start) const {
         EXPECT_TRUE(is_empty_result(out.result));
         EXPECT_TRUE(out.logged_start("warn", reason_start)) << ::testing::PrintToString(out.lines);
-        EXPECT_TRUE(out.logged("normal", "removed the 2 links this run made.")) << ::testing::PrintToString(out.lines);
+        EXPECT_TRUE(out.logged("normal", "removed the 3 links this run made.")) << ::testing::PrintToString(out.lines);
         EXPECT_FALSE(out.logged_start("ok", "\n✓ Done"));
         EXPECT_FALSE(out.logged_start("path", "-> "));
+        EXPECT_FALSE(QFileInfo(lib.music("One (2).mp3")).isSymLink());
         EXPECT_FALSE(QFileInfo(lib.music("Two.mp3")).isSymLink());
         EXPECT_FALSE(QFileInfo(lib.music("Three.mp3")).isSymLink());
         EXPECT_EQ(QFileInfo(lib.music("One.mp3")).symLinkTarget(), lib.music(numbered_files(3).at(0)));
@@ -71,15 +74,19 @@ protected:
     QString nml;
 };
 
-TEST_F(RefusedWrite, AFolderInTheSidecarsPlaceFailsTheJobAndKeepsTheEarlierMockup) {
-    write_file(mockup(), EARLIER_MOCKUP);
-    ASSERT_TRUE(QDir().mkpath(sidecar()));
-    const JobOutput out = generate();
-    expect_failed_run(out, "Error: cannot write " + sidecar() + ": ");
-    EXPECT_EQ(read_file(mockup()), EARLIER_MOCKUP);
-    EXPECT_TRUE(QFileInfo(sidecar()).isDir());
-    EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{STAMPED, "mockup_history_2024y05m17d_22h10m03s.fakenames.txt", "mockup_" + STAMPED}));
+TEST_F(RefusedWrite, AFolderInTheSidecarsOrRecordsPlaceFailsTheJobAndKeepsTheEarlierMockup) {
+    for (const QString& blocked : {sidecar(), link_record_path_for(mockup())}) {
+        SCOPED_TRACE(blocked.toStdString());
+        write_file(mockup(), EARLIER_MOCKUP);
+        ASSERT_TRUE(QDir().mkpath(blocked));
+        const JobOutput out = generate();
+        expect_failed_run(out, "Error: cannot write " + blocked + ": ");
+        EXPECT_EQ(read_file(mockup()), EARLIER_MOCKUP);
+        EXPECT_TRUE(QFileInfo(blocked).isDir());
+        EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{STAMPED, QFileInfo(blocked).fileName(), "mockup_" + STAMPED}));
+        ASSERT_TRUE(QDir(blocked).removeRecursively());
+    }
 }
 
 TEST_F(RefusedWrite, AReadOnlyHistoryFolderFailsTheJob) {

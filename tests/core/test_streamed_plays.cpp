@@ -171,11 +171,10 @@ TEST_F(Streamed, FullMockupLinksFilesAndKeepsAddresses) {
     QStringList made = QDir(music).entryList({"Nobody*"}, QDir::AllEntries | QDir::System);
     EXPECT_EQ(made.size(), 3) << made.join(", ").toStdString();
 
-    // The clean-up scans the one music folder and takes exactly what the mockup made.
+    // The clean-up takes exactly what the mockup made: its record lists no address.
     const JobOutput cleaned = jobtest::cleanup(disk.history_dir());
     EXPECT_TRUE(std::holds_alternative<CleanupDone>(cleaned.result));
-    EXPECT_TRUE(cleaned.logged("ok", "found 1 music directory — scanning for symlinks...")) << ::testing::PrintToString(cleaned.lines);
-    EXPECT_TRUE(cleaned.logged("ok", "\ndone — 3 symlink(s) removed, 2 file(s) deleted."));
+    EXPECT_TRUE(cleaned.logged("ok", "\ndone — 3 symlink(s) removed, 3 file(s) deleted.")) << ::testing::PrintToString(cleaned.lines);
     EXPECT_EQ(testsupport::snapshot(disk.root()), before);
 }
 

@@ -3,16 +3,19 @@
 #include "core/failure.h"
 #include "core/history/history_reading.h"
 #include "core/history/traktor_key.h"
+#include "core/jobs/folder_listing.h"
 #include "core/jobs/history_folder.h"
 #include "core/jobs/job_guard.h"
+#include "core/jobs/link_placement.h"
+#include "core/names/safe_file_name.h"
 #include "core/text/text.h"
+#include "core/text/utf8_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QSet>
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,6 +23,9 @@
 namespace quillory {
 
 namespace {
+
+// The question names this many mockups, then counts the rest.
+constexpr qsizetype NAMED_MOCKUPS = 5;
 
 // The folder part of a path: everything before the last "/", without trailing
 // slashes unless it is the root itself.
@@ -34,7 +40,9 @@ QString base_name(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// Music directories of history files, each folder tested once however many tracks
+QString clean_absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// The music directories of a history file, each folder tested once however many tracks
 // share it; `dirs` keeps the existing ones in the order they are first met.
 struct MusicDirs {
     QHash<QString, bool> folders;  // folder -> is an existing directory
@@ -60,7 +68,7 @@ struct MusicDirs {
             const std::optional<QString> path = key.music_file_path();
             if (!path) continue;
             if (folder_text) key_folders.emplace(folder_text->utf16(), folder_text->size());
-            add_folder(folder_of(*path));
+            add_folder(clean_absolute(folder_of(*path)));
         }
     }
 
@@ -72,113 +80,297 @@ struct MusicDirs {
     }
 };
 
-// The links this tool makes: the stored target names a file in the link's own folder, by an
-// absolute path or by a bare file name. Whether that file exists does not matter.
-bool made_by_us(const QString& dir, const std::filesystem::path& link) {
-    std::error_code ec;
-    const std::filesystem::path stored = std::filesystem::read_symlink(link, ec);
-    if (ec) return false;
-    const QString target = QFile::decodeName(QByteArray::fromStdString(stored.native()));
-    if (target.isEmpty() || target == QLatin1String(".") || target == QLatin1String("..")) return false;
-    const QString link_dir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    if (target.contains(QLatin1Char('/'))) {
-        if (!target.startsWith(QLatin1Char('/'))) return false;
-        const QString clean = QDir::cleanPath(target);
-        const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
-        if (slash + 1 == clean.size() || (slash == 0 ? QStringLiteral("/") : clean.left(slash)) != link_dir)
-            return false;
-    }
-    // A link to a sibling folder is the user's way of organising, never a fake link.
-    return !QFileInfo(link_dir + QLatin1Char('/') + target.mid(target.lastIndexOf(QLatin1Char('/')) + 1)).isDir();
+// The links the tool made before records: the stored target names a file in the link's own
+// folder, by an absolute path or by a bare file name. Whether that file exists does not matter;
+// a link to a sibling folder is the user's way of organising.
+bool of_the_old_shape(const QString& link_dir, const QString& stored) {
+    if (stored.isEmpty() || stored == QLatin1String(".") || stored == QLatin1String("..")) return false;
+    if (stored.contains(QLatin1Char('/')) && !stored.startsWith(QLatin1Char('/'))) return false;
+    const QFileInfo target(resolved_target(link_dir, stored));
+    return target.path() == link_dir && !target.isDir();
 }
 
-// The symbolic links among a directory's entries, full paths in the order the file system
-// lists them, split into ours and the user's. A link counts whether or not its target exists.
-void symlinks_in(const QString& dir, SymlinkScan& scan) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(fs::path(QFile::encodeName(dir).toStdString()), ec);
-    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code type_ec;
-        if (!it->is_symlink(type_ec)) continue;
-        const QString path = prefix + QFile::decodeName(QByteArray::fromStdString(it->path().filename().native()));
-        (made_by_us(dir, it->path()) ? scan.links : scan.kept).append(path);
-    }
-    if (ec) throw Failure(QStringLiteral("cannot list %1: %2").arg(dir, QString::fromLocal8Bit(ec.message())));
+QString without_extension(const QString& file_name) {
+    const QString extension = link_extension(file_name);
+    return file_name.endsWith(extension, Qt::CaseInsensitive) ? file_name.chopped(extension.size()) : file_name;
 }
 
-// Removes the link itself (never what it points to); the reason when it fails. Looked at
-// again right before: a link that became a real file since the scan is the user's data.
-std::optional<QString> remove_link(const QString& path) {
-    if (!QFileInfo(path).isSymbolicLink()) return QStringLiteral("not a symbolic link any more");
-    QFile link(path);
-    if (link.remove()) return std::nullopt;
-    return link.errorString();
+// One mockup of the history folder, or what is left of it, with the links it accounts for.
+struct Mockup {
+    QString nml, sidecar, record;    // paths, empty for those that are not there
+    QStringList files;               // those that are there: mockup, sidecar, record
+    std::optional<QString> history;  // the history it was made from, as its record says
+    QList<RecordedLink> links;       // still its own
+    QStringList dirs;                // the music folders its links lie in
+
+    QString name() const { return base_name(files.first()); }
+};
+
+// The mockups of a history folder (their files grouped, in ascending order of their names),
+// their links not yet looked for.
+QList<Mockup> mockups_in(const QString& history_folder) {
+    const HistoryFolderFiles found = history_folder_files(clean_absolute(history_folder));
+    QHash<QString, Mockup> by_stem;
+    const auto add = [&by_stem](const QStringList& paths, QString Mockup::*member) {
+        for (const QString& path : paths) {
+            Mockup& mockup = by_stem[mockup_stem_of(path)];
+            mockup.*member = path;
+            mockup.files.append(path);
+        }
+    };
+    add(found.mockups, &Mockup::nml);
+    add(found.sidecars, &Mockup::sidecar);
+    add(found.records, &Mockup::record);
+    QList<Mockup> mockups = by_stem.values();
+    std::sort(mockups.begin(), mockups.end(),
+              [](const Mockup& a, const Mockup& b) { return text::code_point_less(a.name(), b.name()); });
+    return mockups;
+}
+
+// Finds the links each mockup accounts for; every music folder is listed once.
+class LinkFinder {
+public:
+    void find_links(Mockup& mockup) {
+        if (!mockup.record.isEmpty()) {
+            try {
+                const LinkRecord record = read_link_record(mockup.record);
+                mockup.history = record.history;
+                QSet<QString> dirs;
+                for (const RecordedLink& link : record.links) {
+                    if (still_recorded(link)) mockup.links.append(link);
+                    const QString dir = QFileInfo(link.link).path();
+                    if (!dirs.contains(dir)) {
+                        dirs.insert(dir);
+                        mockup.dirs.append(dir);
+                    }
+                }
+                return;
+            } catch (const Failure& e) {
+                problems.append(QStringLiteral("⚠ ") + e.description() + QStringLiteral(" — the links of ") +
+                                mockup.name() + QStringLiteral(" are found by its names."));
+            }
+        }
+        if (!mockup.nml.isEmpty() && !mockup.sidecar.isEmpty()) find_links_by_names(mockup);
+    }
+
+    const QList<FolderEntry>& listing(const QString& dir) {
+        auto it = listings_.constFind(dir);
+        // A folder that cannot be listed holds nothing we could account for.
+        if (it == listings_.cend()) it = listings_.insert(dir, list_folder(dir).value_or(QList<FolderEntry>{}));
+        return *it;
+    }
+
+    QStringList problems;
+
+private:
+    // Written before records: the links of the old shape that bear one of its names, in the
+    // folders its plays name.
+    void find_links_by_names(Mockup& mockup) {
+        QSet<QString> names;
+        MusicDirs music;
+        try {
+            for (const QString& line : read_text_lf(mockup.sidecar).split(QLatin1Char('\n'))) {
+                if (line.trimmed().isEmpty()) continue;
+                names.insert(line);
+                names.insert(safe_file_name(line));
+            }
+            music.add_tracks_of(read_history_file(mockup.nml));
+        } catch (const std::exception&) {
+            return;  // without its names or its folders no link can be told to be its own
+        }
+        for (const QString& dir : music.dirs) {
+            mockup.dirs.append(dir);
+            for (const FolderEntry& entry : listing(dir)) {
+                if (!entry.link_target || !names.contains(without_extension(entry.name)) ||
+                    !of_the_old_shape(dir, *entry.link_target))
+                    continue;
+                mockup.links.append({dir + QLatin1Char('/') + entry.name, resolved_target(dir, *entry.link_target)});
+            }
+        }
+    }
+
+    QHash<QString, QList<FolderEntry>> listings_;
+};
+
+bool made_from(const Mockup& mockup, const QString& history) {
+    if (mockup.history) return *mockup.history == history;
+    return base_name(mockup_stem_of(mockup.files.first())) == base_name(mockup_stem_of(QStringLiteral("mockup_") + history));
+}
+
+// The clean-up of the mockups made from `history`, or of all.
+CleanupWork choose_work(const QList<Mockup>& mockups, LinkFinder& finder, const std::optional<QString>& history) {
+    CleanupWork work;
+    work.problems = finder.problems;
+    QSet<QString> accounted, staying;  // links some mockup accounts for; those of the ones that stay
+    QList<const Mockup*> going;
+    for (const Mockup& mockup : mockups) {
+        const bool goes = !history || made_from(mockup, *history);
+        if (goes) going.append(&mockup);
+        for (const RecordedLink& link : mockup.links) {
+            accounted.insert(link.link);
+            if (!goes) staying.insert(link.link);
+        }
+    }
+
+    QSet<QString> seen, dirs_seen;
+    QStringList dirs;
+    for (const Mockup* mockup : going) {
+        MockupCleanup cleanup{mockup->name(), mockup->files, {}};
+        for (const RecordedLink& link : mockup->links) {
+            if (seen.contains(link.link)) continue;  // two going mockups that share a link
+            seen.insert(link.link);
+            if (staying.contains(link.link)) ++work.shared;
+            else cleanup.links.append(link);
+        }
+        for (const QString& dir : mockup->dirs) {
+            if (dirs_seen.contains(dir)) continue;
+            dirs_seen.insert(dir);
+            dirs.append(dir);
+        }
+        work.mockups.append(std::move(cleanup));
+    }
+    for (const QString& dir : dirs)
+        for (const FolderEntry& entry : finder.listing(dir))
+            if (entry.link_target && !accounted.contains(dir + QLatin1Char('/') + entry.name)) ++work.user_links;
+    return work;
+}
+
+// The folder's mockups with their links. Counts on progress as it goes and stops between two
+// mockups once cancel is requested, throwing Cancelled.
+QList<Mockup> surveyed(const QString& history_folder, LinkFinder& finder, const ScanProgress& progress = {},
+                       const Cancel& cancel = {}) {
+    QList<Mockup> mockups = mockups_in(history_folder);
+    progress.histories_found(int(mockups.size()));
+    for (Mockup& mockup : mockups) {
+        if (cancel.requested()) throw Cancelled();
+        finder.find_links(mockup);
+        progress.history_read();
+    }
+    return mockups;
+}
+
+// Lists the music folders of every mockup ahead, so that the counts of the question can show
+// how far they have come and stop between two folders once cancel is requested.
+void list_music_folders(const QList<Mockup>& mockups, LinkFinder& finder, const ScanProgress& progress,
+                        const Cancel& cancel) {
+    QSet<QString> seen;
+    QStringList dirs;
+    for (const Mockup& mockup : mockups)
+        for (const QString& dir : mockup.dirs)
+            if (!seen.contains(dir)) {
+                seen.insert(dir);
+                dirs.append(dir);
+            }
+    progress.folders_found(int(dirs.size()));
+    for (const QString& dir : dirs) {
+        if (cancel.requested()) throw Cancelled();
+        finder.listing(dir);
+        progress.folder_listed();
+    }
 }
 
 }  // namespace
 
-QStringList find_all_symlinks_in_nml_dirs(const QString& nml_path) {
-    try {
-        MusicDirs music;
-        music.add_tracks_of(read_history_file(nml_path));
-        SymlinkScan scan;
-        for (const QString& dir : music.dirs) symlinks_in(dir, scan);
-        return scan.links;
-    } catch (...) {
-        return {};
-    }
+CleanupWork cleanup_work(const QString& history_folder, const std::optional<QString>& history) {
+    LinkFinder finder;
+    return choose_work(surveyed(history_folder, finder), finder, history);
 }
 
-CleanupScan scan_for_cleanup(const QString& history_folder, const ScanProgress& progress, const Cancel& cancel) {
-    const auto go_on = [&cancel] {
-        if (cancel.requested()) throw Cancelled();
-    };
-    const HistoryFolderFiles found = history_folder_files(history_folder);
-    CleanupScan scan;
-    scan.histories = found.histories + found.mockups;
-    progress.histories_found(int(scan.histories.size()));
-    MusicDirs music;
-    for (const QString& nml : scan.histories) {
-        go_on();
-        try {
-            music.add_tracks_of(read_history_file(nml));
-        } catch (const std::exception&) {
-            // An unreadable history file only means fewer directories to scan.
-        }
-        progress.history_read();
+void clean_up(const CleanupWork& work, const LogFn& log) {
+    for (const QString& problem : work.problems) log(problem, LogTag::warn);
+    for (const QString& line : cleanup_summary(cleanup_counts(work))) log(line, LogTag::normal);
+
+    qsizetype links = 0, files = 0, removed_links = 0, deleted_files = 0;
+    for (const MockupCleanup& mockup : work.mockups) {
+        links += mockup.links.size();
+        files += mockup.files.size();
     }
-    scan.dirs = music.dirs;
-    std::sort(scan.dirs.begin(), scan.dirs.end(), text::code_point_less);
-    progress.folders_found(int(scan.dirs.size()));
-    for (const QString& dir : scan.dirs) {
-        go_on();
-        try {
-            symlinks_in(dir, scan.symlinks);
-        } catch (const Failure&) {
-            // A directory we may not list keeps its links.
+    QList<qsizetype> stuck(work.mockups.size(), 0);  // links that could not be removed, by mockup
+    if (links > 0) {
+        log(QStringLiteral("\nremoving %1 symlink(s)...").arg(links), LogTag::section);
+        for (qsizetype m = 0; m < work.mockups.size(); ++m) {
+            for (const RecordedLink& link : work.mockups.at(m).links) {
+                const QString name = base_name(link.link);
+                // Looked at again right before: a link changed since the scan is the user's.
+                if (!still_recorded(link)) {
+                    log(QStringLiteral("  – ") + name + QStringLiteral(": no longer the link the mockup made — kept"),
+                        LogTag::normal);
+                    continue;
+                }
+                QFile file(link.link);
+                if (file.remove()) {
+                    ++removed_links;
+                    log(QStringLiteral("  ✓ ") + name, LogTag::ok);
+                } else {
+                    ++stuck[m];
+                    log(QStringLiteral("  ✗ ") + name + QStringLiteral(": ") + file.errorString(), LogTag::warn);
+                }
+            }
         }
-        progress.folder_listed();
+    } else {
+        log(QStringLiteral("no symlinks to remove."), LogTag::ok);
     }
-    return scan;
+
+    if (files > 0) log(QStringLiteral("\nremoving %1 mockup file(s)...").arg(files), LogTag::section);
+    for (qsizetype m = 0; m < work.mockups.size(); ++m) {
+        const MockupCleanup& mockup = work.mockups.at(m);
+        // Its files say which links are its own: they stay while one of them does.
+        if (stuck.at(m) > 0) {
+            log(QStringLiteral("  ⚠ %1 stays: %2 of its links could not be removed").arg(mockup.name).arg(stuck.at(m)),
+                LogTag::warn);
+            continue;
+        }
+        for (const QString& path : mockup.files) {
+            if (!QFileInfo::exists(path)) continue;
+            QFile file(path);
+            if (!file.remove()) throw Failure(QStringLiteral("cannot delete %1: %2").arg(path, file.errorString()));
+            ++deleted_files;
+            log(QStringLiteral("  ✓ ") + base_name(path), LogTag::ok);
+        }
+    }
+    log(QStringLiteral("\ndone — %1 symlink(s) removed, %2 file(s) deleted.").arg(removed_links).arg(deleted_files),
+        LogTag::ok);
 }
 
-CleanupPlan plan_cleanup(const QString& history_folder, const ScanProgress& progress, const Cancel& cancel) {
-    const HistoryFolderFiles files = history_folder_files(history_folder);
-    CleanupPlan plan{history_folder, files.histories.size() + files.mockups.size(),
-                     files.mockups.size() + files.sidecars.size()};
-    if (plan.scan_count == 0) return plan;
-    const SymlinkScan links = scan_for_cleanup(history_folder, progress, cancel).symlinks;
-    plan.links = links.links.size();
-    plan.kept = links.kept.size();
+CleanupCounts cleanup_counts(const CleanupWork& work) {
+    CleanupCounts counts;
+    for (const MockupCleanup& mockup : work.mockups) {
+        counts.mockups.append(mockup.name);
+        counts.links += mockup.links.size();
+    }
+    counts.shared = work.shared;
+    counts.user_links = work.user_links;
+    return counts;
+}
+
+QStringList cleanup_summary(const CleanupCounts& counts) {
+    QStringList lines{
+        QStringLiteral("%1 mockup(s) go, with the files written beside them:").arg(counts.mockups.size())};
+    for (const QString& name : counts.mockups.first(std::min(counts.mockups.size(), NAMED_MOCKUPS)))
+        lines.append(QStringLiteral("  ") + name);
+    if (counts.mockups.size() > NAMED_MOCKUPS)
+        lines.append(QStringLiteral("  … and %1 more").arg(counts.mockups.size() - NAMED_MOCKUPS));
+    lines.append(QStringLiteral("%1 link(s) they made go").arg(counts.links));
+    if (counts.shared > 0) lines.append(QStringLiteral("%1 link(s) that other mockups still use stay").arg(counts.shared));
+    lines.append(QStringLiteral("%1 link(s) of yours in those music folders stay").arg(counts.user_links));
+    return lines;
+}
+
+CleanupPlan plan_cleanup(const QString& history_folder, const std::optional<QString>& history,
+                         const ScanProgress& progress, const Cancel& cancel) {
+    LinkFinder finder;
+    const QList<Mockup> mockups = surveyed(history_folder, finder, progress, cancel);
+    list_music_folders(mockups, finder, progress, cancel);
+    CleanupPlan plan{history_folder, cleanup_counts(choose_work(mockups, finder, std::nullopt)), std::nullopt};
+    if (history) plan.history = cleanup_counts(choose_work(mockups, finder, history));
     return plan;
 }
 
-void do_cleanup_plan(QString history_folder, ScanProgress progress, Cancel cancel, LogQueue& log_q, DoneQueue& done_q) {
+void do_cleanup_plan(QString history_folder, std::optional<QString> history, ScanProgress progress, Cancel cancel,
+                     LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
         try {
-            return plan_cleanup(history_folder, progress, cancel);
+            return plan_cleanup(history_folder, history, progress, cancel);
         } catch (const Cancelled&) {
             log(QStringLiteral("scan cancelled — nothing cleaned up."), LogTag::normal);
             return {};
@@ -186,69 +378,58 @@ void do_cleanup_plan(QString history_folder, ScanProgress progress, Cancel cance
     });
 }
 
-int remove_symlinks(const QStringList& paths) {
-    int removed = 0;
-    for (const QString& path : paths) {
-        if (!remove_link(path)) ++removed;
+void clean_before_generate(const QString& nml_path, bool every_mockup, const LogFn& log) {
+    const QFileInfo source(nml_path);
+    log(every_mockup ? QStringLiteral("cleaning up every mockup of the folder first…")
+                     : QStringLiteral("cleaning up the earlier mockups of this history first…"),
+        LogTag::section);
+    const CleanupWork work =
+        cleanup_work(source.absolutePath(), every_mockup ? std::nullopt : std::optional<QString>(source.fileName()));
+    if (work.mockups.isEmpty()) {
+        log(QStringLiteral("no previous mockup found — nothing to clean first."), LogTag::ok);
+        return;
     }
-    return removed;
+    clean_up(work, log);
 }
 
 void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
-        const CleanupScan scan = scan_for_cleanup(history_folder);
-        const QStringList& nml_files = scan.histories;
-        if (nml_files.isEmpty()) {
-            log(QStringLiteral("no NML files found in History folder."), LogTag::warn);
+        const CleanupWork work = cleanup_work(history_folder, std::nullopt);
+        if (work.mockups.isEmpty()) {
+            log(NO_MOCKUP_FOUND, LogTag::warn);
             return {};
         }
-        log(QStringLiteral("scanning %1 NML file(s) for music directories...").arg(nml_files.size()),
-            LogTag::section);
-
-        const QStringList& dirs = scan.dirs;
-        log(QStringLiteral("found %1 music director%2 — scanning for symlinks...")
-                .arg(dirs.size())
-                .arg(dirs.size() == 1 ? QStringLiteral("y") : QStringLiteral("ies")),
-            LogTag::ok);
-
-        const QStringList& links = scan.symlinks.links;
-        if (!scan.symlinks.kept.isEmpty())
-            log(QStringLiteral("kept %1 symbolic links that point to other folders").arg(scan.symlinks.kept.size()),
-                LogTag::normal);
-
-        int removed = 0;
-        if (!links.isEmpty()) {
-            log(QStringLiteral("\nremoving %1 symlink(s)...").arg(links.size()), LogTag::section);
-            for (const QString& link : links) {
-                if (const auto reason = remove_link(link)) {
-                    log(QStringLiteral("  ✗ ") + base_name(link) + QStringLiteral(": ") + *reason,
-                        LogTag::warn);
-                } else {
-                    ++removed;
-                    log(QStringLiteral("  ✓ ") + base_name(link), LogTag::ok);
-                }
-            }
-        } else {
-            log(QStringLiteral("no symlinks found in any music directory."), LogTag::ok);
-        }
-
-        const HistoryFolderFiles left = history_folder_files(history_folder);
-        const QStringList mockups = left.mockups + left.sidecars;
-        if (!mockups.isEmpty()) {
-            log(QStringLiteral("\nremoving %1 mockup file(s)...").arg(mockups.size()), LogTag::section);
-            for (const QString& path : mockups) {
-                if (!QFileInfo::exists(path)) continue;
-                QFile file(path);
-                if (!file.remove())
-                    throw Failure(QStringLiteral("cannot delete %1: %2").arg(path, file.errorString()));
-                log(QStringLiteral("  ✓ ") + base_name(path), LogTag::ok);
-            }
-        }
-
-        log(QStringLiteral("\ndone — %1 symlink(s) removed, %2 file(s) deleted.").arg(removed).arg(mockups.size()),
-            LogTag::ok);
+        clean_up(work, log);
         return CleanupDone{};
     });
+}
+
+QHash<QString, QString> recorded_links(const QString& history_folder) {
+    QHash<QString, QString> links;
+    for (const QString& path : history_folder_files(history_folder).records) {
+        try {
+            for (const RecordedLink& link : read_link_record(path).links)
+                if (still_recorded(link)) links.insert(link.link, link.target);
+        } catch (const Failure&) {
+            // Its links only cannot serve the new mockup: it makes its own.
+        }
+    }
+    return links;
+}
+
+QList<RecordedLink> links_of_mockup(const QString& mockup_path) {
+    Mockup mockup;
+    for (const auto& [path, member] : {std::pair{mockup_path, &Mockup::nml},
+                                       std::pair{sidecar_path_for(mockup_path), &Mockup::sidecar},
+                                       std::pair{link_record_path_for(mockup_path), &Mockup::record}}) {
+        if (!QFileInfo(path).isFile()) continue;
+        mockup.*member = path;
+        mockup.files.append(path);
+    }
+    if (mockup.files.isEmpty()) return {};
+    LinkFinder finder;
+    finder.find_links(mockup);
+    return mockup.links;
 }
 
 }  // namespace quillory

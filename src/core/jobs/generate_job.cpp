@@ -4,7 +4,7 @@
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
 #include "core/history/time_rewrite.h"
-#include "core/jobs/history_folder.h"
+#include "core/jobs/cleanup_job.h"
 #include "core/jobs/job_guard.h"
 #include "core/jobs/link_placement.h"
 #include "core/jobs/mockup_check.h"
@@ -145,14 +145,14 @@ struct Links {
     QSet<QString> relocated;
     int missing = 0, not_made = 0, streamed = 0;
     QStringList made;  // links this run created, for taking them back when the job fails
+    QList<RecordedLink> recorded;  // links this run created or kept: the record's
 };
 
-// The history read and its start times nudged; nullopt (after a warning) when it has no tracks.
 // False when a file of an earlier run could not be deleted: a mockup made now would stand
 // beside the old one.
-bool cleaned_first(const QString& nml_path, const LogFn& log) {
+bool cleaned_first(const QString& nml_path, CleanFirst scope, const LogFn& log) {
     try {
-        clean_before_generate(nml_path, log);
+        clean_before_generate(nml_path, scope == CleanFirst::every_mockup, log);
         return true;
     } catch (const Failure& e) {
         log(QStringLiteral("⚠ ") + e.description() + QStringLiteral(" — nothing generated."), LogTag::warn);
@@ -160,6 +160,7 @@ bool cleaned_first(const QString& nml_path, const LogFn& log) {
     }
 }
 
+// The history read and its start times nudged; nullopt (after a warning) when it has no tracks.
 std::optional<Source> read_source(const GenerateRequest& request, const LogFn& log) {
     const QFileInfo info(request.nml_path);
     Source source;
@@ -276,7 +277,7 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
     QSet<QString> collection_keys;
     for (const CollectionEntry& entry : source.collection) collection_keys.insert(entry.key);
     Links links;
-    LinkPlacer placer(own_folder ? std::optional<QString>(own_folder->path) : std::nullopt);
+    LinkPlacer placer(recorded_links(source.folder), own_folder ? std::optional<QString>(own_folder->path) : std::nullopt);
     for (int i = 0; i < n; ++i) {
         const HistoryTrack& track = source.tracks.at(i % actual);
         const std::optional<QString> real_path = track.key.music_file_path();
@@ -325,6 +326,7 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
         }
     }
     links.made = placer.made();
+    links.recorded = placer.links();
     if (links.streamed > 0)
         log(QStringLiteral("%1 streamed track(s) kept their address").arg(links.streamed), LogTag::ok);
     return links;
@@ -342,10 +344,25 @@ QString rewrite(const Source& source, const Links& links, int n, const GenerateR
     return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
 }
 
-// The mockup and its sidecar of fake names, one per line: both whole or neither.
-void write_mockup(const MockupFile& mockup, const QString& text, const QStringList& names, const LogFn& log) {
+// The record's links: this run's, and those of a mockup of the same name that it replaces,
+// which would otherwise be left without a record and so stay for good.
+LinkRecord record_of(const MockupFile& mockup, const Source& source, const Links& links) {
+    LinkRecord record{source.file_name, links.recorded};
+    QSet<QString> listed;
+    for (const RecordedLink& link : record.links) listed.insert(link.link);
+    for (const RecordedLink& link : links_of_mockup(mockup.path))
+        if (!listed.contains(link.link)) record.links.append(link);
+    return record;
+}
+
+// The mockup, its sidecar of fake names, one per line, and its record of links: all whole or
+// none.
+void write_mockup(const MockupFile& mockup, const QString& text, const QStringList& names, const LinkRecord& record,
+                  const LogFn& log) {
     if (mockup.prefix) log(QStringLiteral("\nUsing fake prefix: ") + *mockup.prefix, LogTag::ok);
-    write_utf8_files({{sidecar_path_for(mockup.path), names.join(QLatin1Char('\n'))}, {mockup.path, text}});
+    write_utf8_files({{sidecar_path_for(mockup.path), names.join(QLatin1Char('\n'))},
+                      {link_record_path_for(mockup.path), link_record_text(record)},
+                      {mockup.path, text}});
 }
 
 // After a failed job the links this run made go again: only links, so that a file the
@@ -394,23 +411,10 @@ GenerateRequest generate_request(const PreviewRequest& names, const MockupChoice
     return request;
 }
 
-QString links_folder_for(const QString& mockup_path) {
-    static const QString nml = QStringLiteral(".nml");
-    const QString base = mockup_path.endsWith(nml, Qt::CaseInsensitive) ? mockup_path.chopped(nml.size()) : mockup_path;
-    return base + QStringLiteral(".links");
-}
-
-QString sidecar_path_for(const QString& mockup_path) {
-    static const QString nml = QStringLiteral(".nml");
-    static const QString sidecar = QStringLiteral(".fakenames.txt");
-    if (mockup_path.endsWith(nml, Qt::CaseInsensitive))
-        return mockup_path.left(mockup_path.size() - nml.size()) + sidecar;
-    return mockup_path + sidecar;
-}
-
 void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
-        if (request.clean_first && !cleaned_first(request.nml_path, log)) return {};
+        if (request.clean_first != CleanFirst::none && !cleaned_first(request.nml_path, request.clean_first, log))
+            return {};
         const std::optional<Source> source = read_source(request, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);
@@ -421,7 +425,8 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const bool made_folder = *own_folder && make_links_folder(**own_folder);
         const Links links = place_links(*source, *names, *own_folder, log);
         try {
-            write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size()), request, *own_folder), *names, log);
+            write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size()), request, *own_folder), *names,
+                         record_of(mockup, *source, links), log);
         } catch (const std::exception& e) {
             // Said first, so that the reason stands right under the link lines.
             log(QStringLiteral("Error: ") + describe(e), LogTag::warn);

@@ -1,8 +1,7 @@
 #pragma once
-// The files of one history folder that the commands and the clean-up count, scan and
-// delete, and the clean-up before a new mockup that the window and the command line share.
-
-#include "core/log.h"
+// The files a mockup is written with, and those of a history folder that the commands and
+// the clean-up find: a mockup "mockup_*.nml", and beside it its sidecar of fake names and
+// its record of links, both named after it.
 
 #include <QString>
 #include <QStringList>
@@ -10,18 +9,30 @@
 namespace quillory {
 
 struct HistoryFolderFiles {
-    QStringList histories;  // "history_*.nml"
-    QStringList mockups;    // "mockup_*.nml"
-    QStringList sidecars;   // "*.fakenames.txt"
+    QStringList mockups;   // "mockup_*.nml", the extension in any case
+    QStringList sidecars;  // "mockup_*.fakenames.txt"
+    QStringList records;   // "mockup_*.links.json"
 };
 
-// Non-recursive, case-sensitive wildcard match on the names of the folder's files, full
-// paths in the order the file system lists them; empty lists for a folder that cannot be read.
+// Non-recursive, case-sensitive match on the names of the folder's files (but for the
+// mockups' extension), full paths in the order the file system lists them; empty lists for a
+// folder that cannot be read.
 HistoryFolderFiles history_folder_files(const QString& folder);
 
-// Before a new mockup: removes the symbolic links in the history's music directories, then
-// deletes the folder's mockup and sidecar files, logging as it goes. Throws Failure naming
-// the first file that cannot be deleted; what was removed before stays removed.
-void clean_before_generate(const QString& nml_path, const LogFn& log);
+// The sidecar file of a mockup: the final ".nml" of the file name (any case) becomes
+// ".fakenames.txt". A name without that extension gets ".fakenames.txt" appended, so the
+// sidecar never lands on the mockup itself or in another folder.
+QString sidecar_path_for(const QString& mockup_path);
+
+// The folder that holds a mockup's links when they have a folder of their own: the mockup's
+// path without its final ".nml" (any case), with ".links".
+QString links_folder_for(const QString& mockup_path);
+
+// The record of a mockup's links, named as its sidecar is, ending in ".links.json".
+QString link_record_path_for(const QString& mockup_path);
+
+// What a mockup's path and its sidecar's and record's paths share: the path without the
+// mockup's ".nml" or the companion's ending. The files of one mockup give the same stem.
+QString mockup_stem_of(const QString& path);
 
 }  // namespace quillory

@@ -74,13 +74,21 @@ struct CleanupDone {
     bool operator==(const CleanupDone&) const = default;
 };
 
-// What the clean-up of a history folder would do, counted before anyone is asked.
+// What a clean-up would remove and keep, counted before anyone is asked.
+struct CleanupCounts {
+    QStringList mockups;         // the file names of the mockups that go, in ascending order
+    qsizetype links = 0;         // the links they made: removed
+    qsizetype shared = 0;        // their links that other mockups still use: kept
+    qsizetype user_links = 0;    // the other links in their music folders, the user's: kept
+    bool operator==(const CleanupCounts&) const = default;
+};
+
+// The counts of the clean-up of a history folder: of every mockup, and for the question
+// before a generation, of the generated history's own.
 struct CleanupPlan {
     QString history_folder;
-    qsizetype scan_count = 0;    // history and mockup NML files whose music folders are scanned
-    qsizetype delete_count = 0;  // mockup and sidecar files deleted
-    qsizetype links = 0;         // our links removed
-    qsizetype kept = 0;          // the user's links kept
+    CleanupCounts all;
+    std::optional<CleanupCounts> history;
     bool operator==(const CleanupPlan&) const = default;
 };
 

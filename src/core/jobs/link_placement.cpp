@@ -1,34 +1,17 @@
 #include "core/jobs/link_placement.h"
 
+#include "core/jobs/folder_listing.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 
 namespace quillory {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path native(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
-QString from_native(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
-
-// What the folder holds, with the target of every link. A folder that cannot be listed gives
-// nothing: then creating a link fails on its own and says why.
-QList<FolderEntry> listing(const QString& dir) {
-    QList<FolderEntry> entries;
-    std::error_code ec;
-    for (fs::directory_iterator it(native(dir), ec), end; !ec && it != end; it.increment(ec)) {
-        FolderEntry entry{from_native(it->path().filename()), std::nullopt};
-        std::error_code link_ec;
-        if (it->is_symlink(link_ec)) {
-            const fs::path target = fs::read_symlink(it->path(), link_ec);
-            if (!link_ec) entry.link_target = from_native(target);
-        }
-        entries.append(std::move(entry));
-    }
-    return entries;
+// A link's path as records name it.
+QString clean_link_path(const QString& dir, const QString& file_name) {
+    return QDir::cleanPath(QFileInfo(dir).absoluteFilePath() + QLatin1Char('/') + file_name);
 }
 
 }  // namespace
@@ -42,10 +25,23 @@ QString link_extension(const QString& file_name) {
     return file_name.mid(point).toLower();
 }
 
+LinkPlacer::LinkPlacer(QHash<QString, QString> recorded, std::optional<QString> links_dir)
+    : recorded_(std::move(recorded)), links_dir_(std::move(links_dir)) {}
+
 LinkFolder& LinkPlacer::folder(const QString& music_dir) {
     auto it = folders_.find(music_dir);
-    if (it == folders_.end()) it = folders_.insert(music_dir, LinkFolder(listing(music_dir)));
-    return *it;
+    if (it != folders_.end()) return *it;
+    // A folder that cannot be listed gives nothing: then creating a link fails on its own
+    // and says why.
+    QList<FolderEntry> entries = list_folder(music_dir).value_or(QList<FolderEntry>{});
+    for (FolderEntry& entry : entries) {
+        if (!entry.link_target) continue;
+        // A link no record lists, or one since pointed elsewhere, only takes up its name.
+        const QString target = resolved_target(music_dir, *entry.link_target);
+        if (recorded_.value(clean_link_path(music_dir, entry.name)) == target) entry.link_target = target;
+        else entry.link_target.reset();
+    }
+    return *folders_.insert(music_dir, LinkFolder(entries));
 }
 
 PlacedLink LinkPlacer::place(const QString& name, const QString& real_path) {
@@ -58,17 +54,19 @@ PlacedLink LinkPlacer::place(const QString& name, const QString& real_path) {
 
     PlacedLink placed{LinkOutcome::Created, claim.file_name, {}};
     std::error_code ec;
-    if (!fs::exists(native(target), ec)) {
+    if (!std::filesystem::exists(native_path(target), ec)) {
         placed.outcome = LinkOutcome::Missing;
     } else if (claim.exists) {
         placed.outcome = LinkOutcome::Kept;
+        links_.append({clean_link_path(music_dir, claim.file_name), target});
     } else {
-        fs::create_symlink(native(target), native(link_path), ec);
+        std::filesystem::create_symlink(native_path(target), native_path(link_path), ec);
         if (ec) {
             placed = {LinkOutcome::Skipped, claim.file_name,
                       QStringLiteral("cannot create the link: ") + QString::fromStdString(ec.message())};
         } else {
             made_.append(link_path);
+            links_.append({clean_link_path(music_dir, claim.file_name), target});
         }
     }
     return *placed_.insert(link_path, placed);

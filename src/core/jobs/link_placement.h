@@ -3,17 +3,19 @@
 // once, so that a link's name is unique there as a Mac's disk compares names; nothing that
 // was there before the run is removed or replaced.
 
+#include "core/jobs/link_record.h"
 #include "core/names/link_name.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace quillory {
 
-// Kept: a link of that name to the file was there already (or this run made it for an
-// earlier play).
+// Kept: a link of that name to the file was there already (a link that a mockup of the
+// history folder lists, or one this run made for an earlier play).
 enum class LinkOutcome { Created, Kept, Missing, Skipped };
 
 struct PlacedLink {
@@ -28,8 +30,11 @@ QString link_extension(const QString& file_name);
 
 class LinkPlacer {
 public:
-    // Links beside their real files, or all in links_dir.
-    explicit LinkPlacer(std::optional<QString> links_dir = std::nullopt) : links_dir_(std::move(links_dir)) {}
+    // `recorded`: the links that the records of the history folder's mockups list, by link
+    // path. Only these may serve this run too: any other link already there, even to the very
+    // file, may be the user's or another folder's mockup's, and a clean-up of this mockup
+    // must never take it. With `links_dir` every link goes there; without, beside its real file.
+    explicit LinkPlacer(QHash<QString, QString> recorded = {}, std::optional<QString> links_dir = std::nullopt);
 
     // A link named after `name` (a safe file name) beside real_path (or in the links folder),
     // pointing to it; a missing real file gets no link but still a file name.
@@ -37,14 +42,19 @@ public:
 
     // Paths of the links this run created, for taking them back when the job fails.
     const QStringList& made() const { return made_; }
+    // Every link this run created or kept, each once, in the order of their first plays:
+    // what the mockup's record lists.
+    const QList<RecordedLink>& links() const { return links_; }
 
 private:
     LinkFolder& folder(const QString& music_dir);
 
+    QHash<QString, QString> recorded_;          // link path -> target
     std::optional<QString> links_dir_;
-    QHash<QString, LinkFolder> folders_;      // by folder
-    QHash<QString, PlacedLink> placed_;       // by link path: a file played twice links once
+    QHash<QString, LinkFolder> folders_;        // by folder
+    QHash<QString, PlacedLink> placed_;         // by link path: a file played twice links once
     QStringList made_;
+    QList<RecordedLink> links_;
 };
 
 }  // namespace quillory

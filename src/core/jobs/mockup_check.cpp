@@ -4,6 +4,7 @@
 #include "core/history/playlist_rewrite.h"
 #include "core/history/traktor_key.h"
 #include "core/failure.h"
+#include "core/jobs/folder_listing.h"
 #include "core/text/utf8_file.h"
 
 #include <QFile>
@@ -22,14 +23,12 @@ constexpr qsizetype SHOWN_PROBLEMS = 5;
 
 namespace fs = std::filesystem;
 
-fs::path native(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
-
 // The file that a file's key plays: through a link that is there, to a file that is there.
 // Two system calls, nothing more: this runs once per key of a long history.
 std::optional<QString> linked_file(const TraktorKey& key) {
     const std::optional<QString> path = key.music_file_path();
     if (!path) return std::nullopt;
-    const fs::path link = native(*path);
+    const fs::path link = native_path(*path);
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(link, ec)) || !fs::exists(fs::status(link, ec))) return std::nullopt;
     return path;
@@ -39,13 +38,13 @@ std::optional<QString> linked_file(const TraktorKey& key) {
 // same disk.
 bool same_file(const QString& link, const QString& file) {
     std::error_code ec;
-    return !file.isEmpty() && fs::equivalent(native(link), native(file), ec);
+    return !file.isEmpty() && fs::equivalent(native_path(link), native_path(file), ec);
 }
 
 QString file_reached(const QString& link) {
     std::error_code ec;
-    const fs::path reached = fs::canonical(native(link), ec);
-    return ec ? link : QFile::decodeName(QByteArray::fromStdString(reached.native()));
+    const fs::path reached = fs::canonical(native_path(link), ec);
+    return ec ? link : from_native(reached);
 }
 
 // The texts of a collection entry that a player shows, beside TITLE and ARTIST and every
