@@ -575,6 +575,22 @@ struct Road {
 
 int history_length(const RealSet& set) { return int(set.source.plays.size()); }
 
+// Checks that play i of the mockup plays what the history played there: through a link, the
+// very same file, or a streamed track's own address. The link, when it is one.
+std::optional<QFileInfo> own_link(const QString& root, const Play& real, const Play& fake, int i) {
+    if (is_address(real.key)) {
+        EXPECT_EQ(fake.key, real.key) << i;
+        return std::nullopt;
+    }
+    const QFileInfo link(path_of(root, fake.key));
+    if (!link.isSymLink()) {
+        ADD_FAILURE() << i << ": no link at " << fake.key.toStdString();
+        return std::nullopt;
+    }
+    EXPECT_EQ(link.canonicalFilePath(), QFileInfo(path_of(root, real.key)).canonicalFilePath()) << i;
+    return link;
+}
+
 QStringList repeated_names(const RealSet& set, const QStringList& pattern) {
     QStringList names;
     for (int i = 0; i < history_length(set); ++i) names.append(pattern.at(i % pattern.size()));
@@ -626,16 +642,10 @@ TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
 
             QHash<QString, QString> on_a_mac;  // folder + folded link name -> the file it reaches
             for (int i = 0; i < request.n_tracks; ++i) {
-                const Play& real = set.source.plays.at(i % set.source.plays.size());
-                const Play& fake = mockup.plays.at(i);
-                if (is_address(real.key)) {
-                    EXPECT_EQ(fake.key, real.key) << i;
-                    continue;
-                }
-                const QFileInfo link(path_of(root, fake.key));
-                ASSERT_TRUE(link.isSymLink()) << i << ": " << fake.key.toStdString();
+                const std::optional<QFileInfo> own = own_link(root, set.source.plays.at(i % history_length(set)), mockup.plays.at(i), i);
+                if (!own) continue;
+                const QFileInfo& link = *own;
                 const QString reached = link.canonicalFilePath();
-                EXPECT_EQ(reached, QFileInfo(path_of(root, real.key)).canonicalFilePath()) << i;
                 EXPECT_LE(link.fileName().toUtf8().size(), 255) << i;
                 EXPECT_LE(link.fileName().size(), 255) << i;
                 const QString mac_name = link.path() + "/" + folded_as_on_a_mac(link.fileName());
@@ -674,16 +684,9 @@ TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
         const Read mockup = read_xml(read_file(mockup_path));
         ASSERT_EQ(mockup.plays.size(), n);
         for (int i = 0; i < n; ++i) {
-            const Play& real = set.source.plays.at(i);
-            const Play& fake = mockup.plays.at(i);
-            if (is_address(real.key)) {
-                EXPECT_EQ(fake.key, real.key) << i;
-                continue;
-            }
-            const QFileInfo link(path_of(root, fake.key));
-            ASSERT_TRUE(link.isSymLink()) << i << ": " << fake.key.toStdString();
-            EXPECT_EQ(link.canonicalFilePath(), QFileInfo(path_of(root, real.key)).canonicalFilePath()) << i;
-            EXPECT_EQ(QFileInfo(link.path()).canonicalFilePath(),
+            const std::optional<QFileInfo> link = own_link(root, set.source.plays.at(i), mockup.plays.at(i), i);
+            if (!link) continue;
+            EXPECT_EQ(QFileInfo(link->path()).canonicalFilePath(),
                       QFileInfo(QFileInfo(mockup_path).path() + "/" + QFileInfo(mockup_path).completeBaseName() + ".links").canonicalFilePath());
         }
         const QStringList real = identifying_texts(set.source);
