@@ -1,7 +1,7 @@
 // The name functions over any lines: clean-up, swap rules, remixers on a fixed seed, and the
 // file name that reaches the disk with its promises: never empty, never "." or "..", no "/",
-// NUL or line break; as a link's name within 255 UTF-8 bytes and 255 UTF-16 units, and unique
-// in its folder as a Mac compares names.
+// NUL or line break; as a link's name within 255 UTF-8 bytes and 255 UTF-16 units, cut as a
+// plain reference cuts it, and unique in its folder as a Mac compares names.
 #include "core/names/link_name.h"
 #include "core/names/remixers.h"
 #include "core/names/safe_file_name.h"
@@ -25,12 +25,42 @@ void check_file_name(const QString& name) {
         if (safe.contains(QChar(c))) std::abort();
 }
 
+// The cut written plainly: of the starts of the name that end at a code point and not before a
+// mark (unless nothing but marks follow its first code point), the longest that fits beside the
+// tail, without the spaces and points at its end; "untitled" when nothing is left.
+QString reference_link_name(const QString& name, const QString& tail) {
+    const QList<uint> points = name.toUcs4();
+    qsizetype bytes = tail.toUtf8().size(), units = tail.size();
+    QList<bool> fits{bytes <= FILE_NAME_LIMIT && units <= FILE_NAME_LIMIT};
+    for (const uint cp : points) {
+        bytes += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1).toUtf8().size();
+        units += QChar::requiresSurrogates(cp) ? 2 : 1;
+        fits.append(bytes <= FILE_NAME_LIMIT && units <= FILE_NAME_LIMIT);
+    }
+    if (fits.back()) return name + tail;
+    qsizetype second_letter = 1;  // the first code point after the first that is not a mark
+    while (second_letter < points.size() && QChar::isMark(points[second_letter])) ++second_letter;
+    for (qsizetype end = points.size() - 1; end >= 0; --end) {
+        if (!fits[end] || (QChar::isMark(points[end]) && second_letter < end)) continue;
+        QList<uint> kept = points.mid(0, end);
+        while (!kept.isEmpty() && (QChar::isSpace(kept.back()) || kept.back() == U'.')) kept.removeLast();
+        if (kept.isEmpty()) return QStringLiteral("untitled") + tail;
+        return QString::fromUcs4(reinterpret_cast<const char32_t*>(kept.constData()), kept.size()) + tail;
+    }
+    return QStringLiteral("untitled") + tail;
+}
+
 // Every line a file of its own in one folder: no two links share a name as a Mac compares
 // them, and each fits both limits.
 void check_link_names(const QStringList& lines) {
     LinkFolder folder({});
     QSet<QString> keys;
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString safe = safe_file_name(lines.at(i));
+        for (const int number : {1, 2, 12})
+            if (link_file_name(safe, QStringLiteral(".mp3"), number) !=
+                reference_link_name(safe, (number > 1 ? QStringLiteral(" (%1)").arg(number) : QString()) + QStringLiteral(".mp3")))
+                std::abort();
         const QString name = folder.claim(safe_file_name(lines.at(i)), QStringLiteral(".mp3"), QString::number(i)).file_name;
         if (name.toUtf8().size() > FILE_NAME_LIMIT || name.size() > FILE_NAME_LIMIT) std::abort();
         if (!QStringView(name).chopped(4).toString().isValidUtf16()) std::abort();
