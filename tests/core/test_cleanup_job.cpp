@@ -503,3 +503,23 @@ TEST_F(LinksFolderCleanup, CleaningBeforeAGenerationRemovesOnlyTheOwnFolder) {
     EXPECT_TRUE(plays(other));
     EXPECT_TRUE(QFileInfo(disk.history("mockup_no_such_history.links")).isDir());
 }
+
+// A links folder that refuses the removal of its links keeps them, and its mockup stays with
+// it, so that a later clean-up removes both.
+TEST_F(LinksFolderCleanup, AFolderThatKeepsItsLinksStaysWithItsMockup) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may remove links from a read-only directory";
+    const QString mockup = generate_in_own_folder(history(STAMPED), {"Fake One", "Fake Two"});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(out.logged("warn", "  ⚠ " + MOCKUP + " stays: 2 of its links could not be removed"))
+        << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(out.lines.back(), line("ok", "\ndone — 0 symlink(s) removed, 0 file(s) deleted."));
+    EXPECT_EQ(entries(folder), (QStringList{"Fake One.mp3", "Fake Two.mp3"}));
+    EXPECT_TRUE(plays(mockup));
+
+    const JobOutput later = jobtest::cleanup(disk.history_dir());
+    EXPECT_EQ(later.lines.back(), line("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted, 1 links folder(s) removed."));
+    EXPECT_EQ(history_files(), QStringList{STAMPED});
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
