@@ -91,6 +91,7 @@ void App::_wire_panels() {
     connect(_methods, &MethodPanel::preview_clicked, this, &App::_run_preview);
     connect(_methods, &MethodPanel::generate_clicked, this, &App::_run_generate);
     connect(_methods, &MethodPanel::cleanup_clicked, this, &App::_run_cleanup);
+    connect(_methods, &MethodPanel::log, this, &App::_log);
     connect(this, &App::running_changed, _methods, &MethodPanel::set_running);
     connect(this, &App::names_ready, _editor, &NameEditor::_fill_editor);
     connect(_editor, &NameEditor::log, this, &App::_log);

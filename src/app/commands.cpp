@@ -91,10 +91,13 @@ void App::_run_generate() {
         return;
     }
 
-    GenerateRequest request =
-        generate_request(_names_request(), {_editor->_get_editor_names(), mockup_day,
-                                            nudge_seconds(_history->start_nudge_m.get()),
-                                            nudge_seconds(_history->end_nudge_m.get())});
+    GenerateRequest request = generate_request(
+        _names_request(), {.editor_names = _editor->_get_editor_names(),
+                           .date = mockup_day,
+                           .start_nudge_secs = nudge_seconds(_history->start_nudge_m.get()),
+                           .end_nudge_secs = nudge_seconds(_history->end_nudge_m.get()),
+                           .own_links_folder = _methods->own_links_folder.get(),
+                           .leave_out_cover_art = _methods->leave_out_cover_art.get()});
     if (!request.editor_names) {
         _generate(std::move(request));
         return;

@@ -35,6 +35,8 @@ void add_line(QVBoxLayout* layout, QWidget* parent, const QString& text, const Q
 
 }  // namespace
 
+QString cannot_save(const QString& error) { return QStringLiteral("⚠ cannot save to %1: %2").arg(CONFIG_SHOWN, error); }
+
 const QList<KeyRow>& key_rows() {
     static const QList<KeyRow> rows{
         {QStringLiteral("Anthropic (Claude)"), QStringLiteral("ANTHROPIC_API_KEY")},
@@ -138,7 +140,7 @@ void ApiKeysDialog::keyPressEvent(QKeyEvent* event) {
 void ApiKeysDialog::_save(int row) {
     const QString error = save_api_key(key_rows()[row].key_name, _fields[row]->text());
     if (error.isEmpty()) _saved[row] = _fields[row]->text();
-    _save_error->setText(error.isEmpty() ? QString() : QStringLiteral("⚠ cannot save to %1: %2").arg(CONFIG_SHOWN, error));
+    _save_error->setText(error.isEmpty() ? QString() : cannot_save(error));
     _save_error->setVisible(!error.isEmpty());
 }
 

@@ -21,6 +21,9 @@ struct KeyRow {
 // The rows of the dialog, top to bottom.
 const QList<KeyRow>& key_rows();
 
+// What the window says when a setting could not be saved: "⚠ cannot save to …: why".
+QString cannot_save(const QString& error);
+
 class ApiKeysDialog : public QWidget {
     Q_OBJECT
 public:

@@ -21,16 +21,21 @@ bool refused_history(const QString& nml_path, const LogFn& log) {
 }
 
 QStringList cleanup_report(const CleanupWork& work) {
-    QStringList links, files;
+    QStringList links, files, folders;
     for (const MockupCleanup& mockup : work.mockups) {
         for (const RecordedLink& link : mockup.links) links.append(QStringLiteral("  ") + link.link + QStringLiteral(" -> ") + link.target);
         for (const QString& file : mockup.files) files.append(QStringLiteral("  ") + file);
+        if (mockup.links_folder_emptied) folders.append(QStringLiteral("  ") + mockup.links_folder);
     }
     QStringList lines = cleanup_summary(cleanup_counts(work));
     lines.append(QStringLiteral("would remove %1 symlink(s):").arg(links.size()));
     lines += links;
     lines.append(QStringLiteral("would delete %1 file(s):").arg(files.size()));
     lines += files;
+    if (!folders.isEmpty()) {
+        lines.append(QStringLiteral("would remove %1 links folder(s) left empty:").arg(folders.size()));
+        lines += folders;
+    }
     return lines;
 }
 

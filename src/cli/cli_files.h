@@ -15,7 +15,7 @@ namespace quillory::cli {
 bool refused_history(const QString& nml_path, const LogFn& log);
 
 // What the clean-up would remove and keep, as lines for stdout: the counts of the window's
-// question, then every link (with its target) and file that would go.
+// question, then every link (with its target), file and emptied links folder that would go.
 QStringList cleanup_report(const CleanupWork& work);
 
 // Names of an edited-names file, read like the window's name editor: each line trimmed, a

@@ -110,7 +110,8 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
         {"timing row", 12, 0, 0, BG},        {"separator", 12, 2, 2, BG3},       {"method label", 16, 2, 2, BG},
         {"method list", 16, 0, 5, BG},       {"separator", 12, 1, 6, BG3},
         {"chaos header", 16, 0, 4, BG},      {"chaos checks", 16, 0, 2, BG},     {"separator", 12, 6, 4, BG3},
-        {"command buttons", 0, 0, 4, BG},    {"open-mockup row", 0, 0, 4, BG},   {"paned window", 12, 0, 12, BG3},
+        {"mockup choices", 16, 0, 6, BG},    {"command buttons", 0, 0, 4, BG},   {"open-mockup row", 0, 0, 4, BG},
+        {"paned window", 12, 0, 12, BG3},
     };
 
     const QList<QWidget*> shown = window_parts::regions(root);
@@ -132,16 +133,17 @@ TEST_F(Window, RegionsTopToBottomWithTheirGapsAndBackgrounds) {
         below = r.below;
     }
     EXPECT_EQ(bottom + below, root->height());  // the paned window takes the rest
-    const qsizetype tip = regions.size() - 15;
+    const qsizetype tip = regions.size() - 16;
     EXPECT_EQ(shown[2 + tip], part<QLabel>(root, "drop_label")->parentWidget());
     EXPECT_EQ(shown[4 + tip], part(root, "timing_row"));
     EXPECT_EQ(qobject_cast<QLabel*>(shown[6 + tip])->text(), "fake name method");
-    EXPECT_EQ(shown[12 + tip], button(root, "preview_btn")->parentWidget());
-    EXPECT_EQ(shown[13 + tip], mockup_row(root));
-    EXPECT_EQ(shown[14 + tip], paned_window(root));
+    EXPECT_EQ(shown[12 + tip], part(root, "own_links_folder_box")->parentWidget());
+    EXPECT_EQ(shown[13 + tip], button(root, "preview_btn")->parentWidget());
+    EXPECT_EQ(shown[14 + tip], mockup_row(root));
+    EXPECT_EQ(shown[15 + tip], paned_window(root));
     // The panels hold their regions in this order.
     for (int i = 2; i <= 4; ++i) EXPECT_TRUE(history_panel(root)->isAncestorOf(shown[i + tip])) << i;
-    for (int i = 6; i <= 12; ++i) EXPECT_TRUE(method_panel(root)->isAncestorOf(shown[i + tip])) << i;
+    for (int i = 6; i <= 13; ++i) EXPECT_TRUE(method_panel(root)->isAncestorOf(shown[i + tip])) << i;
 
     // Inside the header: 8 pixels above and below, the icon and the button 12 from the sides.
     QWidget* header = shown[0];

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -352,6 +353,70 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     name_editor(root)->_clear_editor();
     app->_run_generate();
     EXPECT_FALSE(last_started<GenerateRequest>()->editor_names.has_value());
+}
+
+// The two choices of what a mockup hides: off in a settings file written before them; clicked,
+// they reach every generation, the one after "previous mockup found" too, and the settings
+// file keeps them beside the keys for the next start.
+TEST_F(Commands, TheMockupChoicesReachEveryGenerationAndTheNextStart) {
+    const QString config = disk.root() + "/.config/sablewick-mockup/config.json";
+    testsupport::write_file(config, R"({"ANTHROPIC_API_KEY": "sk-1"})");
+    // What a new window shows: its two boxes, checked or not.
+    const auto next_start = [] {
+        QWidget window;
+        new App(&window);
+        return std::pair{part<QCheckBox>(&window, "own_links_folder_box")->isChecked(),
+                         part<QCheckBox>(&window, "leave_out_cover_art_box")->isChecked()};
+    };
+    EXPECT_EQ(next_start(), std::pair(false, false));
+
+    app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
+    struct Step {
+        const char* click;  // the box clicked before generating, if any
+        bool links, cover;
+        QByteArray file;
+    };
+    const Step steps[] = {
+        {nullptr, false, false, R"({"ANTHROPIC_API_KEY": "sk-1"})"},
+        {"own_links_folder_box", true, false, R"({"ANTHROPIC_API_KEY": "sk-1", "own_links_folder": true})"},
+        {"leave_out_cover_art_box", true, true,
+         R"({"ANTHROPIC_API_KEY": "sk-1", "own_links_folder": true, "leave_out_cover_art": true})"},
+        {"own_links_folder_box", false, true,
+         R"({"ANTHROPIC_API_KEY": "sk-1", "own_links_folder": false, "leave_out_cover_art": true})"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.click ? step.click : "no click");
+        if (step.click) QTest::mouseClick(part<QCheckBox>(root, step.click), Qt::LeftButton);
+        press_generate();
+        const auto* request = last_started<GenerateRequest>();
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->own_links_folder, step.links);
+        EXPECT_EQ(request->leave_out_cover_art, step.cover);
+        finish_job();
+        EXPECT_EQ(testsupport::read_file(config), step.file);
+        EXPECT_EQ(next_start(), std::pair(step.links, step.cover));
+    }
+
+    // "previous mockup found", answered Yes: the generation after the clean-up keeps them.
+    write_in_history_dir(MOCKUP);
+    answer = Answer::Yes;
+    press_generate();
+    const auto* request = last_started<GenerateRequest>();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->clean_first, CleanFirst::this_history);
+    EXPECT_FALSE(request->own_links_folder);
+    EXPECT_TRUE(request->leave_out_cover_art);
+}
+
+// A choice that cannot be saved still holds for this window, and the output says why.
+TEST_F(Commands, AChoiceThatCannotBeSavedIsSaid) {
+    testsupport::write_file(disk.root() + "/.config/sablewick-mockup", "a file where the folder should be");
+    QTest::mouseClick(part<QCheckBox>(root, "leave_out_cover_art_box"), Qt::LeftButton);
+    EXPECT_EQ(log_lines(), QStringList{"⚠ cannot save to ~/.config/sablewick-mockup/config.json: File exists"});
+    app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
+    press_generate();
+    ASSERT_TRUE(last_started<GenerateRequest>());
+    EXPECT_TRUE(last_started<GenerateRequest>()->leave_out_cover_art);
 }
 
 TEST_F(Commands, GenerateRefusals) {

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -90,7 +91,7 @@ TEST_F(Keys, TabVisitsEveryControlTopToBottomAndComesRound) {
         "Claude API  (recommended)", "Gemini API", "auto-generate  (swap rules)", "remix names from this tracklist",
         "🎲  scramble words within each track", "mockup-fake-names.txt", "custom .txt file…",
         "🔀  cross-track mix  — swap artists && titles between tracks", "🎲  word scramble  — remix words within each track",
-        "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "clear_btn", "editor_text", "log_text"};
+        "own_links_folder_box", "leave_out_cover_art_box", "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "clear_btn", "editor_text", "log_text"};
     EXPECT_EQ(visited, expected);
 
     // Shift+Tab goes back the same way.
@@ -162,6 +163,29 @@ TEST_F(Keys, ArrowsStepWithSpaceAndReturn) {
     key(Qt::Key_Space);
     EXPECT_EQ(panel->track_count.get(), 34);
     EXPECT_FALSE(repeat_timer(track_count_ctrl(root))->isActive());  // a key steps once; no repeat runs on
+}
+
+// The mockup's two choices from the keyboard: the focused box shows the accent colour, and
+// Space checks it.
+TEST_F(Keys, TheMockupChoicesShowTheirFocusAndTakeSpace) {
+    const auto accent_pixels = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)).name() == ACCENT.toLower();
+        return n;
+    };
+    MethodPanel* panel = method_panel(root);
+    for (const auto& [name, choice] : {std::pair{"own_links_folder_box", &panel->own_links_folder},
+                                       std::pair{"leave_out_cover_art_box", &panel->leave_out_cover_art}}) {
+        auto* box = part<QCheckBox>(root, name);
+        button(root, "gen_btn")->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(accent_pixels(box), 0) << name;
+        box->setFocus(Qt::TabFocusReason);
+        EXPECT_GT(accent_pixels(box), 0) << name;
+        key(Qt::Key_Space);
+        EXPECT_TRUE(choice->get()) << name;
+    }
 }
 
 TEST_F(Keys, ShortcutsWithThePlatformsModifier) {

@@ -81,10 +81,15 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
     EXPECT_TRUE(radio(app, "Gemini API")->isChecked());
 
     const QList<QCheckBox*> checks = root->findChildren<QCheckBox*>();
-    ASSERT_EQ(checks.size(), 2);
+    ASSERT_EQ(checks.size(), 4);
     EXPECT_EQ(shown(checks[0]), "🔀  cross-track mix  — swap artists & titles between tracks");
     EXPECT_EQ(shown(checks[1]), "🎲  word scramble  — remix words within each track");
-    EXPECT_FALSE(checks[0]->isChecked() || checks[1]->isChecked());
+    EXPECT_EQ(shown(checks[2]), "links in a folder of their own");
+    EXPECT_EQ(shown(checks[3]), "leave out cover art");
+    // Each choice's tip says what it hides.
+    EXPECT_TRUE(checks[2]->toolTip().startsWith("hides the music folders' names: ")) << checks[2]->toolTip().toStdString();
+    EXPECT_TRUE(checks[3]->toolTip().startsWith("hides the covers ")) << checks[3]->toolTip().toStdString();
+    for (QCheckBox* check : checks) EXPECT_FALSE(check->isChecked()) << shown(check).toStdString();
     checks[1]->click();
     EXPECT_FALSE(method_panel(root)->post_cross.get());
     EXPECT_TRUE(method_panel(root)->post_scramble.get());
@@ -100,7 +105,11 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
     const auto y = [&](QWidget* w) { return w->mapTo(root, QPoint(0, 0)).y(); };
     EXPECT_LT(y(method_label) + method_label->height(), y(radio(app, "Claude API  (recommended)")));
     EXPECT_LT(y(radio(app, "custom .txt file…")), y(checks[0]));
-    EXPECT_GT(y(button(root, "preview_btn")), y(checks[1]));
+    // The mockup's two choices side by side under the boosters, right above "generate mockup".
+    EXPECT_GT(y(checks[2]), y(checks[1]));
+    EXPECT_EQ(y(checks[3]), y(checks[2]));
+    EXPECT_LT(checks[2]->x() + checks[2]->width(), checks[3]->x());
+    EXPECT_GT(y(button(root, "preview_btn")), y(checks[2]) + checks[2]->height());
     EXPECT_LT(y(button(root, "preview_btn")), y(paned_window(root)));
 
     // Left to right, 176 x 34 each; only "generate mockup" in the accent palette.

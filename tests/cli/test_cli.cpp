@@ -379,7 +379,8 @@ TEST(Cli, AMockupThatCannotBeWrittenExitsWithOneAndLeavesNoLink) {
 }
 
 // The two options that hide folders and covers reach the job: without a volume that holds the
-// history folder the run is refused with exit 1; with one, the keys name the links folder.
+// history folder the run is refused with exit 1; with one, the keys name the links folder,
+// which the clean-up lists and removes with its links.
 TEST(Cli, GenerateWithLinksFolderAndNoCoverArt) {
     CliLibrary s(2);
     const QStringList args = {"generate", s.nml(), "--method", "auto", "--tracks", "2", "--own-links-folder", "--no-cover-art"};
@@ -397,6 +398,14 @@ TEST(Cli, GenerateWithLinksFolderAndNoCoverArt) {
     const QString mockup = QString::fromUtf8(read_file(QString::fromUtf8(r.out.trimmed())));
     EXPECT_TRUE(mockup.contains("/:History/:" + links_folder + "/:")) << mockup.toStdString();
     EXPECT_TRUE(r.err.contains("all playable")) << r.err.toStdString();
+
+    const CliRun dry = s.cli({"cleanup", s.history_dir(), "--dry"});
+    EXPECT_TRUE(dry.out.contains("2 link(s) they made go, and 1 links folder(s) left empty\n")) << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.endsWith("would remove 1 links folder(s) left empty:\n  " + s.history(links_folder).toUtf8() + "\n"))
+        << dry.out.toStdString();
+    const CliRun yes = s.cli({"cleanup", s.history_dir(), "--yes"});
+    EXPECT_TRUE(yes.err.contains("done — 2 symlink(s) removed, 3 file(s) deleted, 1 links folder(s) removed.")) << yes.err.toStdString();
+    EXPECT_EQ(QDir(s.history_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{STAMPED});
 }
 
 // A collection or playlist export is refused as the window refuses it: before any job runs,

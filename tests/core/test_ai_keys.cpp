@@ -141,6 +141,32 @@ TEST_F(KeyStore, SettingComesFromEnvironmentThenFileThenFallback) {
     EXPECT_EQ(get_setting("ANTHROPIC_MODEL", "claude-sonnet-5"), "claude-from-env");
 }
 
+// The window's yes/no choices: JSON booleans beside the keys. A file written before they
+// existed, or holding them as anything but a boolean, gives false; saving either kind of
+// member keeps the other.
+TEST_F(KeyStore, ChoicesAreBooleansBesideTheKeys) {
+    EXPECT_FALSE(get_flag("own_links_folder"));  // no folder yet
+    write_file(config(), R"({"ANTHROPIC_API_KEY": "sk-1"})");
+    EXPECT_FALSE(get_flag("own_links_folder"));
+
+    EXPECT_EQ(save_flag("own_links_folder", true), "");
+    EXPECT_EQ(save_api_key("GEMINI_API_KEY", "g"), "");
+    EXPECT_EQ(save_flag("leave_out_cover_art", false), "");
+    EXPECT_EQ(read_file(config()),
+              R"({"ANTHROPIC_API_KEY": "sk-1", "own_links_folder": true, "GEMINI_API_KEY": "g", "leave_out_cover_art": false})");
+    EXPECT_TRUE(get_flag("own_links_folder"));
+    EXPECT_FALSE(get_flag("leave_out_cover_art"));
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "sk-1");
+    EXPECT_EQ(mode(config()), 0600);
+
+    for (const char* not_a_boolean : {R"("true")", "1", "[true]", "null"}) {
+        write_file(config(), QByteArray(R"({"own_links_folder": )") + not_a_boolean + "}");
+        EXPECT_FALSE(get_flag("own_links_folder")) << not_a_boolean;
+    }
+    ScopedEnv from_env("own_links_folder", "true");  // the environment holds keys, not choices
+    EXPECT_FALSE(get_flag("own_links_folder"));
+}
+
 // A reader running beside the writer meets either the old or the new file, never a
 // half-written or missing one.
 TEST_F(KeyStore, ConcurrentReadersNeverSeeAHalfWrittenFile) {

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <unistd.h>
 
 using namespace quillory;
@@ -45,13 +46,15 @@ protected:
     }
 
     // A mockup written by the generation with these names, one per file; its path.
-    QString generate(const QString& nml, const QStringList& names, CleanFirst clean_first = CleanFirst::none) {
+    QString generate(const QString& nml, const QStringList& names, CleanFirst clean_first = CleanFirst::none,
+                     bool own_links_folder = false) {
         GenerateRequest r;
         r.nml_path = nml;
         r.method = NameMethod::auto_generate;
         r.editor_names = names;
         r.n_tracks = static_cast<int>(names.size());
         r.clean_first = clean_first;
+        r.own_links_folder = own_links_folder;
         const JobOutput out = jobtest::generate(r);
         EXPECT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
         return out.path();
@@ -379,28 +382,144 @@ TEST_F(Cleanup, TheQuestionsScanCountsAndStopsWhenCancelled) {
     EXPECT_TRUE(is_link(disk.music("Fake One.mp3")));
 }
 
-// Links in a folder of their own are in the record like any other: the clean-up removes them
-// and the user's links among the music stay.
-TEST_F(Cleanup, TheLinksInAFolderOfTheirOwnGoByTheRecord) {
-    ASSERT_TRUE(QFile::link("/", disk.volume_root() + "/Macintosh HD"));
-    GenerateRequest r;
-    r.nml_path = history(STAMPED);
-    r.method = NameMethod::auto_generate;
-    r.editor_names = QStringList{"Fake One", "Fake Two"};
-    r.n_tracks = 2;
-    r.own_links_folder = true;
-    const QString mockup = jobtest::generate(r).path();
-    ASSERT_FALSE(mockup.isEmpty());
-    const QString folder = disk.history("mockup_history_2024y05m17d_22h10m03s.links");
-    const QList<RecordedLink> recorded = read_link_record(link_record_path_for(mockup)).links;
-    ASSERT_EQ(recorded.size(), 2);
-    EXPECT_EQ(recorded.at(0).link, folder + "/Fake One.mp3");
-    EXPECT_EQ(recorded.at(1).link, folder + "/Fake Two.mp3");
+namespace {
 
-    EXPECT_EQ(plan_cleanup(disk.history_dir(), std::nullopt),
-              (CleanupPlan{disk.history_dir(), {{MOCKUP}, 2, 0, 0}, std::nullopt}));
-    EXPECT_TRUE(is_cleanup_ok(jobtest::cleanup(disk.history_dir()).result));
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{});
+// A mockup whose links are in a folder of their own, in the History folder beside it.
+class LinksFolderCleanup : public Cleanup {
+protected:
+    void SetUp() override {
+        Cleanup::SetUp();
+        ASSERT_TRUE(QFile::link("/", disk.volume_root() + "/Macintosh HD"));  // the start-up disk holds the History folder
+    }
+    QString generate_in_own_folder(const QString& nml, const QStringList& names, CleanFirst clean_first = CleanFirst::none) {
+        return generate(nml, names, clean_first, true);
+    }
+    static QStringList entries(const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    const QString folder = disk.history("mockup_history_2024y05m17d_22h10m03s.links");
+};
+
+}  // namespace
+
+// The links in a folder of their own go by the record like any other, then the folder once
+// they leave it empty: counted in the question, and said in the log. Whatever else is in it
+// keeps it, and stays itself; a folder that has gone, or that is now a link to another
+// folder, is passed over as links that have gone are.
+TEST_F(LinksFolderCleanup, TheFolderGoesWhenTheLinksLeaveItEmpty) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> change;  // done to the folder after the generation
+        CleanupCounts counts;
+        std::vector<std::string> folder_lines;  // after the mockup's files
+        QStringList left;                       // in the folder afterwards, when it stays
+    };
+    const QString users_folder = disk.path("Mine");
+    const std::vector<std::string> removed{line("section", "\nremoving 1 links folder(s) when empty..."),
+                                           line("ok", "  ✓ mockup_history_2024y05m17d_22h10m03s.links"),
+                                           line("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted, 1 links folder(s) removed.")};
+    const std::vector<std::string> kept{
+        line("section", "\nremoving 1 links folder(s) when empty..."),
+        line("normal", "  – mockup_history_2024y05m17d_22h10m03s.links stays: it holds other files"),
+        line("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted, 0 links folder(s) removed.")};
+    const std::vector<std::string> none{line("ok", "\ndone — 0 symlink(s) removed, 3 file(s) deleted.")};
+    const std::vector<Case> cases{
+        {"only our links", [](const QString&) {}, {{MOCKUP}, 2, 0, 0, 1, 0}, removed, {}},
+        {"a file of the user's", [](const QString& f) { write_file(f + "/notes.txt", "the user's"); },
+         {{MOCKUP}, 2, 0, 0, 0, 1}, kept, {"notes.txt"}},
+        {"a hidden file", [](const QString& f) { write_file(f + "/.DS_Store", "the desktop's"); },
+         {{MOCKUP}, 2, 0, 0, 0, 1}, kept, {".DS_Store"}},
+        {"a folder of the user's", [](const QString& f) { QDir(f).mkdir("kept"); }, {{MOCKUP}, 2, 0, 0, 0, 1}, kept, {"kept"}},
+        {"the folder gone", [](const QString& f) { QDir(f).removeRecursively(); }, {{MOCKUP}, 0, 0, 0, 0, 0}, none, {}},
+        {"now a link to the user's folder",
+         [users_folder](const QString& f) {
+             QDir(f).removeRecursively();
+             QDir().mkpath(users_folder);
+             QFile::link(users_folder, f);
+         },
+         {{MOCKUP}, 0, 0, 0, 0, 0}, none, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString mockup = generate_in_own_folder(history(STAMPED), {"Fake One", "Fake Two"});
+        ASSERT_EQ(entries(folder), (QStringList{"Fake One.mp3", "Fake Two.mp3"}));
+        c.change(folder);
+
+        EXPECT_EQ(plan_cleanup(disk.history_dir(), std::nullopt), (CleanupPlan{disk.history_dir(), c.counts, std::nullopt}));
+        const JobOutput out = jobtest::cleanup(disk.history_dir());
+        EXPECT_TRUE(is_cleanup_ok(out.result));
+        ASSERT_GE(out.lines.size(), c.folder_lines.size());
+        EXPECT_EQ(std::vector<std::string>(out.lines.end() - qsizetype(c.folder_lines.size()), out.lines.end()), c.folder_lines)
+            << ::testing::PrintToString(out.lines);
+        EXPECT_FALSE(QFileInfo::exists(mockup));
+        expect_users_link_kept();
+        if (c.left.isEmpty()) {
+            EXPECT_EQ(history_files(), QStringList{STAMPED});
+        } else {
+            EXPECT_EQ(entries(folder), c.left);
+            EXPECT_EQ(QDir(disk.history_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+                      (QStringList{STAMPED, "mockup_history_2024y05m17d_22h10m03s.links"}));
+            QDir(folder).removeRecursively();
+        }
+        if (QFileInfo(folder).isSymLink()) {
+            EXPECT_TRUE(QFileInfo(users_folder).isDir());
+            QFile::remove(folder);
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder) || QFileInfo(folder).isSymLink());
+    }
+}
+
+// The question names the folders it would remove; lines that stay unchanged without them.
+TEST(CleanupSummary, CountsTheLinksFoldersThatGoAndThoseThatStay) {
+    EXPECT_EQ(cleanup_summary({{"mockup_1.nml", "mockup_2.nml"}, 7, 0, 1, 2, 1}),
+              (QStringList{"2 mockup(s) go, with the files written beside them:", "  mockup_1.nml", "  mockup_2.nml",
+                           "7 link(s) they made go, and 2 links folder(s) left empty",
+                           "1 link(s) of yours in those music folders stay",
+                           "1 links folder(s) that hold other files stay"}));
+}
+
+// Before a new mockup only the folders of the mockups that go are touched: another history's
+// stays with its links, and a folder of that shape that no mockup goes with stays too.
+TEST_F(LinksFolderCleanup, CleaningBeforeAGenerationRemovesOnlyTheOwnFolder) {
+    const QString nml = history(STAMPED);
+    generate_in_own_folder(nml, {"Fake One", "Fake Two"});
+    const QString other = generate_in_own_folder(history(OTHER), {"Other One", "Other Two"});
+    const QString others_folder = links_folder_for(other);
+    QDir().mkdir(disk.history("mockup_no_such_history.links"));
+
+    const QString again = generate_in_own_folder(nml, {"New One", "New Two"}, CleanFirst::this_history);
+    EXPECT_EQ(entries(folder), (QStringList{"New One.mp3", "New Two.mp3"}));  // made anew after the old one went
+    EXPECT_EQ(entries(others_folder), (QStringList{"Other One.mp3", "Other Two.mp3"}));
+    EXPECT_TRUE(plays(again) && plays(other));
+    EXPECT_TRUE(QFileInfo(disk.history("mockup_no_such_history.links")).isDir());
+
+    const auto lines = logged_by([&](const LogFn& log) { clean_before_generate(nml, false, log); });
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{line("section", "cleaning up the earlier mockups of this history first…"),
+                                        line("normal", "1 mockup(s) go, with the files written beside them:"),
+                                        line("normal", "  " + MOCKUP),
+                                        line("normal", "2 link(s) they made go, and 1 links folder(s) left empty")}));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(plays(other));
+    EXPECT_TRUE(QFileInfo(disk.history("mockup_no_such_history.links")).isDir());
+}
+
+// A links folder that refuses the removal of its links keeps them, and its mockup stays with
+// it, so that a later clean-up removes both.
+TEST_F(LinksFolderCleanup, AFolderThatKeepsItsLinksStaysWithItsMockup) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may remove links from a read-only directory";
+    const QString mockup = generate_in_own_folder(history(STAMPED), {"Fake One", "Fake Two"});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    const JobOutput out = jobtest::cleanup(disk.history_dir());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(out.logged("warn", "  ⚠ " + MOCKUP + " stays: 2 of its links could not be removed"))
+        << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(out.lines.back(), line("ok", "\ndone — 0 symlink(s) removed, 0 file(s) deleted."));
+    EXPECT_EQ(entries(folder), (QStringList{"Fake One.mp3", "Fake Two.mp3"}));
+    EXPECT_TRUE(plays(mockup));
+
+    const JobOutput later = jobtest::cleanup(disk.history_dir());
+    EXPECT_EQ(later.lines.back(), line("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted, 1 links folder(s) removed."));
     EXPECT_EQ(history_files(), QStringList{STAMPED});
-    expect_users_link_kept();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }

@@ -14,6 +14,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -660,9 +661,23 @@ TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
     }
 }
 
+// Every path under the folder, each link with its target: what a clean-up must leave as it
+// found it.
+QStringList tree_of(const QString& root) {
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        paths.append(info.filePath().mid(root.size()) + (info.isSymLink() ? " -> " + info.symLinkTarget() : QString()));
+    }
+    paths.sort();
+    return paths;
+}
+
 // With the links in a folder of their own and the cover art left out, a mockup of a real
 // history names no music folder and no cover: every play still reaches its own file through
-// the links folder, and no real text shows in names, tags or the folders of its keys.
+// the links folder, and no real text shows in names, tags or the folders of its keys. The
+// clean-up then leaves the disk as it was.
 TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
     const QStringList files = real_histories();
     if (files.isEmpty()) GTEST_SKIP() << testsupport::no_real_histories();
@@ -671,6 +686,7 @@ TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
         RealSet set(file);
         const QString root = set.disk.volume_root();
         ASSERT_TRUE(QFile::link("/", root + "/Macintosh HD"));  // as a Mac's start-up disk
+        const QStringList before = tree_of(set.disk.root());
         const int n = history_length(set);
         GenerateRequest request;
         request.nml_path = set.history;
@@ -698,5 +714,8 @@ TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
         const QString entries = streamed ? QStringLiteral("%1 entries (%2 streamed)").arg(n).arg(streamed) : QStringLiteral("%1 entries").arg(n);
         EXPECT_TRUE(out.logged("ok", "✓ mockup checked: " + entries + ", all playable, no real names"))
             << ::testing::PrintToString(out.lines);
+
+        EXPECT_TRUE(std::holds_alternative<CleanupDone>(jobtest::cleanup(set.disk.history_dir()).result));
+        EXPECT_EQ(tree_of(set.disk.root()), before);
     }
 }

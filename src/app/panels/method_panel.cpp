@@ -3,7 +3,9 @@
 #include "app/desktop/fonts.h"
 #include "app/dialogs.h"
 #include "app/palette.h"
+#include "app/settings_dialog.h"
 #include "app/widget_style.h"
+#include "core/ai/api_keys.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -81,6 +83,16 @@ QWidget* region_frame(QWidget* parent) {
     return frame;
 }
 
+// A check box that shows the variable and sets it when clicked.
+QCheckBox* bound_check(QWidget* parent, const QString& label, BoundBool* variable) {
+    auto* check = new QCheckBox(literal(label), parent);
+    check->setFont(ui_font(11));
+    check->setChecked(variable->get());
+    QObject::connect(check, &QCheckBox::clicked, check, [variable](bool on) { variable->set(on); });
+    variable->observe(check, [check, variable] { check->setChecked(variable->get()); });
+    return check;
+}
+
 }  // namespace
 
 MethodPanel::MethodPanel(QWidget* parent) : QWidget(parent) {
@@ -92,6 +104,7 @@ MethodPanel::MethodPanel(QWidget* parent) : QWidget(parent) {
     add_separator(column, this, 12, 1, 6);
     build_chaos_boosters(column);
     add_separator(column, this, 12, 6, 4);
+    build_mockup_choices(column);
     build_command_buttons(column);
 }
 
@@ -170,15 +183,45 @@ void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
         {QStringLiteral("🔀  cross-track mix  — swap artists & titles between tracks"), &post_cross},
         {QStringLiteral("🎲  word scramble  — remix words within each track"), &post_scramble},
     };
-    for (const auto& [label, variable] : boosters) {
-        auto* check = new QCheckBox(literal(label), checks);
-        check->setFont(ui_font(11));
-        check->setChecked(variable->get());
-        connect(check, &QCheckBox::clicked, this, [variable](bool on) { variable->set(on); });
-        variable->observe(check, [check, variable] { check->setChecked(variable->get()); });
-        column->addWidget(check, 0, Qt::AlignLeft);
-    }
+    for (const auto& [label, variable] : boosters) column->addWidget(bound_check(checks, label, variable), 0, Qt::AlignLeft);
     add_region(regions, checks, 16, 0, 2);
+}
+
+void MethodPanel::build_mockup_choices(QVBoxLayout* regions) {
+    QWidget* checks = region_frame(this);
+    style_choices(checks);
+    auto* row = new QHBoxLayout(checks);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    struct Choice {
+        const char* object_name;
+        QString label, tip;
+        QString setting;  // the member of the settings file that remembers it
+        BoundBool* variable;
+    };
+    const Choice choices[] = {
+        {"own_links_folder_box", QStringLiteral("links in a folder of their own"),
+         QStringLiteral("hides the music folders' names: the links go into one folder beside the mockup, "
+                        "which the mockup's paths name instead"),
+         QStringLiteral("own_links_folder"), &own_links_folder},
+        {"leave_out_cover_art_box", QStringLiteral("leave out cover art"),
+         QStringLiteral("hides the covers a player shows from its cover cache: the played tracks lose their "
+                        "cover art id (a cover inside an audio file still shows)"),
+         QStringLiteral("leave_out_cover_art"), &leave_out_cover_art},
+    };
+    row->addStretch(1);
+    for (const Choice& choice : choices) {
+        choice.variable->set(get_flag(choice.setting));
+        QCheckBox* check = bound_check(checks, choice.label, choice.variable);
+        check->setObjectName(QString::fromLatin1(choice.object_name));
+        check->setToolTip(choice.tip);
+        connect(check, &QCheckBox::clicked, this, [this, setting = choice.setting](bool on) {
+            if (const QString error = save_flag(setting, on); !error.isEmpty()) emit log(cannot_save(error), LogTag::warn);
+        });
+        add_with_gaps(row, check, {8, 0, 8, 0});
+    }
+    row->addStretch(1);
+    add_region(regions, checks, 16, 0, 6);
 }
 
 void MethodPanel::build_command_buttons(QVBoxLayout* regions) {

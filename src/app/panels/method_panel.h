@@ -1,9 +1,11 @@
 #pragma once
-// The method panel: the name methods with the custom list row, the chaos boosters and the
-// row of command buttons.
+// The method panel: the name methods with the custom list row, the chaos boosters, the
+// mockup's two choices of what it hides (remembered in the settings file) and the row of
+// command buttons.
 
 #include "app/controls/bound_value.h"
 #include "app/controls/rounded_button.h"
+#include "core/log.h"
 #include "core/names/name_method.h"
 
 #include <QVBoxLayout>
@@ -12,8 +14,9 @@
 
 namespace quillory::ui {
 
-// Object name "method_panel". Named children: "custom_row" with "browse_txt_btn", and the command buttons
-// "preview_btn", "gen_btn" and "clean_btn".
+// Object name "method_panel". Named children: "custom_row" with "browse_txt_btn", the check boxes
+// "own_links_folder_box" and "leave_out_cover_art_box", and the command buttons "preview_btn", "gen_btn"
+// and "clean_btn".
 class MethodPanel : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +27,9 @@ public:
     BoundText custom_txt;
     BoundBool post_cross{false};
     BoundBool post_scramble{false};
+    // As the settings file holds them when the panel is made; a click saves the new choice.
+    BoundBool own_links_folder{false};
+    BoundBool leave_out_cover_art{false};
 
 public slots:
     // Disables the three command buttons while a job runs. The focus on one of them stays
@@ -34,6 +40,8 @@ signals:
     void preview_clicked();
     void generate_clicked();
     void cleanup_clicked();
+    // A choice that could not be saved.
+    void log(const QString& message, quillory::LogTag tag);
 
 private:
     // The custom list row is shown only for the custom list.
@@ -42,6 +50,7 @@ private:
     void _browse_txt();
     void build_method_list(QVBoxLayout* column);
     void build_chaos_boosters(QVBoxLayout* column);
+    void build_mockup_choices(QVBoxLayout* column);
     void build_command_buttons(QVBoxLayout* column);
 
     QWidget* custom_row = nullptr;

@@ -64,6 +64,15 @@ std::optional<Json> read_config() {
     return std::optional<Json>(std::move(value));
 }
 
+// The member of config.json, when the file holds a settings object with it.
+std::optional<Json> config_member(const QString& name) {
+    const std::optional<Json> config = read_config();
+    if (!config || !config->is_object()) return std::nullopt;
+    const auto member = config->find(name.toStdString());
+    if (member == config->end()) return std::nullopt;
+    return *member;
+}
+
 bool write_all(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -115,26 +124,9 @@ QString replace_file_privately(const QString& path, const std::string& bytes) {
     return error;
 }
 
-}  // namespace
-
-QString cache_dir() { return QDir::homePath() + QStringLiteral("/.config/sablewick-mockup"); }
-
-QString get_api_key(const QString& name) {
-    const QString from_env = qEnvironmentVariable(name.toLocal8Bit().constData()).trimmed();
-    if (!from_env.isEmpty()) return from_env;
-    const auto config = read_config();
-    if (!config || !config->is_object()) return {};
-    const auto member = config->find(name.toStdString());
-    if (member == config->end() || !member->is_string()) return {};
-    return QString::fromStdString(member->get_ref<const std::string&>()).trimmed();
-}
-
-QString get_setting(const QString& name, const QString& fallback) {
-    const QString value = get_api_key(name);
-    return value.isEmpty() ? fallback : value;
-}
-
-QString save_api_key(const QString& name, const QString& value) {
+// Sets one member of config.json, keeping every other member and the order read. Returns why
+// the file could not be written, empty when saved.
+QString save_member(const QString& name, Json value) {
     const QString dir = cache_dir();
     if (!QFileInfo(dir).isDir()) {
         if (!QDir().mkpath(QFileInfo(dir).path())) return QStringLiteral("cannot make the folder ") + QFileInfo(dir).path();
@@ -146,8 +138,36 @@ QString save_api_key(const QString& name, const QString& value) {
     Json config = read_config().value_or(Json::object());
     // Anything else in the file is the user's, not to be written over with an object.
     if (!config.is_object()) return QStringLiteral("it holds no settings object");
-    config[name.toStdString()] = value.trimmed().toStdString();
+    config[name.toStdString()] = std::move(value);
     return replace_file_privately(config_path(), json_line(config));
 }
+
+}  // namespace
+
+QString cache_dir() { return QDir::homePath() + QStringLiteral("/.config/sablewick-mockup"); }
+
+QString get_api_key(const QString& name) {
+    const QString from_env = qEnvironmentVariable(name.toLocal8Bit().constData()).trimmed();
+    if (!from_env.isEmpty()) return from_env;
+    const std::optional<Json> member = config_member(name);
+    if (!member || !member->is_string()) return {};
+    return QString::fromStdString(member->get_ref<const std::string&>()).trimmed();
+}
+
+QString get_setting(const QString& name, const QString& fallback) {
+    const QString value = get_api_key(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+bool get_flag(const QString& name) {
+    const std::optional<Json> member = config_member(name);
+    return member && member->is_boolean() && member->get<bool>();
+}
+
+QString save_api_key(const QString& name, const QString& value) {
+    return save_member(name, Json(value.trimmed().toStdString()));
+}
+
+QString save_flag(const QString& name, bool on) { return save_member(name, Json(on)); }
 
 }  // namespace quillory

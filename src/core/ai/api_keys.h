@@ -1,6 +1,7 @@
 #pragma once
-// The user's API keys and the model settings: environment first, then
-// config.json in CACHE_DIR. Reading never fails; saving says why it failed.
+// The user's API keys and the model settings: environment first, then config.json in
+// CACHE_DIR; and the window's yes/no choices, from config.json only. Reading never fails;
+// saving says why it failed.
 
 #include <QString>
 
@@ -18,5 +19,12 @@ QString save_api_key(const QString& name, const QString& value);
 
 // The same look-up as get_api_key, with fallback when both sources are empty.
 QString get_setting(const QString& name, const QString& fallback);
+
+// A yes/no choice of the window: true only when config.json holds the member as the JSON
+// boolean true (a file written before the choice existed gives false).
+bool get_flag(const QString& name);
+
+// Sets the member to a JSON boolean, keeping every other member as save_api_key does.
+QString save_flag(const QString& name, bool on);
 
 }  // namespace quillory

@@ -16,8 +16,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace quillory {
@@ -197,6 +199,25 @@ bool made_from(const Mockup& mockup, const QString& history) {
     return base_name(mockup_stem_of(mockup.files.first())) == base_name(mockup_stem_of(QStringLiteral("mockup_") + history));
 }
 
+// The links folder of each mockup that goes, when there is one, and whether the links that go
+// are all it holds. A link to a folder is never taken for one: removing through it would
+// reach a folder that is not the mockup's.
+void find_links_folders(CleanupWork& work, LinkFinder& finder) {
+    QSet<QString> going;
+    for (const MockupCleanup& mockup : work.mockups)
+        for (const RecordedLink& link : mockup.links) going.insert(link.link);
+    for (MockupCleanup& mockup : work.mockups) {
+        const QString folder = links_folder_for(mockup.files.first());
+        const QFileInfo info(folder);
+        if (!info.isDir() || info.isSymLink()) continue;
+        mockup.links_folder = folder;
+        const QList<FolderEntry>& entries = finder.listing(folder);
+        mockup.links_folder_emptied = std::all_of(entries.begin(), entries.end(), [&](const FolderEntry& entry) {
+            return going.contains(folder + QLatin1Char('/') + entry.name);
+        });
+    }
+}
+
 // The clean-up of the mockups made from `history`, or of all.
 CleanupWork choose_work(const QList<Mockup>& mockups, LinkFinder& finder, const std::optional<QString>& history) {
     CleanupWork work;
@@ -215,7 +236,9 @@ CleanupWork choose_work(const QList<Mockup>& mockups, LinkFinder& finder, const 
     QSet<QString> seen, dirs_seen;
     QStringList dirs;
     for (const Mockup* mockup : going) {
-        MockupCleanup cleanup{mockup->name(), mockup->files, {}};
+        MockupCleanup cleanup;
+        cleanup.name = mockup->name();
+        cleanup.files = mockup->files;
         for (const RecordedLink& link : mockup->links) {
             if (seen.contains(link.link)) continue;  // two going mockups that share a link
             seen.insert(link.link);
@@ -232,6 +255,7 @@ CleanupWork choose_work(const QList<Mockup>& mockups, LinkFinder& finder, const 
     for (const QString& dir : dirs)
         for (const FolderEntry& entry : finder.listing(dir))
             if (entry.link_target && !accounted.contains(dir + QLatin1Char('/') + entry.name)) ++work.user_links;
+    find_links_folders(work, finder);
     return work;
 }
 
@@ -267,6 +291,30 @@ void list_music_folders(const QList<Mockup>& mockups, LinkFinder& finder, const 
         finder.listing(dir);
         progress.folder_listed();
     }
+}
+
+// The links folders of the mockups whose files went, each once it is empty: rmdir leaves a
+// folder that holds anything, also what was put there after the scan. How many went; nothing
+// when there was none to look at.
+std::optional<qsizetype> remove_links_folders(const CleanupWork& work, const QList<qsizetype>& stuck, const LogFn& log) {
+    QStringList folders;
+    for (qsizetype m = 0; m < work.mockups.size(); ++m)
+        if (stuck.at(m) == 0 && !work.mockups.at(m).links_folder.isEmpty()) folders.append(work.mockups.at(m).links_folder);
+    if (folders.isEmpty()) return std::nullopt;
+    log(QStringLiteral("\nremoving %1 links folder(s) when empty...").arg(folders.size()), LogTag::section);
+    qsizetype removed = 0;
+    for (const QString& folder : folders) {
+        const QString name = base_name(folder);
+        if (::rmdir(QFile::encodeName(folder).constData()) == 0) {
+            ++removed;
+            log(QStringLiteral("  ✓ ") + name, LogTag::ok);
+        } else if (errno == ENOTEMPTY || errno == EEXIST) {
+            log(QStringLiteral("  – ") + name + QStringLiteral(" stays: it holds other files"), LogTag::normal);
+        } else {
+            log(QStringLiteral("  ✗ ") + name + QStringLiteral(": ") + system_error(), LogTag::warn);
+        }
+    }
+    return removed;
 }
 
 }  // namespace
@@ -328,8 +376,10 @@ void clean_up(const CleanupWork& work, const LogFn& log) {
             log(QStringLiteral("  ✓ ") + base_name(path), LogTag::ok);
         }
     }
-    log(QStringLiteral("\ndone — %1 symlink(s) removed, %2 file(s) deleted.").arg(removed_links).arg(deleted_files),
-        LogTag::ok);
+    const std::optional<qsizetype> removed_folders = remove_links_folders(work, stuck, log);
+    QString done = QStringLiteral("\ndone — %1 symlink(s) removed, %2 file(s) deleted").arg(removed_links).arg(deleted_files);
+    if (removed_folders) done += QStringLiteral(", %1 links folder(s) removed").arg(*removed_folders);
+    log(done + QLatin1Char('.'), LogTag::ok);
 }
 
 CleanupCounts cleanup_counts(const CleanupWork& work) {
@@ -337,6 +387,7 @@ CleanupCounts cleanup_counts(const CleanupWork& work) {
     for (const MockupCleanup& mockup : work.mockups) {
         counts.mockups.append(mockup.name);
         counts.links += mockup.links.size();
+        if (!mockup.links_folder.isEmpty()) ++(mockup.links_folder_emptied ? counts.links_folders : counts.kept_folders);
     }
     counts.shared = work.shared;
     counts.user_links = work.user_links;
@@ -350,9 +401,13 @@ QStringList cleanup_summary(const CleanupCounts& counts) {
         lines.append(QStringLiteral("  ") + name);
     if (counts.mockups.size() > NAMED_MOCKUPS)
         lines.append(QStringLiteral("  … and %1 more").arg(counts.mockups.size() - NAMED_MOCKUPS));
-    lines.append(QStringLiteral("%1 link(s) they made go").arg(counts.links));
+    QString links = QStringLiteral("%1 link(s) they made go").arg(counts.links);
+    if (counts.links_folders > 0) links += QStringLiteral(", and %1 links folder(s) left empty").arg(counts.links_folders);
+    lines.append(links);
     if (counts.shared > 0) lines.append(QStringLiteral("%1 link(s) that other mockups still use stay").arg(counts.shared));
     lines.append(QStringLiteral("%1 link(s) of yours in those music folders stay").arg(counts.user_links));
+    if (counts.kept_folders > 0)
+        lines.append(QStringLiteral("%1 links folder(s) that hold other files stay").arg(counts.kept_folders));
     return lines;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Removing what mockups made. For each mockup that goes: the links its record lists that are
 // still the links it made and that no remaining mockup lists, then the mockup, its sidecar
-// and its record. A mockup written before records has its links found by its names: in the
-// folders its plays name, the links named after a line of its sidecar whose target is a file
-// of their own folder. A link no mockup accounts for is the user's and is never removed.
+// and its record, then its links folder once that is empty. A mockup written before records
+// has its links found by its names: in the folders its plays name, the links named after a
+// line of its sidecar whose target is a file of their own folder. A link no mockup accounts
+// for is the user's and is never removed, nor is anything else in a links folder.
 
 #include "core/cancel.h"
 #include "core/jobs/job_channel.h"
@@ -24,6 +25,8 @@ struct MockupCleanup {
     QString name;               // the mockup's file name (when it is gone, its sidecar's or record's)
     QStringList files;          // its mockup, sidecar and record, those that are there
     QList<RecordedLink> links;  // its links that go
+    QString links_folder;       // its links folder (a folder, not a link to one), when there is one
+    bool links_folder_emptied = false;  // the links that go are all the folder holds
 };
 
 // How far a scan for the clean-up has come: counted by its worker, read by the window while it
@@ -64,13 +67,15 @@ CleanupCounts cleanup_counts(const CleanupWork& work);
 
 // Carries the work out, logging as it goes: its summary, then the links (each looked at again
 // right before, so that one the user has changed since stays), then the files of each mockup
-// whose links all went: a mockup whose link could not be removed stays, so that a later
-// clean-up still finds that link. Throws Failure naming a file that cannot be deleted.
+// whose links all went, then the links folders of those mockups that are empty by then: a
+// mockup whose link could not be removed stays, so that a later clean-up still finds that
+// link. Throws Failure naming a file that cannot be deleted.
 void clean_up(const CleanupWork& work, const LogFn& log);
 
 // The lines that say what goes and what stays, the same in the window's questions, in the
 // job's log and on the command line: the mockups by name (the first 5, then "… and K
-// more"), the links that go, the user's links that stay.
+// more"), the links that go with the links folders they leave empty, the user's links that
+// stay, and the links folders that stay because they hold more.
 QStringList cleanup_summary(const CleanupCounts& counts);
 
 // The counts of every mockup's clean-up, and with `history` those of its own too. Counts on

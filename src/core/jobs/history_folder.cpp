@@ -30,7 +30,7 @@ HistoryFolderFiles history_folder_files(const QString& folder) {
 
 QString sidecar_path_for(const QString& mockup_path) { return mockup_stem(mockup_path) + SIDECAR; }
 
-QString links_folder_for(const QString& mockup_path) { return mockup_stem(mockup_path) + QStringLiteral(".links"); }
+QString links_folder_for(const QString& mockup_path) { return mockup_stem_of(mockup_path) + QStringLiteral(".links"); }
 
 QString link_record_path_for(const QString& mockup_path) { return mockup_stem(mockup_path) + RECORD; }
 

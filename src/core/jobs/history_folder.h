@@ -25,7 +25,8 @@ HistoryFolderFiles history_folder_files(const QString& folder);
 QString sidecar_path_for(const QString& mockup_path);
 
 // The folder that holds a mockup's links when they have a folder of their own: the mockup's
-// path without its final ".nml" (any case), with ".links".
+// path without its final ".nml" (any case), with ".links". The path of its sidecar or record
+// gives the same folder.
 QString links_folder_for(const QString& mockup_path);
 
 // The record of a mockup's links, named as its sidecar is, ending in ".links.json".

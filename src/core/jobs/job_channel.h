@@ -80,6 +80,8 @@ struct CleanupCounts {
     qsizetype links = 0;         // the links they made: removed
     qsizetype shared = 0;        // their links that other mockups still use: kept
     qsizetype user_links = 0;    // the other links in their music folders, the user's: kept
+    qsizetype links_folders = 0;  // their links folders that the links leave empty: removed
+    qsizetype kept_folders = 0;   // their links folders that hold anything else: kept
     bool operator==(const CleanupCounts&) const = default;
 };
 
