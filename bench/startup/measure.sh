@@ -2,12 +2,15 @@
 # Start-up time of the window: milliseconds from launching `quillory` to its first paint,
 # beside the same figure for an empty Qt window built here and started the same way, in
 # the same X server, alternating runs; and the CPU time each spent until then. Run by hand
-# (Linux, needs xvfb-run and cmake):
+# (Linux, needs xvfb-run, cmake and bash 5):
 #
 #   bash bench/startup/measure.sh [BUILD_DIR] [RUNS]      (defaults: build/, 10 runs)
 #
-# Both programs print the wall-clock time of their first paint on stdout; quillory does so
-# when QUILLORY_REPORT_FIRST_PAINT=1. Each run gets an empty HOME, so no settings are read.
+# Both programs print, on their first paint, the wall-clock time (microseconds since the
+# epoch) and the CPU time all their threads have spent (microseconds), then end at once,
+# through the same code (src/app/first_paint_report.h); quillory does so when
+# QUILLORY_REPORT_FIRST_PAINT=1. Nothing is polled: what a program does after its first
+# paint is in neither figure. Each run gets an empty HOME, so no settings are read.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -25,36 +28,29 @@ set(CMAKE_CXX_STANDARD 20)
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(empty_window empty_window.cpp)
 target_link_libraries(empty_window PRIVATE Qt6::Widgets)
+# The same report of the first paint as quillory's.
+target_include_directories(empty_window PRIVATE "${QUILLORY_SOURCES}")
 CMAKE
 cat >"$work/empty_window.cpp" <<'CPP'
-#include <QApplication>
-#include <QDateTime>
-#include <QWidget>
-#include <cstdio>
+#include "app/first_paint_report.h"
 
-struct FirstPaint : QObject {
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            std::printf("%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-            std::fflush(stdout);
-            watched->removeEventFilter(this);
-        }
-        return false;
-    }
-};
+#include <QApplication>
+#include <QWidget>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle("empty");
-    window.resize(600, 840);
-    FirstPaint report;
+    // quillory's size on this X server's 1280x1024 screen: as wide, and 60 pixels less than
+    // the screen up to 920.
+    window.resize(600, 920);
+    quillory::ui::FirstPaintReport report;
     window.installEventFilter(&report);
     window.show();
     return app.exec();
 }
 CPP
-cmake -S "$work" -B "$work/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$work" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DQUILLORY_SOURCES="$root/src" >/dev/null
 cmake --build "$work/build" >/dev/null
 
 mkdir "$work/home"
@@ -63,20 +59,21 @@ export QUILLORY="$build/quillory" EMPTY="$work/build/empty_window"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
 set -euo pipefail
 # Milliseconds from launch to first paint of one program, and the CPU milliseconds that
-# all its threads spent until then (from /proc: on a busy machine the wall clock also
-# counts waiting for a core). The program is then stopped.
+# all its threads spent until then (on a busy machine the wall clock also counts waiting
+# for a core). A watchdog, started before the clock, stops a program that never paints.
 first_paint() {
-    local out="$WORK/paint.out" start pid cpu=0 task
+    local out="$WORK/paint.out" pidfile="$WORK/paint.pid" start paint cpu watchdog
     : >"$out"
-    start=$(date +%s%3N)
+    : >"$pidfile"
+    ( sleep 10; [ -s "$pidfile" ] && kill -KILL "$(cat "$pidfile")" ) >/dev/null 2>&1 &
+    watchdog=$!
+    start=${EPOCHREALTIME/[.,]/}
     "$1" >"$out" 2>/dev/null &
-    pid=$!
-    for _ in $(seq 1 1000); do [ -s "$out" ] && break; sleep 0.01; done
-    kill -STOP "$pid" 2>/dev/null || true
-    for task in /proc/"$pid"/task/*/schedstat; do cpu=$(( cpu + $(cut -d" " -f1 "$task") )); done
-    kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
-    [ -s "$out" ] || { echo "no first paint from $1" >&2; exit 1; }
-    echo "$(( $(head -n 1 "$out") - start )) $(( cpu / 1000000 ))"
+    echo $! >"$pidfile"
+    wait $! || true
+    kill "$watchdog" 2>/dev/null; wait "$watchdog" 2>/dev/null || true
+    read -r paint cpu <"$out" || { echo "no first paint from $1" >&2; exit 1; }
+    echo "$(( (paint - start) / 1000 )) $(( cpu / 1000 ))"
 }
 # The middle value of the numbers on stdin.
 median() { sort -n | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }

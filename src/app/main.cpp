@@ -1,32 +1,13 @@
 // The window program: one main window, run until it is closed; `quillory PATH.nml` loads
 // that history at start.
 #include "app/app.h"
+#include "app/first_paint_report.h"
 #include "app/panels/input_path.h"
 #include "core/ai/ai_clients.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// With QUILLORY_REPORT_FIRST_PAINT=1 the program prints the wall-clock time of the
-// window's first paint (ms since the epoch) on stdout; bench/startup/measure.sh reads it.
-class FirstPaintReport : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            std::printf("%lld\n", static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
-            std::fflush(stdout);
-            watched->removeEventFilter(this);
-        }
-        return false;
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -38,8 +19,9 @@ int main(int argc, char** argv) {
     auto* app = new quillory::ui::App(root);
     if (const QString path = quillory::ui::history_argument(QCoreApplication::arguments()); !path.isEmpty())
         app->_set_nml(path);
+    // bench/startup/measure.sh: the time to the first paint, then the program ends.
     if (qEnvironmentVariable("QUILLORY_REPORT_FIRST_PAINT") == QLatin1String("1"))
-        root->installEventFilter(new FirstPaintReport(root));
+        root->installEventFilter(new quillory::ui::FirstPaintReport(root));
     root->show();
     const int status = application.exec();
     // A job still running is abandoned with the window: end at once, before static objects

@@ -50,7 +50,7 @@ QStringList shuffle_mix(const QStringList& tracks) {
 }
 
 QString word_scramble_track(const QString& name) {
-    const QString bare = QString(name).remove(FEAT_PATTERN).remove(BLOAT_PATTERNS).trimmed();
+    const QString bare = QString(name).remove(feat_pattern()).remove(bloat_patterns()).trimmed();
     // Splitting at the first " - " first changes nothing: the separator stands between
     // spaces, so no word spans it, and its hyphen is dropped as a one-character word.
     QStringList words = text::words(bare);

@@ -11,48 +11,60 @@ namespace {
 #define QUILLORY_WS "[\\t-\\r\\x{85}\\p{Z}]"
 
 // The patterns are ASCII, spelled as C strings so that the white-space class joins in.
+// Each is compiled on its first use, not while the program loads: the window starts without
+// them.
 QRegularExpression compiled(const char* pattern) {
     QRegularExpression re(QLatin1StringView(pattern), QRegularExpression::CaseInsensitiveOption |
                                        QRegularExpression::UseUnicodePropertiesOption);
-    // Compile now, so that threads sharing the constant only ever read it.
+    // Compile now, inside the one-time initialisation, so that threads sharing the constant
+    // only ever read it.
     re.optimize();
     return re;
 }
 
-const QRegularExpression LEADING_JUNK = compiled(
-    // A track number with its separators (once), then any further leading separators.
-    "^(?:\\d+(?:" QUILLORY_WS "|[._-])+)?(?:" QUILLORY_WS "|[._-])*");
+const QRegularExpression& leading_junk() {
+    static const QRegularExpression re = compiled(
+        // A track number with its separators (once), then any further leading separators.
+        "^(?:\\d+(?:" QUILLORY_WS "|[._-])+)?(?:" QUILLORY_WS "|[._-])*");
+    return re;
+}
 
 }  // namespace
 
-const QRegularExpression BLOAT_PATTERNS = compiled(
-    "[(\\[]" QUILLORY_WS "*(?:"
-    "remaster(?:ed)?(?:" QUILLORY_WS "+\\d{4})?"
-    "|\\d{4}" QUILLORY_WS "+remaster(?:ed)?"
-    "|radio" QUILLORY_WS "+edit"
-    "|single" QUILLORY_WS "+edit"
-    "|album" QUILLORY_WS "+version"
-    "|original" QUILLORY_WS "+mix"
-    "|extended" QUILLORY_WS "+(?:mix|version|edit)"
-    "|club" QUILLORY_WS "+(?:mix|edit|version)"
-    "|(?:12|7)[\"\\x{2019}]?" QUILLORY_WS "*(?:mix|version|edit|single)"
-    "|(?:official" QUILLORY_WS "+)?(?:music" QUILLORY_WS "+)?video"
-    "|hd|hq|4k"
-    "|live(?:" QUILLORY_WS "+version)?"
-    "|acoustic(?:" QUILLORY_WS "+version)?"
-    "|unplugged"
-    "|mono(?:" QUILLORY_WS "+version)?"
-    "|stereo(?:" QUILLORY_WS "+version)?"
-    "|instrumental(?:" QUILLORY_WS "+version)?"
-    "|karaoke(?:" QUILLORY_WS "+version)?"
-    "|bonus" QUILLORY_WS "+track"
-    "|deluxe(?:" QUILLORY_WS "+edition)?"
-    "|anniversary" QUILLORY_WS "+edition"
-    "|\\d{4}"
-    ")" QUILLORY_WS "*[)\\]]");
+const QRegularExpression& bloat_patterns() {
+    static const QRegularExpression re = compiled(
+        "[(\\[]" QUILLORY_WS "*(?:"
+        "remaster(?:ed)?(?:" QUILLORY_WS "+\\d{4})?"
+        "|\\d{4}" QUILLORY_WS "+remaster(?:ed)?"
+        "|radio" QUILLORY_WS "+edit"
+        "|single" QUILLORY_WS "+edit"
+        "|album" QUILLORY_WS "+version"
+        "|original" QUILLORY_WS "+mix"
+        "|extended" QUILLORY_WS "+(?:mix|version|edit)"
+        "|club" QUILLORY_WS "+(?:mix|edit|version)"
+        "|(?:12|7)[\"\\x{2019}]?" QUILLORY_WS "*(?:mix|version|edit|single)"
+        "|(?:official" QUILLORY_WS "+)?(?:music" QUILLORY_WS "+)?video"
+        "|hd|hq|4k"
+        "|live(?:" QUILLORY_WS "+version)?"
+        "|acoustic(?:" QUILLORY_WS "+version)?"
+        "|unplugged"
+        "|mono(?:" QUILLORY_WS "+version)?"
+        "|stereo(?:" QUILLORY_WS "+version)?"
+        "|instrumental(?:" QUILLORY_WS "+version)?"
+        "|karaoke(?:" QUILLORY_WS "+version)?"
+        "|bonus" QUILLORY_WS "+track"
+        "|deluxe(?:" QUILLORY_WS "+edition)?"
+        "|anniversary" QUILLORY_WS "+edition"
+        "|\\d{4}"
+        ")" QUILLORY_WS "*[)\\]]");
+    return re;
+}
 
-const QRegularExpression FEAT_PATTERN = compiled(
-    "[(\\[]" QUILLORY_WS "*(?:ft|feat)\\.?" QUILLORY_WS "+[^)\\]]+[)\\]]");
+const QRegularExpression& feat_pattern() {
+    static const QRegularExpression re =
+        compiled("[(\\[]" QUILLORY_WS "*(?:ft|feat)\\.?" QUILLORY_WS "+[^)\\]]+[)\\]]");
+    return re;
+}
 
 #undef QUILLORY_WS
 
@@ -65,10 +77,10 @@ QString unescape_name(const QString& name) {
 
 QString sanitize_track_name(const QString& name) {
     QString s = name;
-    s.remove(0, LEADING_JUNK.match(s).capturedLength());
+    s.remove(0, leading_junk().match(s).capturedLength());
     s.replace(QLatin1Char('_'), QLatin1Char(' '));
-    s.remove(BLOAT_PATTERNS);
-    s.remove(FEAT_PATTERN);
+    s.remove(bloat_patterns());
+    s.remove(feat_pattern());
 
     // One pass for the file-name characters and the two collapses: turning a run
     // of hyphens into one never brings spaces together, nor the other way round.

@@ -9,9 +9,9 @@
 namespace quillory {
 
 // A bracketed edition remark that fills its brackets, e.g. "(Remastered 2011)", "[HD]".
-extern const QRegularExpression BLOAT_PATTERNS;
+const QRegularExpression& bloat_patterns();
 // A bracketed featuring credit, up to the first closing bracket, e.g. "(feat. X)".
-extern const QRegularExpression FEAT_PATTERN;
+const QRegularExpression& feat_pattern();
 
 // "&amp;" -> "and", "&quot;" deleted, "&#39;" -> "'", in this order.
 QString unescape_name(const QString& name);
