@@ -728,6 +728,8 @@ TEST(GenerateJob, ReadOnlyFoldersAreReportedNotClaimedAsDone) {
     QFile::setPermissions(lib.music(), writable);
     EXPECT_FALSE(out.path().isEmpty());
     EXPECT_TRUE(out.logged("warn", "⚠ 2 links could not be made"));
+    EXPECT_TRUE(out.logged("normal", "\nDone — 2 tracks"));
+    EXPECT_FALSE(out.logged("ok", "\n✓ Done — 2 tracks"));
     EXPECT_FALSE(out.logged_start("warn", "⚠  "));
     EXPECT_FALSE(QFileInfo(lib.music("A.mp3")).isSymbolicLink());
 

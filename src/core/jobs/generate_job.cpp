@@ -377,7 +377,9 @@ void take_back_links(const QStringList& made, const LogFn& log) {
 // The closing lines: the count, what could not be linked, the mockup read back and checked,
 // and its path.
 void report(const QString& mockup_path, const Source& source, qsizetype n, const Links& links, const LogFn& log) {
-    log(QStringLiteral("\n✓ Done — %1 tracks").arg(n), LogTag::ok);
+    // A mockup some of whose links could not be made does not play: no ✓ for it.
+    if (links.not_made > 0) log(QStringLiteral("\nDone — %1 tracks").arg(n), LogTag::normal);
+    else log(QStringLiteral("\n✓ Done — %1 tracks").arg(n), LogTag::ok);
     if (links.missing > 0)
         log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(links.missing), LogTag::warn);
     if (links.not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(links.not_made), LogTag::warn);
