@@ -47,7 +47,7 @@ QString clean_absolute(const QString& path) { return QDir::cleanPath(QFileInfo(p
 // The music directories of a history file, each folder tested once however many tracks
 // share it; `dirs` keeps the existing ones in the order they are first met.
 struct MusicDirs {
-    QHash<QString, bool> folders;  // folder -> is an existing directory
+    QSet<QString> folders;  // each folder tested, a directory or not
     // Folder texts of keys (TraktorKey::folder_text) whose folder is known; looked up without a copy.
     struct ViewHash {
         using is_transparent = void;
@@ -76,9 +76,8 @@ struct MusicDirs {
 
     void add_folder(const QString& folder) {
         if (folders.contains(folder)) return;
-        const bool is_dir = QFileInfo(folder).isDir();
-        folders.insert(folder, is_dir);
-        if (is_dir) dirs.append(folder);
+        folders.insert(folder);
+        if (QFileInfo(folder).isDir()) dirs.append(folder);
     }
 };
 
