@@ -55,11 +55,8 @@ bool digit_at(QStringView text, qsizetype i, qsizetype* next) {
         *next = i + 1;
         return true;
     }
-    char32_t cp = c;
-    qsizetype after = i + 1;
-    if (QChar::isHighSurrogate(c) && after < text.size() && text[after].isLowSurrogate())
-        cp = QChar::surrogateToUcs4(c, text[after++].unicode());
-    if (QChar::category(cp) != QChar::Number_DecimalDigit) return false;
+    qsizetype after = 0;
+    if (QChar::category(text::code_point_at(text, i, &after)) != QChar::Number_DecimalDigit) return false;
     *next = after;
     return true;
 }

@@ -47,7 +47,7 @@ QString clean_absolute(const QString& path) { return QDir::cleanPath(QFileInfo(p
 // The music directories of a history file, each folder tested once however many tracks
 // share it; `dirs` keeps the existing ones in the order they are first met.
 struct MusicDirs {
-    QHash<QString, bool> folders;  // folder -> is an existing directory
+    QSet<QString> folders;  // each folder tested, a directory or not
     // Folder texts of keys (TraktorKey::folder_text) whose folder is known; looked up without a copy.
     struct ViewHash {
         using is_transparent = void;
@@ -76,9 +76,8 @@ struct MusicDirs {
 
     void add_folder(const QString& folder) {
         if (folders.contains(folder)) return;
-        const bool is_dir = QFileInfo(folder).isDir();
-        folders.insert(folder, is_dir);
-        if (is_dir) dirs.append(folder);
+        folders.insert(folder);
+        if (QFileInfo(folder).isDir()) dirs.append(folder);
     }
 };
 
@@ -103,7 +102,7 @@ struct Mockup {
     QStringList files;               // those that are there: mockup, sidecar, record
     std::optional<QString> history;  // the history it was made from, as its record says
     QList<RecordedLink> links;       // still its own
-    QStringList dirs;                // the music folders its links lie in
+    QStringList dirs;                // the music folders its links lie in, each once
 
     QString name() const { return base_name(files.first()); }
 };
@@ -137,15 +136,11 @@ public:
             try {
                 const LinkRecord record = read_link_record(mockup.record);
                 mockup.history = record.history;
-                QSet<QString> dirs;
                 for (const RecordedLink& link : record.links) {
                     if (still_recorded(link)) mockup.links.append(link);
-                    const QString dir = QFileInfo(link.link).path();
-                    if (!dirs.contains(dir)) {
-                        dirs.insert(dir);
-                        mockup.dirs.append(dir);
-                    }
+                    mockup.dirs.append(QFileInfo(link.link).path());
                 }
+                mockup.dirs.removeDuplicates();
                 return;
             } catch (const Failure& e) {
                 problems.append(QStringLiteral("⚠ ") + e.description() + QStringLiteral(" — the links of ") +
@@ -233,7 +228,7 @@ CleanupWork choose_work(const QList<Mockup>& mockups, LinkFinder& finder, const 
         }
     }
 
-    QSet<QString> seen, dirs_seen;
+    QSet<QString> seen;
     QStringList dirs;
     for (const Mockup* mockup : going) {
         MockupCleanup cleanup;
@@ -245,13 +240,10 @@ CleanupWork choose_work(const QList<Mockup>& mockups, LinkFinder& finder, const 
             if (staying.contains(link.link)) ++work.shared;
             else cleanup.links.append(link);
         }
-        for (const QString& dir : mockup->dirs) {
-            if (dirs_seen.contains(dir)) continue;
-            dirs_seen.insert(dir);
-            dirs.append(dir);
-        }
+        dirs += mockup->dirs;
         work.mockups.append(std::move(cleanup));
     }
+    dirs.removeDuplicates();
     for (const QString& dir : dirs)
         for (const FolderEntry& entry : finder.listing(dir))
             if (entry.link_target && !accounted.contains(dir + QLatin1Char('/') + entry.name)) ++work.user_links;
@@ -277,14 +269,9 @@ QList<Mockup> surveyed(const QString& history_folder, LinkFinder& finder, const 
 // how far they have come and stop between two folders once cancel is requested.
 void list_music_folders(const QList<Mockup>& mockups, LinkFinder& finder, const ScanProgress& progress,
                         const Cancel& cancel) {
-    QSet<QString> seen;
     QStringList dirs;
-    for (const Mockup& mockup : mockups)
-        for (const QString& dir : mockup.dirs)
-            if (!seen.contains(dir)) {
-                seen.insert(dir);
-                dirs.append(dir);
-            }
+    for (const Mockup& mockup : mockups) dirs += mockup.dirs;
+    dirs.removeDuplicates();
     progress.folders_found(int(dirs.size()));
     for (const QString& dir : dirs) {
         if (cancel.requested()) throw Cancelled();

@@ -147,13 +147,6 @@ private:
 
 quint64 edge(int node, char16_t c) { return (quint64(node) << 16) | c; }
 
-// The code point at UTF-16 index i of s, and the index after it.
-char32_t point_at(QStringView s, qsizetype& i) {
-    const QChar c = s[i++];
-    if (c.isHighSurrogate() && i < s.size() && s[i].isLowSurrogate()) return QChar::surrogateToUcs4(c, s[i++]);
-    return c.unicode();
-}
-
 // A run of word characters of a text, before folding.
 struct Word {
     qsizetype start, end;
@@ -165,7 +158,7 @@ void for_each_word(QStringView text, Visit&& visit) {
     qsizetype start = -1;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype at = i;
-        const char32_t cp = point_at(text, i);
+        const char32_t cp = code_point_at(text, i, &i);
         const bool word = is_word_category(cp) || QChar::category(cp) == QChar::Mark_NonSpacing;
         if (word && start < 0) start = at;
         if (!word && start >= 0) {
@@ -297,7 +290,7 @@ QString folded_words(QStringView text) {
     QString out;
     out.reserve(text.size());
     Folder folder(out);
-    for (qsizetype i = 0; i < text.size();) folder.add(point_at(text, i));
+    for (qsizetype i = 0; i < text.size();) folder.add(code_point_at(text, i, &i));
     return out;
 }
 
@@ -343,7 +336,7 @@ void RealTextFinder::add(const QString& real, qsizetype shortest, Trie& trie) {
     qsizetype letters = 0;
     bool letter = false;
     for (qsizetype i = 0; i < folded.size();) {
-        const char32_t cp = point_at(folded, i);
+        const char32_t cp = code_point_at(folded, i, &i);
         if (cp == U' ') continue;
         ++letters;
         letter = letter || QChar::isLetter(cp);

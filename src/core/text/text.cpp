@@ -84,11 +84,11 @@ QString from_code_points(std::u32string_view cps) {
     return QString::fromUcs4(cps.data(), static_cast<qsizetype>(cps.size()));
 }
 
-char32_t code_point_at(const QString& s, qsizetype i, qsizetype* next) {
-    const QChar c = s.at(i);
-    if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+char32_t code_point_at(QStringView s, qsizetype i, qsizetype* next) {
+    const QChar c = s[i];
+    if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
         if (next) *next = i + 2;
-        return QChar::surrogateToUcs4(c, s.at(i + 1));
+        return QChar::surrogateToUcs4(c, s[i + 1]);
     }
     if (next) *next = i + 1;
     return c.unicode();

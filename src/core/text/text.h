@@ -23,7 +23,7 @@ QString left(const QString& s, qsizetype n);
 QString cut_pad(const QString& s, qsizetype width);
 
 // The code point starting at UTF-16 index i, and the index just after it.
-char32_t code_point_at(const QString& s, qsizetype i, qsizetype* next = nullptr);
+char32_t code_point_at(QStringView s, qsizetype i, qsizetype* next = nullptr);
 
 // Order of code points, not of UTF-16 units: a character beyond the BMP sorts after every
 // BMP character, as it does in UTF-8 and UTF-32.
