@@ -167,8 +167,8 @@ void App::_poll_queue() {
             // Names made for a history that was swapped while they were made fit no track.
             if (outdated) _log(NAMES_CLEARED);
             else emit names_ready(*names);
-        } else if (const auto* mockup = std::get_if<QString>(&*result)) {
-            if (!mockup->isEmpty() && !loaded.isEmpty()) emit mockup_written(loaded);
+        } else if (const auto* mockup = std::get_if<MockupWritten>(&*result)) {
+            if (!mockup->path.isEmpty() && !loaded.isEmpty()) emit mockup_written(loaded);
         } else if (std::holds_alternative<CleanupDone>(*result)) {
             _sablewick_row->_fill_sablewick_row(loaded);
         } else if (const auto* plan = std::get_if<CleanupPlan>(&*result)) {

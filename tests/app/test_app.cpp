@@ -451,14 +451,14 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     EXPECT_EQ(editor_text(root)->toPlainText(), "A - B\nC - D");  // the name editor takes them
 
     // A mockup path refreshes the open-mockup row only with a loaded file.
-    app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
+    app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
     const QString set = write_set("set.nml", history_text(evening_set()));
     app->_set_nml(set);
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
-    app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
+    app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});
     app->_poll_queue();
     ASSERT_EQ(mockups_seen.size(), 1);
     EXPECT_EQ(mockups_seen[0][0].toString(), set);

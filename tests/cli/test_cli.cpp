@@ -372,7 +372,7 @@ TEST(Cli, AMockupThatCannotBeWrittenExitsWithOneAndLeavesNoLink) {
     const CliRun r = s.cli({"generate", s.nml(), "--edited-names", names, "--tracks", "5"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains("Error: cannot write ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(" is not a regular file — nothing generated.")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("✓ Done")) << r.err.toStdString();
     EXPECT_TRUE(s.links().isEmpty()) << s.links().join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(s.history_dir() + "/mockup_history_2024y05m17d_22h10m03s.nml"));

@@ -233,6 +233,7 @@ TEST_F(Cleanup, AHistorysOwnMockupsAreKnownByRecordOrName) {
     const QString dated_name = QFileInfo(jobtest::generate(dated).path()).fileName();
     ASSERT_TRUE(dated_name.startsWith("mockup_history_2023y12m31d_")) << dated_name.toStdString();
     write_file(disk.history(MOCKUP), "an older mockup of this history");
+    write_file(sidecar_path_for(disk.history(MOCKUP)), "Old One");
     generate(history(OTHER), {"Other One", "Other Two"});
 
     const CleanupPlan plan = plan_cleanup(disk.history_dir(), STAMPED);

@@ -1,6 +1,6 @@
-// A mockup is written whole or not at all: a disk that refuses the mockup, its sidecar or its
-// record ends the job as a failure, leaves an earlier mockup as it was, and takes back the
-// links of the run.
+// A mockup is written whole or not at all, and never through a link: a disk that refuses the
+// mockup, its sidecar or its record, or anything but a regular file at their paths, ends the
+// job as a failure before the first link, and leaves an earlier mockup as it was.
 #include "core/jobs/generate_job.h"
 
 #include "core/text/utf8_file.h"
@@ -56,12 +56,11 @@ protected:
         return jobtest::generate(r);
     }
 
-    // What a refused run must look like: a failure said once, no success, the three links it
-    // made taken back, the user's link kept.
+    // What a refused run must look like: a failure said once, no success, none of its three
+    // links left, the user's link kept.
     void expect_failed_run(const JobOutput& out, const QString& reason_start) const {
         EXPECT_TRUE(is_empty_result(out.result));
         EXPECT_TRUE(out.logged_start("warn", reason_start)) << ::testing::PrintToString(out.lines);
-        EXPECT_TRUE(out.logged("normal", "removed the 3 links this run made.")) << ::testing::PrintToString(out.lines);
         EXPECT_FALSE(out.logged_start("ok", "\n✓ Done"));
         EXPECT_FALSE(out.logged_start("path", "-> "));
         EXPECT_FALSE(QFileInfo(lib.music("One (2).mp3")).isSymLink());
@@ -80,12 +79,35 @@ TEST_F(RefusedWrite, AFolderInTheSidecarsOrRecordsPlaceFailsTheJobAndKeepsTheEar
         write_file(mockup(), EARLIER_MOCKUP);
         ASSERT_TRUE(QDir().mkpath(blocked));
         const JobOutput out = generate();
-        expect_failed_run(out, "Error: cannot write " + blocked + ": ");
+        expect_failed_run(out, "⚠ " + blocked + " is not a regular file — nothing generated.");
         EXPECT_EQ(read_file(mockup()), EARLIER_MOCKUP);
         EXPECT_TRUE(QFileInfo(blocked).isDir());
         EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{STAMPED, QFileInfo(blocked).fileName(), "mockup_" + STAMPED}));
         ASSERT_TRUE(QDir(blocked).removeRecursively());
+    }
+}
+
+// A link at any of the three paths, to a file of the user's or to nowhere: nothing is written
+// through it, nothing made beside it.
+TEST_F(RefusedWrite, ALinkAtAMockupsPathIsNeverWrittenThrough) {
+    const QString users = lib.history_dir() + "/../users-notes.txt";
+    for (const QString& at : {mockup(), sidecar(), link_record_path_for(mockup())}) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(at.toStdString() + (dangling ? " (dangling)" : ""));
+            if (!dangling) write_file(users, "the user's own");
+            ASSERT_TRUE(QFile::link(users, at));
+            const JobOutput out = generate();
+            expect_failed_run(out, "⚠ " + at + " is a symbolic link — nothing generated.");
+            EXPECT_EQ(QFileInfo::exists(users), !dangling);
+            if (!dangling) {
+                EXPECT_EQ(read_file(users), "the user's own");
+            }
+            EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{STAMPED, QFileInfo(at).fileName()}));
+            ASSERT_TRUE(QFile::remove(at));
+            QFile::remove(users);
+        }
     }
 }
 

@@ -217,8 +217,8 @@ void check_mockup_of(const QString& source_path, bool cut) {
     for (int i = 0; i < actual; ++i) names.append(QStringLiteral("Nobody %1 - Nothing %1").arg(i));
     request.editor_names = names;
     const jobtest::JobOutput out = jobtest::generate(request);
-    ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-    const QString mockup_path = std::get<QString>(out.result);
+    ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+    const QString mockup_path = std::get<MockupWritten>(out.result).path;
     EXPECT_TRUE(out.logged("ok", QStringLiteral("\n✓ Done — %1 tracks").arg(n)));
     int streamed = 0;
     for (int i = 0; i < n; ++i) streamed += is_address(source.plays.at(i % actual).key);
@@ -495,8 +495,8 @@ TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
                 request.custom_txt = clean_list;
                 request.n_tracks = n;
                 const jobtest::JobOutput out = jobtest::generate(request);
-                ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-                const QString mockup_path = std::get<QString>(out.result);
+                ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+                const QString mockup_path = std::get<MockupWritten>(out.result).path;
                 folders_shown += expect_check_verdict(
                     out, QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n), real,
                     read_xml(read_file(mockup_path)));
@@ -542,8 +542,8 @@ TEST(RealMockups, ARemixOfTheRealNamesIsReportedWhereItShowsThem) {
             request.method = method;
             request.n_tracks = int(set.source.plays.size());
             const jobtest::JobOutput out = jobtest::generate(request);
-            ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-            const QString& mockup_path = std::get<QString>(out.result);
+            ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+            const QString& mockup_path = std::get<MockupWritten>(out.result).path;
             const bool shown_in_mockup = !real_texts_in(real, shown_texts(mockup_path)).isEmpty();
             const bool folders_show = !real_texts_in(real, folder_texts(read_xml(read_file(mockup_path)))).isEmpty();
             EXPECT_EQ(out.logged_start("warn", "⚠ mockup check: name "), shown_in_mockup) << ::testing::PrintToString(out.lines);
@@ -637,8 +637,8 @@ TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
             request.editor_names = road.names(set);
             request.n_tracks = road.tracks(set);
             const jobtest::JobOutput out = jobtest::generate(request);
-            ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-            const Read mockup = read_xml(read_file(std::get<QString>(out.result)));
+            ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+            const Read mockup = read_xml(read_file(std::get<MockupWritten>(out.result).path));
             ASSERT_EQ(mockup.plays.size(), request.n_tracks);
 
             QHash<QString, QString> on_a_mac;  // folder + folded link name -> the file it reaches
@@ -695,8 +695,8 @@ TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
         request.own_links_folder = true;
         request.leave_out_cover_art = true;
         const jobtest::JobOutput out = jobtest::generate(request);
-        ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-        const QString mockup_path = std::get<QString>(out.result);
+        ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+        const QString mockup_path = std::get<MockupWritten>(out.result).path;
         const Read mockup = read_xml(read_file(mockup_path));
         ASSERT_EQ(mockup.plays.size(), n);
         for (int i = 0; i < n; ++i) {
