@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -253,4 +254,43 @@ TEST_F(KeyStore, ConfigKeptAsALinkIsSavedThroughTheLink) {
         EXPECT_EQ(QDir(dotfiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
                   expected_dotfiles);
     }
+}
+
+// A settings file that is no regular file, too large or broken gives no key and one line
+// that says what is wrong with it, without blocking on a pipe or reading a device; the
+// environment's keys still count.
+TEST_F(KeyStore, ASettingsFileThatCannotServeSaysWhy) {
+    ASSERT_TRUE(QDir().mkpath(dir()));
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString problem;
+    } cases[] = {
+        {"named pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         " is not a regular file"},
+        {"link to /dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, " is not a regular file"},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, " is not a regular file"},
+        {"too large",
+         [](const QString& p) {
+             write_file(p, "{\"ANTHROPIC_API_KEY\": \"a\", \"pad\": \"" + QByteArray(1024 * 1024, 'x') + "\"}");
+         },
+         " is larger than 1 MiB"},
+        {"broken JSON", [](const QString& p) { write_file(p, "{\n  \"ANTHROPIC_API_KEY\": \"a\",\n  oops\n}"); },
+         " is not valid JSON: line 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(config());
+        EXPECT_EQ(config_file_problem(), config() + c.problem);
+        EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
+        {
+            ScopedEnv key("ANTHROPIC_API_KEY", "from-env");
+            EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "from-env");
+        }
+        if (QFileInfo(config()).isDir() && !QFileInfo(config()).isSymLink()) QDir(config()).removeRecursively();
+        else QFile::remove(config());
+    }
+    write_file(config(), "{\"ANTHROPIC_API_KEY\": \"a\"}");
+    EXPECT_EQ(config_file_problem(), "");
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "a");
 }
