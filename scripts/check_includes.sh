@@ -5,6 +5,8 @@
 #   - the command line (src/cli) includes nothing of the window;
 #   - the window's parts (src/app/panels, controls, desktop) include nothing of the controller
 #     (app/app.h), and the controls include no panel;
+#   - the generation and the clean-up job include each other in neither direction: both go
+#     through the module that owns a folder's mockups on disk;
 #   - the engine's modules (src/core/<module>/) include each other without a cycle.
 # Usage: check_includes.sh [SOURCE_ROOT]  (default: the repository's src/)
 # QUILLORY_GUI_INCLUDE_DIRS (colon-separated) names include folders; the headers of those whose
@@ -32,6 +34,8 @@ edges="$(
       depth = split(file, part, "/")
       if (part[1] == "core") {
         if (name ~ /^(app|cli)\//) printf "include rule: %s includes %s (the engine knows no window or command line)\n", file, name > "/dev/stderr"
+        if ((file ~ /^core\/jobs\/generate_job\./ && name ~ /^core\/jobs\/cleanup_job\./) || (file ~ /^core\/jobs\/cleanup_job\./ && name ~ /^core\/jobs\/generate_job\./))
+          printf "include rule: %s includes %s (generation and clean-up share only the mockup store)\n", file, name > "/dev/stderr"
         if (angled && (name ~ /^Qt(Widgets|Gui)\// || name in is_gui)) printf "include rule: %s includes %s (a widget or gui header)\n", file, name > "/dev/stderr"
         # Files of a module folder; the base files right under core/ belong to no module.
         if (depth > 2 && split(name, to, "/") > 2 && to[1] == "core" && to[2] != part[2]) print "core/" part[2], "core/" to[2]

@@ -85,9 +85,7 @@ int cleanup(const CliOptions& o, const LogFn& log) {
     }
     const CleanupWork work = cleanup_work(o.path, std::nullopt);
     if (work.mockups.isEmpty()) {
-        for (const QString& problem : work.problems) log(problem, LogTag::warn);
-        if (const QString unknown = unknown_mockups_line(work.unknown); !unknown.isEmpty()) log(unknown, LogTag::normal);
-        log(NO_MOCKUP_FOUND, LogTag::warn);
+        log_no_mockup(work, log);
         return EXIT_EMPTY_RESULT;
     }
     for (const QString& problem : work.problems) log(problem, LogTag::warn);

@@ -26,9 +26,7 @@ void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q)
         }
         const CleanupWork work = cleanup_work(history_folder, std::nullopt);
         if (work.mockups.isEmpty()) {
-            for (const QString& problem : work.problems) log(problem, LogTag::warn);
-            if (const QString unknown = unknown_mockups_line(work.unknown); !unknown.isEmpty()) log(unknown, LogTag::normal);
-            log(NO_MOCKUP_FOUND, LogTag::warn);
+            log_no_mockup(work, log);
             return {};
         }
         return CleanupDone{clean_up(work, log)};

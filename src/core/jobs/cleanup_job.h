@@ -16,9 +16,6 @@ namespace quillory {
 void do_cleanup_plan(QString history_folder, std::optional<QString> history, ScanProgress progress, Cancel cancel,
                      LogQueue& log_q, DoneQueue& done_q);
 
-// What the clean-up says of a folder without a mockup.
-inline const QString NO_MOCKUP_FOUND = QStringLiteral("no mockup found in History folder.");
-
 // The clean-up of every mockup of the folder, under the folder's lock: puts CleanupDone
 // (with the links it could not remove), or the empty result when the folder holds no
 // mockup, another job holds the lock or a file cannot be deleted.

@@ -444,6 +444,12 @@ QStringList cleanup_summary(const CleanupCounts& counts) {
     return lines;
 }
 
+void log_no_mockup(const CleanupWork& work, const LogFn& log) {
+    for (const QString& problem : work.problems) log(problem, LogTag::warn);
+    if (const QString unknown = unknown_mockups_line(work.unknown); !unknown.isEmpty()) log(unknown, LogTag::normal);
+    log(NO_MOCKUP_FOUND, LogTag::warn);
+}
+
 QString unknown_mockups_line(const QStringList& unknown) {
     if (unknown.isEmpty()) return {};
     return QStringLiteral("%1 file(s) named like a mockup stay, with no names or record beside them: %2")

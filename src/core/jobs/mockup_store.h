@@ -103,6 +103,13 @@ void clean_before_generate(const QString& nml_path, bool every_mockup, const Log
 // The line that says which files named like a mockup stay; empty when there is none.
 QString unknown_mockups_line(const QStringList& unknown);
 
+// What the clean-up says of a folder without a mockup.
+inline const QString NO_MOCKUP_FOUND = QStringLiteral("no mockup found in History folder.");
+
+// The lines of a clean-up that finds no mockup: the records it could not use, the files named
+// like a mockup that stay, then NO_MOCKUP_FOUND.
+void log_no_mockup(const CleanupWork& work, const LogFn& log);
+
 // The links that the records of the folder's mockups list and that are still theirs, link
 // path -> target: a new mockup may use them too.
 QHash<QString, QString> recorded_links(const QString& history_folder);
