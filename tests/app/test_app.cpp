@@ -2,6 +2,7 @@
 // folder, the frame, and the poll of the job channel.
 #include "app/app.h"
 #include "app/controls/arrow_control.h"
+#include "app/desktop/desktop.h"
 #include "app/desktop/traktor_folder.h"
 #include "app/dialogs.h"
 #include "app/palette.h"
@@ -410,6 +411,24 @@ TEST(TraktorFolder, LastVersionAsTextThatHasHistory) {
         QDir().mkpath(base + sub);
     write_file(base + "Traktor 5/History", "a file, not a folder");
     EXPECT_EQ(find_traktor_history_folder(), base + "Traktor 3.9.2/History");
+}
+
+// The window asks the desktop for the folder once, as it is built, and browses from there.
+TEST(TraktorFolder, TheWindowBrowsesFromTheOneTheDesktopGives) {
+    int asked = 0;
+    desktop_seam().traktor_history_folder = [&] {
+        ++asked;
+        return std::optional<QString>("/Users/dj/Documents/Native Instruments/Traktor 3.9.2/History");
+    };
+    QString start;
+    dialog_seam().open_file = [&](QWidget*, const QString&, const QString& s, const QString&) {
+        start = s;
+        return QString();
+    };
+    testsupport::TestWindow w;
+    w.app->_browse_nml();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(start, "/Users/dj/Documents/Native Instruments/Traktor 3.9.2/History");
 }
 
 TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
