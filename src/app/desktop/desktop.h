@@ -43,8 +43,8 @@ inline const QString LEXICON_PROCESS = QStringLiteral("Lexicon");
 inline constexpr int LEXICON_LIMIT_MS = 2000;  // starting and finishing together
 
 // `pgrep -x <process name>`, started when made and answered when asked, so that other work
-// can go on while it runs. The process runs when the command exits 0 within the limit of
-// the start; any failure counts as not running.
+// can go on while it runs. The process counts as running when the command exits 0 within
+// limit_ms of the start; any failure counts as not running.
 class PgrepProbe final : public LexiconProbe {
 public:
     explicit PgrepProbe(const QString& process_name, int limit_ms = LEXICON_LIMIT_MS);
