@@ -477,12 +477,13 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     EXPECT_FALSE(app->running);
     EXPECT_TRUE(button(root, "gen_btn")->isEnabled());
     EXPECT_TRUE(QFile::exists(mockup));
-    EXPECT_EQ(QDir(history_dir()).entryList({"mockup_*"}, QDir::Files), QStringList{MOCKUP});
+    EXPECT_EQ(QDir(history_dir()).entryList({"mockup_*"}, QDir::Files, QDir::Name),
+              (QStringList{QFileInfo(sidecar_path_for(mockup)).fileName(), MOCKUP}));
     const QStringList lines = log_lines();
     ASSERT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], "cleaning up the earlier mockups of this history first…");
     EXPECT_EQ(lines[5], "no symlinks to remove.");
-    EXPECT_EQ(lines[6], "removing 1 mockup file(s)...");
+    EXPECT_EQ(lines[6], "removing 2 mockup file(s)...");
     EXPECT_EQ(lines[7], "⚠ cannot delete " + mockup + ": Permission denied — nothing generated.");
     // With their tags: a section (bold, plain colour), a result, then the warning.
     const auto format_of = [this](const QString& text) { return log_text(root)->document()->find(text).charFormat(); };

@@ -229,7 +229,8 @@ TEST_F(MockupStore, RefusedStepsAreSaidAndCounted) {
     const auto* done = std::get_if<CleanupDone>(&cleaned.result);
     ASSERT_TRUE(done) << ::testing::PrintToString(cleaned.lines);
     EXPECT_EQ(done->links_left, 1);
-    EXPECT_TRUE(cleaned.logged("warn", "⚠ 1 link(s) could not be removed")) << ::testing::PrintToString(cleaned.lines);
+    EXPECT_TRUE(cleaned.logged("warn", "  ⚠ mockup_history_2024y05m17d_22h10m03s.nml stays: 1 of its links could not be removed"))
+        << ::testing::PrintToString(cleaned.lines);
     EXPECT_TRUE(QFileInfo(lib.music("One.mp3")).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(written->path));
 }

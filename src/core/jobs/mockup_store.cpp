@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <numeric>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -407,10 +408,7 @@ qsizetype clean_up(const CleanupWork& work, const LogFn& log) {
     QString done = QStringLiteral("\ndone — %1 symlink(s) removed, %2 file(s) deleted").arg(removed_links).arg(deleted_files);
     if (removed_folders) done += QStringLiteral(", %1 links folder(s) removed").arg(*removed_folders);
     log(done + QLatin1Char('.'), LogTag::ok);
-    qsizetype left = 0;
-    for (const qsizetype n : stuck) left += n;
-    if (left > 0) log(QStringLiteral("⚠ %1 link(s) could not be removed").arg(left), LogTag::warn);
-    return left;
+    return std::accumulate(stuck.begin(), stuck.end(), qsizetype(0));
 }
 
 CleanupCounts cleanup_counts(const CleanupWork& work) {
