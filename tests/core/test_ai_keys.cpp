@@ -1,5 +1,6 @@
 // The API key store in a temporary home folder, and the one-line JSON form it writes.
 #include "core/ai/api_keys.h"
+#include "core/ai/ai_clients.h"
 #include "core/ai/json_line.h"
 #include "test_support.h"
 
@@ -293,4 +294,16 @@ TEST_F(KeyStore, ASettingsFileThatCannotServeSaysWhy) {
     write_file(config(), "{\"ANTHROPIC_API_KEY\": \"a\"}");
     EXPECT_EQ(config_file_problem(), "");
     EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "a");
+}
+
+// A key that is missing because the file cannot serve sends the user to the file, not to the
+// environment alone; nothing is asked of the service.
+TEST_F(KeyStore, AMissingKeyNamesWhatIsWrongWithTheFile) {
+    ASSERT_TRUE(QDir().mkpath(config()));
+    try {
+        call_claude({"A - B"});
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "ANTHROPIC_API_KEY not set — " + config() + " is not a regular file");
+    }
 }
