@@ -2,6 +2,7 @@
 // mockup, its sidecar or its record, or anything but a regular file at their paths, ends the
 // job as a failure before the first link, and leaves an earlier mockup as it was.
 #include "core/jobs/generate_job.h"
+#include "core/jobs/mockup_disk.h"
 
 #include "core/text/utf8_file.h"
 #include "fake_volume.h"
@@ -153,36 +154,36 @@ TEST_F(RefusedWrite, AFullDiskFailsTheJobAndLeavesNoPartOfTheNewMockup) {
               (QStringList{"filler", STAMPED, "mockup_history_2024y05m17d_22h10m03s.fakenames.txt", "mockup_" + STAMPED}));
 }
 
-TEST(WriteUtf8Files, EveryFileIsWrittenOnlyWhenAllCanBe) {
+TEST(WriteFilesBeside, EveryFileIsWrittenOnlyWhenAllCanBe) {
     QTemporaryDir dir;
     const QString first = dir.filePath("first.txt");
     const QString blocked = dir.filePath("blocked");
     write_file(first, "old");
     ASSERT_TRUE(QDir().mkpath(blocked));
-    EXPECT_THROW(write_utf8_files({{first, "new"}, {blocked, "text"}}), std::runtime_error);
+    EXPECT_THROW(write_files_beside({{first, "new"}, {blocked, "text"}}), std::runtime_error);
     EXPECT_EQ(read_file(first), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"blocked", "first.txt"}));
 
-    write_utf8_files({{first, "né"}, {dir.filePath("second.txt"), "zwei"}});
+    write_files_beside({{first, "né"}, {dir.filePath("second.txt"), "zwei"}});
     EXPECT_EQ(read_file(first), "n\xC3\xA9");
     EXPECT_EQ(read_file(dir.filePath("second.txt")), "zwei");
 }
 
-// A refused write leaves nothing open: on Linux a QSaveFile's temporary file has no name, so
-// only the process's open files show one that was left behind.
-TEST(WriteUtf8Files, ARefusedWriteLeavesNoFileOpen) {
+// A refused write leaves nothing open, and no file on its way in.
+TEST(WriteFilesBeside, ARefusedWriteLeavesNoFileOpen) {
     QTemporaryDir dir;
     const auto open_files = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
     ASSERT_TRUE(QDir().mkpath(dir.filePath("blocked")));
     const qsizetype before = open_files();
-    EXPECT_THROW(write_utf8_files({{dir.filePath("first.txt"), "text"}, {dir.filePath("blocked"), "text"}}), std::runtime_error);
+    EXPECT_THROW(write_files_beside({{dir.filePath("first.txt"), "text"}, {dir.filePath("blocked"), "text"}}), std::runtime_error);
     EXPECT_EQ(open_files(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"blocked"});
 }
 
 // A disk with room for part of a file takes the part and says nothing: only writing the rest
 // again brings its refusal. Mounting needs the superuser.
-TEST(WriteUtf8Files, AShortWriteIsContinuedUntilTheDiskRefuses) {
+TEST(WriteFilesBeside, AShortWriteIsContinuedUntilTheDiskRefuses) {
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small file system here";
@@ -199,8 +200,13 @@ TEST(WriteUtf8Files, AShortWriteIsContinuedUntilTheDiskRefuses) {
     filler.close();
 
     const QString path = dir.filePath("mockup.nml");
-    EXPECT_THROW(write_utf8_files({{path, QString(40000, QLatin1Char('a'))}}), std::runtime_error);
-    EXPECT_FALSE(QFileInfo::exists(path));
+    try {
+        write_files_beside({{path, QString(40000, QLatin1Char('a'))}});
+        ADD_FAILURE() << "written";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "cannot write " + path + ": No space left on device");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"filler"});
 }
 
 }  // namespace

@@ -5,14 +5,18 @@
 // the removal. Every step passes one seam, through which a test makes it fail or stops the
 // job right before it.
 
-#include "core/text/utf8_file.h"
-
 #include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
 
 namespace quillory {
+
+// A file's path and the text it is to hold.
+struct TextFile {
+    QString path;
+    QString text;
+};
 
 enum class DiskStep { write_file, make_folder, make_link, remove_link, remove_file, remove_folder };
 
