@@ -350,15 +350,9 @@ QString rewrite(const Source& source, const Links& links, int n, const GenerateR
     return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
 }
 
-// The record's links: this run's, and those of a mockup of the same name that it replaces,
-// which would otherwise be left without a record and so stay for good.
-LinkRecord record_of(const MockupFile& mockup, const Source& source, const Links& links) {
-    LinkRecord record{source.file_name, links.recorded};
-    QSet<QString> listed;
-    for (const RecordedLink& link : record.links) listed.insert(link.link);
-    for (const RecordedLink& link : links_of_mockup(mockup.path))
-        if (!listed.contains(link.link)) record.links.append(link);
-    return record;
+// The record's links: this run's, and those of a mockup of the same name that it replaces.
+LinkRecord record_of(const Source& source, const Links& links, const QList<RecordedLink>& taken_on) {
+    return {source.file_name, joined_links(links.recorded, taken_on)};
 }
 
 // The mockup, its sidecar of fake names and its complete record.
@@ -443,7 +437,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const QList<PlacedLink> claims = claim_links(*source, *names, placer);
         // On disk and synced before anything else: a run cut short at any later point leaves a
         // record that a clean-up follows.
-        begin_record(mockup.path, source->file_name, placer.links());
+        const QList<RecordedLink> taken_on = begin_record(mockup.path, source->file_name, placer.links());
         const bool made_folder = *own_folder && make_links_folder(**own_folder);
         placer.make_links();
         Links links = place_links(*source, *names, claims, placer, *own_folder, log);
@@ -451,7 +445,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         links.recorded = placer.links();
         try {
             write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size()), request, *own_folder), *names,
-                         record_of(mockup, *source, links), log);
+                         record_of(*source, links, taken_on), log);
         } catch (const std::exception& e) {
             // Said first, so that the reason stands right under the link lines.
             log(QStringLiteral("Error: ") + describe(e), LogTag::warn);

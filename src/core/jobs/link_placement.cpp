@@ -57,19 +57,19 @@ PlacedLink LinkPlacer::claim(const QString& name, const QString& real_path) {
     std::error_code ec;
     if (!std::filesystem::exists(native_path(target), ec)) placed.outcome = LinkOutcome::Missing;
     else if (claim.exists) placed.outcome = LinkOutcome::Kept;
-    if (placed.outcome != LinkOutcome::Missing) claimed_.append({link_path, target});
+    if (placed.outcome != LinkOutcome::Missing) claimed_.append({link_path, {clean_link_path(music_dir, claim.file_name), target}});
     return *placed_.insert(link_path, placed);
 }
 
 void LinkPlacer::make_links() {
-    for (const RecordedLink& link : claimed_) {
-        PlacedLink& placed = placed_[link.link];
+    for (const Claimed& link : claimed_) {
+        PlacedLink& placed = placed_[link.path];
         if (placed.outcome != LinkOutcome::Created) continue;
-        if (const QString why = make_link(link.target, link.link); !why.isEmpty()) {
+        if (const QString why = make_link(link.recorded.target, link.path); !why.isEmpty()) {
             placed.outcome = LinkOutcome::Skipped;
             placed.reason = why;
         } else {
-            made_.append(link);
+            made_.append({link.path, link.recorded.target});
         }
     }
 }
@@ -77,11 +77,8 @@ void LinkPlacer::make_links() {
 QList<RecordedLink> LinkPlacer::links() const {
     QList<RecordedLink> links;
     links.reserve(claimed_.size());
-    for (const RecordedLink& link : claimed_) {
-        if (placed_.value(link.link).outcome == LinkOutcome::Skipped) continue;
-        const QFileInfo path(link.link);
-        links.append({clean_link_path(path.path(), path.fileName()), link.target});
-    }
+    for (const Claimed& link : claimed_)
+        if (placed_.value(link.path).outcome != LinkOutcome::Skipped) links.append(link.recorded);
     return links;
 }
 

@@ -62,7 +62,11 @@ private:
     std::optional<QString> links_dir_;
     QHash<QString, LinkFolder> folders_;        // by folder
     QHash<QString, PlacedLink> placed_;         // by link path: a file played twice links once
-    QList<RecordedLink> claimed_;               // made or kept, by first play; paths as placed_ keys them
+    struct Claimed {
+        QString path;           // as placed_ keys it
+        RecordedLink recorded;  // as the record names it
+    };
+    QList<Claimed> claimed_;                    // to be made or kept, by first play
     QList<RecordedLink> made_;
 };
 

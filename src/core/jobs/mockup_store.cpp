@@ -519,14 +519,19 @@ QString refused_mockup_paths(const QString& mockup_path, bool own_links_folder) 
     return {};
 }
 
-void begin_record(const QString& mockup_path, const QString& history, const QList<RecordedLink>& links) {
-    LinkRecord record{history, links, false};
+QList<RecordedLink> joined_links(QList<RecordedLink> own, const QList<RecordedLink>& taken_on) {
     QSet<QString> listed;
-    for (const RecordedLink& link : links) listed.insert(link.link);
+    for (const RecordedLink& link : own) listed.insert(link.link);
+    for (const RecordedLink& link : taken_on)
+        if (!listed.contains(link.link)) own.append(link);
+    return own;
+}
+
+QList<RecordedLink> begin_record(const QString& mockup_path, const QString& history, const QList<RecordedLink>& links) {
     // The mockup it replaces loses its record now: its links are listed here instead.
-    for (const RecordedLink& link : links_of_mockup(mockup_path))
-        if (!listed.contains(link.link)) record.links.append(link);
-    write_files_beside({{link_record_path_for(mockup_path), link_record_text(record)}});
+    QList<RecordedLink> taken_on = links_of_mockup(mockup_path);
+    write_files_beside({{link_record_path_for(mockup_path), link_record_text({history, joined_links(links, taken_on), false})}});
+    return taken_on;
 }
 
 void write_mockup_files(const QString& mockup_path, const QString& text, const QStringList& names, LinkRecord record) {

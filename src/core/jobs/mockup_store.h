@@ -124,8 +124,12 @@ QList<RecordedLink> links_of_mockup(const QString& mockup_path);
 QString refused_mockup_paths(const QString& mockup_path, bool own_links_folder);
 
 // The record of a run in progress, written and synced before its first link: the links it is
-// about to make or keep, and those of a mockup of the same name that it replaces.
-void begin_record(const QString& mockup_path, const QString& history, const QList<RecordedLink>& links);
+// about to make or keep, and those of a mockup of the same name that it replaces, which it
+// returns: they belong in the complete record too, or they would stay for good.
+QList<RecordedLink> begin_record(const QString& mockup_path, const QString& history, const QList<RecordedLink>& links);
+
+// A record's own links, then those it takes on that it does not list yet.
+QList<RecordedLink> joined_links(QList<RecordedLink> own, const QList<RecordedLink>& taken_on);
 
 // The mockup's text, its sidecar of fake names, one per line, and its complete record: the
 // sidecar first and the record last, so that a record that says complete has both beside it.
