@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -48,6 +49,28 @@ std::map<QString, QString> tree_of(const QString& root) {
     return tree;
 }
 
+// Runs the job in a child process that the seam ends right before its step after the k-th,
+// as a force quit would. True when the job ended first: it has no more than k steps.
+bool ran_whole_when_killed_after(int k, const std::function<void(LogQueue&, DoneQueue&)>& job) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int steps = 0;
+        set_disk_seam([&steps, k](DiskStep, const QString&) {
+            if (steps++ == k) ::_exit(9);
+            return 0;
+        });
+        LogQueue log_q;
+        DoneQueue done_q;
+        job(log_q, done_q);
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_GT(child, 0);
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 struct SeamReset {
     ~SeamReset() { set_disk_seam({}); }
 };
@@ -75,8 +98,7 @@ protected:
 };
 
 // A kill after the k-th step of a generation, for every k up to a whole run: the clean-up that
-// follows gives back the tree as it was, links folder and all. The job runs in a child process
-// that the seam ends right before the step after k, as a force quit would.
+// follows gives back the tree as it was, links folder and all.
 TEST_F(MockupStore, AGenerationKilledAfterAnyStepIsCleanedUpWhole) {
     for (const bool own_folder : {false, true}) {
         // A links folder is named by the volume that holds the History folder.
@@ -86,23 +108,8 @@ TEST_F(MockupStore, AGenerationKilledAfterAnyStepIsCleanedUpWhole) {
         const std::map<QString, QString> before = tree_of(lib.root());
         for (int k = 0;; ++k) {
             SCOPED_TRACE(::testing::Message() << "own folder " << own_folder << ", killed after step " << k);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                int steps = 0;
-                set_disk_seam([&steps, k](DiskStep, const QString&) {
-                    if (steps++ == k) ::_exit(9);
-                    return 0;
-                });
-                LogQueue log_q;
-                DoneQueue done_q;
-                do_generate(request(own_folder), log_q, done_q);
-                ::_exit(0);  // the whole run had fewer steps than k
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            const bool finished = WEXITSTATUS(status) == 0;
+            const bool finished = ran_whole_when_killed_after(
+                k, [&](LogQueue& log_q, DoneQueue& done_q) { do_generate(request(own_folder), log_q, done_q); });
             const JobOutput out = jobtest::cleanup(lib.history_dir());
             EXPECT_FALSE(out.logged_start("warn", "Error: ")) << ::testing::PrintToString(out.lines);
             EXPECT_EQ(tree_of(lib.root()), before) << ::testing::PrintToString(out.lines);
@@ -110,6 +117,27 @@ TEST_F(MockupStore, AGenerationKilledAfterAnyStepIsCleanedUpWhole) {
                 EXPECT_GT(k, 5);  // the record, the links, the three files
                 break;
             }
+        }
+    }
+}
+
+// A clean-up killed after any of its steps leaves what the next clean-up finishes: the tree as
+// it was before the mockup.
+TEST_F(MockupStore, ACleanupKilledAfterAnyStepIsFinishedByTheNext) {
+    // The links in a folder of their own, which goes before the mockup's files.
+    ASSERT_TRUE(QFile::link(lib.root(), lib.volume_root() + "/Ext"));
+    const std::map<QString, QString> before = tree_of(lib.root());
+    for (int k = 0;; ++k) {
+        SCOPED_TRACE(::testing::Message() << "clean-up killed after step " << k);
+        ASSERT_FALSE(jobtest::generate(request(true)).path().isEmpty());
+        const bool finished = ran_whole_when_killed_after(
+            k, [&](LogQueue& log_q, DoneQueue& done_q) { do_deep_cleanup(lib.history_dir(), log_q, done_q); });
+        const JobOutput out = jobtest::cleanup(lib.history_dir());
+        EXPECT_FALSE(out.logged_start("warn", "Error: ")) << ::testing::PrintToString(out.lines);
+        EXPECT_EQ(tree_of(lib.root()), before) << ::testing::PrintToString(out.lines);
+        if (finished) {
+            EXPECT_GT(k, 6);  // the three links, the folder, the three files
+            break;
         }
     }
 }

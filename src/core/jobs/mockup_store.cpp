@@ -319,7 +319,7 @@ void list_music_folders(const QList<Mockup>& mockups, LinkFinder& finder, const 
     }
 }
 
-// The links folders of the mockups whose files went, each once it is empty: rmdir leaves a
+// The links folders of the mockups whose links all went, each once it is empty: rmdir leaves a
 // folder that holds anything, also what was put there after the scan. How many went; nothing
 // when there was none to look at.
 std::optional<qsizetype> remove_links_folders(const CleanupWork& work, const QList<qsizetype>& stuck, const LogFn& log) {
@@ -388,6 +388,8 @@ qsizetype clean_up(const CleanupWork& work, const LogFn& log) {
         log(QStringLiteral("no symlinks to remove."), LogTag::ok);
     }
 
+    // The folders before the files: the files are how a clean-up cut short finds the folder again.
+    const std::optional<qsizetype> removed_folders = remove_links_folders(work, stuck, log);
     if (files > 0) log(QStringLiteral("\nremoving %1 mockup file(s)...").arg(files), LogTag::section);
     for (qsizetype m = 0; m < work.mockups.size(); ++m) {
         const MockupCleanup& mockup = work.mockups.at(m);
@@ -404,7 +406,6 @@ qsizetype clean_up(const CleanupWork& work, const LogFn& log) {
             log(QStringLiteral("  ✓ ") + base_name(path), LogTag::ok);
         }
     }
-    const std::optional<qsizetype> removed_folders = remove_links_folders(work, stuck, log);
     QString done = QStringLiteral("\ndone — %1 symlink(s) removed, %2 file(s) deleted").arg(removed_links).arg(deleted_files);
     if (removed_folders) done += QStringLiteral(", %1 links folder(s) removed").arg(*removed_folders);
     log(done + QLatin1Char('.'), LogTag::ok);

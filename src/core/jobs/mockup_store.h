@@ -8,8 +8,8 @@
 //
 // Removing, for each mockup that goes: the links its record lists that are still the links
 // it made, that lie in a music folder its plays name or in its links folder, and that no
-// remaining mockup lists; then the mockup, its sidecar and its record, then its links folder
-// once that is empty. A record whose run never finished goes with its links. A mockup written
+// remaining mockup lists; then its links folder once that is empty, then the mockup, its
+// sidecar and its record. A record whose run never finished goes with its links. A mockup written
 // before records has its links found by its names: in the folders its plays name, the links
 // named after a line of its sidecar whose target is a file of their own folder. A link no
 // mockup accounts for is the user's and is never removed, nor is anything else in a links
@@ -77,9 +77,9 @@ CleanupWork cleanup_work(const QString& history_folder, const std::optional<QStr
 CleanupCounts cleanup_counts(const CleanupWork& work);
 
 // Carries the work out, logging as it goes: its summary, then the links (each removed only
-// while it is still the link the mockup made), then the files of each mockup whose links all
-// went, then the links folders of those mockups that are empty by then: a mockup whose link
-// could not be removed stays, so that a later clean-up still finds that link. Returns how
+// while it is still the link the mockup made), then the links folders of the mockups whose
+// links all went, when they are empty by then, then those mockups' files, by which a clean-up
+// cut short finds the folders again: a mockup whose link could not be removed stays, so that a later clean-up still finds that link. Returns how
 // many links could not be removed. Throws Failure naming a file that cannot be deleted.
 qsizetype clean_up(const CleanupWork& work, const LogFn& log);
 
