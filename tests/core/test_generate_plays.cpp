@@ -191,8 +191,10 @@ TEST_F(Tree, ACutMockupKeepsOnlyTheCollectionEntriesOfItsPlays) {
     const QString text = QString::fromUtf8(read_file(run.path()));
     QStringList keys;
     for (const CollectionEntry& e : collection_entries(text)) keys.append(e.key);
-    EXPECT_EQ(keys, (QStringList{"Vol/:M/:P0 - X.mp3", "Vol/:M/:P1 - B.mp3"}));
-    EXPECT_TRUE(text.contains("<COLLECTION ENTRIES=\"2\"><ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"X\" ARTIST=\"P0\">"));
+    // The second play of x.mp3, under another name, has an entry of its own beside the first.
+    EXPECT_EQ(keys, (QStringList{"Vol/:M/:P0 - X.mp3", "Vol/:M/:P2 - X.mp3", "Vol/:M/:P1 - B.mp3"}));
+    EXPECT_TRUE(text.contains("<COLLECTION ENTRIES=\"3\"><ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"X\" ARTIST=\"P0\">"));
+    EXPECT_TRUE(text.contains("<ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"X\" ARTIST=\"P2\">"));
     for (const char* real : {"Real ", "\"x.mp3\"", "b.mp3", "c.mp3", "/:N/:"}) EXPECT_FALSE(text.contains(real)) << real;
 }
 

@@ -318,8 +318,14 @@ TEST(SetPlaylistEntries, ExtraKeysFollowTheLastEntry) {
     twenty.last().start = 86000;
     ASSERT_EQ(twenty.last().deck, 0);
     const QList<Play> added{{"X", 1, "300.0", 86300}, {"Y", 0, "300.0", 200}, {"Z", 1, "300.0", 500}};
-    EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "20"), 23, {"X", "Y", "Z"}),
-              history(twenty, twenty + added, "23"));
+    // Past midnight the added plays carry the next day's date (17 to 18 November 2024), so
+    // that a player sorting by date keeps them after the last play.
+    QString expected = history(twenty, twenty + added, "23");
+    for (const char* key : {"Y", "Z"}) {
+        const qsizetype at = expected.indexOf(QStringLiteral("STARTDATE=\"132646161\""), expected.indexOf(QStringLiteral("KEY=\"%1\"").arg(key)));
+        expected.replace(at, 21, QStringLiteral("STARTDATE=\"132646162\""));
+    }
+    EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "20"), 23, {"X", "Y", "Z"}), expected);
 
     // Without durations, start times or a date: 210 seconds from midnight, date "0".
     const QString bare = "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"k\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"1\"></EXTENDEDDATA>\n</ENTRY>\n";

@@ -134,7 +134,8 @@ struct LinksFolder {
 // What placing the links leaves for the rewrite and the report.
 struct Links {
     QList<TrackRename> renames;  // the history's own plays
-    QHash<QString, QString> tag_names;  // key -> fake name of its first play
+    QHash<QString, QString> tag_names;  // key of a collection entry -> the fake name it shows
+    QList<EntryCopy> copies;  // entries of their own for later plays of a file under another name
     QStringList extra_keys;  // the plays past the history's end, and their types
     QList<PlayType> extra_types;
     QSet<QString> played_keys;
@@ -277,6 +278,7 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
     QSet<QString> collection_keys;
     for (const CollectionEntry& entry : source.collection) collection_keys.insert(entry.key);
     Links links;
+    QHash<QString, QString> first_link;  // key as written -> the link file name of its first play
     LinkPlacer placer(recorded_links(source.folder), own_folder ? std::optional<QString>(own_folder->path) : std::nullopt);
     for (int i = 0; i < n; ++i) {
         const HistoryTrack& track = source.tracks.at(i % actual);
@@ -315,9 +317,20 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
                 links.renames.append(TrackRename{track.filename, written, link.file_name, key});
                 links.relocated.insert(xml_unescape(track.key.renamed(link.file_name)));
             }
-            if (!links.tag_names.contains(written)) {
+            const auto first = first_link.constFind(written);
+            if (first == first_link.cend()) {
+                first_link.insert(written, link.file_name);
                 links.tag_names.insert(written, names.at(i));
                 if (collection_keys.contains(written)) links.listed_keys.insert(xml_unescape(key));
+            } else if (*first != link.file_name && !track.key.is_streamed() && collection_keys.contains(written)) {
+                // A player finds a play's track through the entry its key names: a later play
+                // of the file under another name needs an entry of its own.
+                const QString own_key = track.key.renamed(link.file_name);
+                if (!links.tag_names.contains(own_key)) {
+                    links.copies.append({written, link.file_name});
+                    links.tag_names.insert(own_key, names.at(i));
+                    links.listed_keys.insert(xml_unescape(key));
+                }
             }
             links.played_keys.insert(written);
         } else {
@@ -338,6 +351,7 @@ QString rewrite(const Source& source, const Links& links, int n, const GenerateR
                 const std::optional<LinksFolder>& own_folder) {
     // A cut mockup must not show the files it no longer plays, not even in its collection.
     QString text = keep_collection_entries(source.text, links.played_keys);
+    text = add_collection_entries(text, links.copies);
     text = set_collection_tags(text, links.tag_names, source.real, request.leave_out_cover_art);
     text = rename_tracks(text, links.renames);
     if (own_folder) text = relocate_collection_entries(text, links.relocated, own_folder->keys);
@@ -415,6 +429,12 @@ GenerateRequest generate_request(const PreviewRequest& names, const MockupChoice
 
 void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
+        // Refused before anything is cleaned or written.
+        if (request.end_nudge_secs < 0)
+            if (const std::optional<QString> refusal = end_nudge_refusal(read_history_file(request.nml_path), request.end_nudge_secs)) {
+                log(*refusal, LogTag::warn);
+                return {};
+            }
         if (request.clean_first != CleanFirst::none && !cleaned_first(request.nml_path, request.clean_first, log))
             return {};
         const std::optional<Source> source = read_source(request, log);
