@@ -448,13 +448,15 @@ TEST(GenerateJob, ALinkWhoseFileWentCannotBePlayed) {
     FakeVolume lib;
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
-    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"Kept", "Dangling"}, 2));
+    const QString history = lib.write_history(files);
+    const JobOutput out = jobtest::generate(with_edited(history, {"Kept", "Dangling"}, 2));
     ASSERT_FALSE(out.path().isEmpty());
     ASSERT_TRUE(QFile::remove(lib.music(files.at(1))));
     ASSERT_TRUE(QFileInfo(lib.music("Dangling.mp3")).isSymbolicLink());
 
-    const MockupCheck check = check_mockup(out.path(), sidecar_path_for(out.path()), text::RealTextFinder(),
-                                           {{false, lib.music(files.at(0))}, {false, lib.music(files.at(1))}});
+    const MockupCheck check = check_mockup(out.path(), sidecar_path_for(out.path()),
+                                           player_view_of_text(read_history_file(history)), {{"Kept", "Dangling"}},
+                                           text::RealTextFinder());
     EXPECT_EQ(check.problems, QStringList{"entry 2 cannot be played: Vol/:Music/:Dangling.mp3"});
 }
 

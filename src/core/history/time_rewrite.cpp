@@ -25,8 +25,6 @@ QString clock_text(qint64 t) {
 // Traktor packs a play's date into one number.
 constexpr QStringView START_DATE = u"STARTDATE=\"";
 
-QDate unpacked_date(qint64 packed) { return QDate(int(packed >> 16), int(packed >> 8 & 0xFF), int(packed & 0xFF)); }
-
 qint64 packed_date(const QDate& date) { return qint64(date.year()) * 65536 + date.month() * 256 + date.day(); }
 
 // Where the ASCII digits of each STARTDATE value stand, in order of appearance.
@@ -43,6 +41,8 @@ QList<TextSpan> start_date_spans(QStringView text) {
 }
 
 }  // namespace
+
+QDate unpacked_date(qint64 packed) { return QDate(int(packed >> 16), int(packed >> 8 & 0xFF), int(packed & 0xFF)); }
 
 qint64 wrap_day(qint64 seconds) { return (seconds % DAY + DAY) % DAY; }
 

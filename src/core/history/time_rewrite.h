@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -32,6 +33,10 @@ QString mockup_base_name(const QString& source_base_name, const std::optional<QS
 // the first play's, so a play after midnight stays a day later; a value that is no date
 // becomes that date. Without a prefix, or one whose stamp holds no date, the text stays.
 QString set_play_dates(const QString& text, const std::optional<QString>& fake_prefix);
+
+// The date of a play's packed STARTDATE (year × 65536 + month × 256 + day); invalid when it
+// is no date.
+QDate unpacked_date(qint64 packed);
 
 // A play's packed STARTDATE (year × 65536 + month × 256 + day) days later; a value that is no
 // date stays as it is.
