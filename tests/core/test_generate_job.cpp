@@ -443,6 +443,22 @@ TEST(GenerateJob, TheMockupCheckNamesWhatTheMockupGivesAway) {
     }
 }
 
+// An end nudge that would start the last track before the one before it is refused with one
+// line, and the disk stays as it was: no link, no mockup.
+TEST(GenerateJob, AnEndNudgePastThePreviousStartIsRefused) {
+    FakeVolume lib;
+    const QStringList files = numbered_files(3);
+    lib.add_audio(files);
+    GenerateRequest r = with_edited(lib.write_history(files), {"A", "B", "C"}, 3);
+    r.end_nudge_secs = -600;
+    const QMap<QString, QString> before = testsupport::snapshot(lib.root());
+    const JobOutput out = jobtest::generate(r);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(out.result));
+    ASSERT_EQ(out.lines.size(), 1u) << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(out.lines.front().rfind("warn|⚠ End nudge -10min would start the last track at ", 0), 0u) << out.lines.front();
+    EXPECT_EQ(testsupport::snapshot(lib.root()), before);
+}
+
 // A link whose file has gone since does not play: the read-back of the job's own mockup says so.
 TEST(GenerateJob, ALinkWhoseFileWentCannotBePlayed) {
     FakeVolume lib;

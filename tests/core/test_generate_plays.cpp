@@ -252,3 +252,26 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     ASSERT_TRUE(std::holds_alternative<QStringList>(previewed.result));
     EXPECT_EQ(std::get<QStringList>(previewed.result).size(), plays.size());
 }
+
+// A history far longer than any set: every one of its 12,000 plays is read, renamed and
+// linked, so no play of the mockup still names its real file.
+TEST(LongHistory, EveryPlayOfTwelveThousandIsRenamed) {
+    FakeVolume lib;
+    const QStringList files = testsupport::numbered_files(12000);
+    lib.add_audio(files);
+    GenerateRequest r;
+    r.nml_path = lib.write_history(files);
+    r.method = NameMethod::auto_generate;
+    r.n_tracks = int(files.size());
+    const JobOutput out = jobtest::generate(r);
+    ASSERT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
+    EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 12000 entries, all playable, no real names"));
+    const QString text = QString::fromUtf8(read_file(out.path()));
+    const QList<HistoryTrack> plays = get_history_tracks(text, ALL_TRACKS);
+    ASSERT_EQ(plays.size(), 12000);
+    const QSet<QString> real(files.cbegin(), files.cend());
+    qsizetype real_keys = 0;
+    for (const HistoryTrack& play : plays) real_keys += real.contains(play.filename);
+    EXPECT_EQ(real_keys, 0);
+    EXPECT_TRUE(text.contains("<PLAYLIST ENTRIES=\"12000\" "));
+}

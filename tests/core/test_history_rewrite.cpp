@@ -327,6 +327,15 @@ TEST(SetPlaylistEntries, ExtraKeysFollowTheLastEntry) {
     }
     EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "20"), 23, {"X", "Y", "Z"}), expected);
 
+    // A set over several days: the added play takes the last play's date, not the first's.
+    QList<Play> days = plays(2);
+    QString over_days = history(days, days, "2");
+    over_days.replace(over_days.lastIndexOf("STARTDATE=\"132646161\""), 21, "STARTDATE=\"132646165\"");
+    const QString lengthened = _set_playlist_entries(over_days, 3, {"X"});
+    EXPECT_TRUE(lengthened.contains("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"X\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"1\" DURATION=\"300.0\" "
+                                    "EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" STARTDATE=\"132646165\""))
+        << lengthened.toStdString();
+
     // Without durations, start times or a date: 210 seconds from midnight, date "0".
     const QString bare = "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"k\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"1\"></EXTENDEDDATA>\n</ENTRY>\n";
     const QString synthetic =
