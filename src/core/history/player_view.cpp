@@ -3,7 +3,6 @@
 #include "core/history/playlist_rewrite.h"
 #include "core/history/traktor_key.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -29,7 +28,11 @@ std::optional<QStringView> PlayerEntry::field(QStringView name) const {
     return std::nullopt;
 }
 
+void PlayerEntry::done() { fields_.squeeze(); }
+
 void PlayerEntry::add(const QString& name, QStringView value) {
+    // A long value is taken in one step, not by doubling.
+    if (value.size() > fields_.size()) fields_.reserve(fields_.size() + name.size() + value.size() + 2);
     fields_ += name;
     fields_ += QChar(0);
     fields_ += value;
@@ -99,6 +102,7 @@ public:
 
     void end(QStringView name) {
         if (entry_ && depth_ == entry_depth_) {
+            entry_->done();
             view_.entries.append(std::move(*entry_));
             entry_.reset();
         } else if (collection_depth_ && depth_ == collection_depth_) {
@@ -156,12 +160,17 @@ private:
 
 }  // namespace
 
-PlayerView read_player_view(QIODevice& device) {
+namespace {
+
+// more() gives the reader the next piece of the text, false when there is none.
+template <typename More>
+PlayerView read_view(QXmlStreamReader& xml, More&& more) {
     PlayerView view;
-    QXmlStreamReader xml(&device);
     ViewReader reader(view);
-    while (!xml.atEnd()) {
+    for (;;) {
         const QXmlStreamReader::TokenType token = xml.readNext();
+        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && more()) continue;
+        if (xml.atEnd() || xml.hasError()) break;
         if (token == QXmlStreamReader::StartElement) reader.start(xml);
         else if (token == QXmlStreamReader::EndElement) reader.end(xml.name());
     }
@@ -171,11 +180,28 @@ PlayerView read_player_view(QIODevice& device) {
     return view;
 }
 
+}  // namespace
+
+PlayerView read_player_view(QIODevice& device) {
+    QXmlStreamReader xml(&device);
+    return read_view(xml, [] { return false; });
+}
+
 PlayerView player_view_of_text(const QString& text) {
-    QByteArray bytes = text.toUtf8();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return read_player_view(buffer);
+    // Fed in pieces, so that a long history is not copied whole once more.
+    constexpr qsizetype PIECE = qsizetype(1) << 16;
+    QXmlStreamReader xml;
+    qsizetype fed = 0;
+    const auto more = [&] {
+        if (fed >= text.size()) return false;
+        qsizetype n = std::min(PIECE, text.size() - fed);
+        if (fed + n < text.size() && text[fed + n - 1].isHighSurrogate()) --n;  // a code point stays whole
+        xml.addData(QStringView(text).sliced(fed, n).toUtf8());
+        fed += n;
+        return true;
+    };
+    more();
+    return read_view(xml, more);
 }
 
 }  // namespace quillory

@@ -33,6 +33,7 @@ public:
     std::optional<QStringView> field(QStringView name) const;
 
     void add(const QString& name, QStringView value);
+    void done();  // no field follows: the spare room goes
 
 private:
     // Names and values, each ended by a NUL (which no XML value holds): one allocation per
