@@ -15,7 +15,8 @@ QList<std::pair<QStringView, QStringView>> PlayerEntry::fields() const {
     const QStringView all(fields_);
     for (qsizetype at = 0; at < all.size();) {
         const qsizetype name_end = all.indexOf(QChar(0), at);
-        const qsizetype value_end = all.indexOf(QChar(0), name_end + 1);
+        const qsizetype value_end = name_end < 0 ? -1 : all.indexOf(QChar(0), name_end + 1);
+        if (value_end < 0) break;
         out.append({all.sliced(at, name_end - at), all.sliced(name_end + 1, value_end - name_end - 1)});
         at = value_end + 1;
     }
@@ -33,10 +34,14 @@ void PlayerEntry::done() { fields_.squeeze(); }
 void PlayerEntry::add(const QString& name, QStringView value) {
     // A long value is taken in one step, not by doubling.
     if (value.size() > fields_.size()) fields_.reserve(fields_.size() + name.size() + value.size() + 2);
-    fields_ += name;
-    fields_ += QChar(0);
-    fields_ += value;
-    fields_ += QChar(0);
+    // The reader may pass on a NUL that a broken file holds; it must not read as a separator.
+    const auto append = [this](QStringView text) {
+        if (!text.contains(QChar(0))) fields_ += text;
+        else fields_ += text.toString().replace(QChar(0), QChar::ReplacementCharacter);
+        fields_ += QChar(0);
+    };
+    append(name);
+    append(value);
 }
 
 std::optional<FileIdentity> file_identity(const QString& path) {

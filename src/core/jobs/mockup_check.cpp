@@ -113,8 +113,17 @@ public:
         const PlayerEntry* source_entry = source_.entry_of(own);
         if (!source_entry) return {};
         if (!shown) return entry + QStringLiteral("has no collection entry — a player shows it without title or tempo");
-        if (const QString p = name_problem(i, *shown); !p.isEmpty()) return entry + p;
-        return field_problem(*source_entry, *shown, entry);
+        // A file played often shows one entry under one name: compared once, so that the cost
+        // stays that of the history, not of its plays times its entries.
+        const QString& name = i < plan_.names.size() ? plan_.names.at(i) : QString();
+        const QString key = QStringLiteral("%1 %2 ").arg(own.entry).arg(row.entry) + name;
+        auto it = entry_problems_.find(key);
+        if (it == entry_problems_.end()) {
+            QString p = name_problem(name, *shown);
+            if (p.isEmpty()) p = field_problem(*source_entry, *shown);
+            it = entry_problems_.insert(key, p);
+        }
+        return it->isEmpty() ? QString() : entry + *it;
     }
 
 private:
@@ -139,8 +148,7 @@ private:
         return {};
     }
 
-    QString name_problem(qsizetype i, const PlayerEntry& shown) const {
-        const QString name = i < plan_.names.size() ? plan_.names.at(i) : QString();
+    QString name_problem(const QString& name, const PlayerEntry& shown) const {
         const std::optional<text::ArtistTitle> parts = text::split_artist_title(name);
         const QString title = parts ? parts->title : name, artist = parts ? parts->artist : QString();
         const QStringView shown_title = shown.field(u"TITLE").value_or(QStringView());
@@ -156,7 +164,7 @@ private:
         return plan_.no_cover_art && field == u"INFO COVERARTID";
     }
 
-    QString field_problem(const PlayerEntry& source_entry, const PlayerEntry& shown, const QString& entry) const {
+    QString field_problem(const PlayerEntry& source_entry, const PlayerEntry& shown) const {
         QHash<QStringView, QStringView> fields;
         for (const auto& [name, value] : shown.fields()) fields.insert(name, value);
         for (const auto& [name, value] : source_entry.fields()) {
@@ -169,14 +177,14 @@ private:
                 // A detail that shows a real text goes with the identifying ones.
                 const bool detail = name.startsWith(u"ALBUM ") || name.startsWith(u"INFO ");
                 if (detail && real_.shows_real_text(value)) continue;
-                return entry + QStringLiteral("shows no %1 (%2 in the history)").arg(name.toString(), quoted(value));
+                return QStringLiteral("shows no %1 (%2 in the history)").arg(name.toString(), quoted(value));
             }
-            if (*it != value) return entry + QStringLiteral("shows %1 %2 instead of %3").arg(name.toString(), quoted(*it), quoted(value));
+            if (*it != value) return QStringLiteral("shows %1 %2 instead of %3").arg(name.toString(), quoted(*it), quoted(value));
             fields.erase(it);
         }
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             if (!hidden(it.key()))
-                return entry + QStringLiteral("shows %1 %2, which the history does not").arg(it.key().toString(), quoted(it.value()));
+                return QStringLiteral("shows %1 %2, which the history does not").arg(it.key().toString(), quoted(it.value()));
         return {};
     }
 
@@ -184,6 +192,8 @@ private:
     const PlayerView& mockup_;
     const MockupPlan& plan_;
     const text::RealTextFinder& real_;
+    // "source entry, mockup entry, name" -> how the mockup's shows otherwise; empty: it does not
+    mutable QHash<QString, QString> entry_problems_;
 };
 
 // The real texts that the mockup's names, entries and folders show.
