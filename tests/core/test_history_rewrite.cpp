@@ -671,6 +671,33 @@ TEST(KeepCollectionEntries, FilesNoLongerPlayedLeaveTheCollection) {
     EXPECT_EQ(keep_collection_entries(rest, {}), rest);  // no collection at all
 }
 
+// A later play of a file under another name gets an entry of its own: the file's entry again,
+// right after it and indented as it is, locating the play's link, all else byte for byte.
+TEST(AddCollectionEntries, ACopyLocatesItsOwnLinkAndIsCounted) {
+    const auto entry = [](const QString& file) {
+        return "<ENTRY TITLE=\"T\" ARTIST=\"A\"><LOCATION DIR=\"/:M/:\" FILE=\"" + file +
+               "\" VOLUME=\"V\"></LOCATION>\n<INFO PLAYTIME=\"1\" GENRE=\"House\"></INFO>\n</ENTRY>";
+    };
+    const QString a = entry("a.mp3"), b = entry("b &amp; c.mp3");
+    const QString head = "<NML><COLLECTION ENTRIES=\"2\">\n  ";
+    const QString rest = "</COLLECTION>\n<PLAYLISTS></PLAYLISTS>";
+    const QString text = head + a + "\n  " + b + "\n" + rest;
+    const struct {
+        const char* what;
+        QList<EntryCopy> copies;
+        QString expected;
+    } cases[] = {
+        {"one copy", {{"V/:M/:a.mp3", "Fake & Co.mp3"}},
+         "<NML><COLLECTION ENTRIES=\"3\">\n  " + a + "\n  " + entry("Fake &amp; Co.mp3") + "\n  " + b + "\n" + rest},
+        {"two copies of one file, in order, and one of another", {{"V/:M/:a.mp3", "X.mp3"}, {"V/:M/:b &amp; c.mp3", "Z.mp3"}, {"V/:M/:a.mp3", "Y.mp3"}},
+         "<NML><COLLECTION ENTRIES=\"5\">\n  " + a + "\n  " + entry("X.mp3") + "\n  " + entry("Y.mp3") + "\n  " + b + "\n  " +
+             entry("Z.mp3") + "\n" + rest},
+        {"a key that no entry locates", {{"V/:N/:a.mp3", "X.mp3"}}, text},
+        {"no copies", {}, text},
+    };
+    for (const auto& c : cases) EXPECT_EQ(add_collection_entries(text, c.copies), c.expected) << c.what;
+}
+
 // Links in a folder of their own: the played entries locate their files there, VOLUME and DIR
 // in either order; an entry of another file stays. The cover art id goes only when asked.
 TEST(CollectionTags, PlayedEntriesMoveToTheLinksFolderAndMayLoseTheirCover) {
