@@ -1,11 +1,11 @@
 #include "core/jobs/mockup_check.h"
 
+#include "core/failure.h"
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
-#include "core/history/traktor_key.h"
-#include "core/failure.h"
-#include "core/jobs/folder_listing.h"
 #include "core/history/time_rewrite.h"
+#include "core/history/traktor_key.h"
+#include "core/jobs/folder_listing.h"
 #include "core/text/artist_title.h"
 #include "core/text/utf8_file.h"
 
@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <filesystem>
 
 namespace quillory {

@@ -7,7 +7,6 @@
 #include "core/log.h"
 #include "core/text/real_text_finder.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <utility>
