@@ -142,6 +142,22 @@ TEST_F(MockupStore, ACleanupKilledAfterAnyStepIsFinishedByTheNext) {
     }
 }
 
+// Killed between moving a link aside and removing it, a clean-up leaves the link under its
+// private name: the next one finds it by its record, and nothing else of that shape.
+TEST_F(MockupStore, ALinkMovedAsideBeforeAKillGoesWithTheNextCleanup) {
+    const std::map<QString, QString> before = tree_of(lib.root());
+    ASSERT_FALSE(jobtest::generate(request()).path().isEmpty());
+    ASSERT_TRUE(QFile::rename(lib.music("Two.mp3"), lib.music("Two.mp3.quillory-removing-k1")));
+    // The user's, though named alike: it leads elsewhere.
+    ASSERT_TRUE(QFile::link(lib.music(numbered_files(3).at(2)), lib.music("One.mp3.quillory-removing-k2")));
+    std::map<QString, QString> kept = before;
+    kept["/Volumes/Vol/Music/One.mp3.quillory-removing-k2"] = "-> " + lib.music(numbered_files(3).at(2));
+
+    const JobOutput out = jobtest::cleanup(lib.history_dir());
+    EXPECT_TRUE(out.logged("ok", "  ✓ Two.mp3.quillory-removing-k1")) << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(tree_of(lib.root()), kept);
+}
+
 // The lock is held across processes: while a child holds it, neither a generation nor a
 // clean-up starts, and each says why.
 TEST_F(MockupStore, ASecondJobOnTheFolderStartsNothing) {

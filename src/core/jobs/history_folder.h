@@ -17,6 +17,8 @@ struct HistoryFolderFiles {
 
 // What a file on its way to its name carries after that name.
 inline const QString UNFINISHED_WRITE = QStringLiteral(".quillory-");
+// What a link on its way out carries after its name, moved aside to be checked and removed.
+inline const QString LINK_GOING = UNFINISHED_WRITE + QStringLiteral("removing-");
 
 // Non-recursive, case-sensitive match on the names of the folder's files (but for the
 // mockups' extension), full paths in the order the file system lists them; empty lists for a

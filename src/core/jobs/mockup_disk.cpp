@@ -172,7 +172,7 @@ QString make_link(const QString& target, const QString& link) {
 LinkRemoval remove_link(const QString& link, const QString& target) {
     if (refused(DiskStep::remove_link, link)) return {LinkRemoval::failed, system_error()};
     const QByteArray path = encoded(link);
-    const QByteArray aside = private_name(path, encoded(UNFINISHED_WRITE) + "removing-");
+    const QByteArray aside = private_name(path, encoded(LINK_GOING));
     if (rename_exclusive(path, aside) != 0) {
         if (errno == ENOENT) return {LinkRemoval::changed, {}};
         return {LinkRemoval::failed, system_error()};

@@ -141,6 +141,7 @@ public:
                 mockup.complete = record.complete;
                 const QSet<QString> folders = folders_of_plays(mockup, record);
                 qsizetype elsewhere = 0;
+                QHash<QString, QString> gone;  // link path -> target, for the links no longer there
                 for (const RecordedLink& link : record.links) {
                     const QString dir = QFileInfo(link.link).path();
                     // A record is a claim: a link in a folder the mockup never played from is
@@ -150,9 +151,11 @@ public:
                         continue;
                     }
                     if (still_recorded(link)) mockup.links.append(link);
+                    else if (!link_target_of(link.link)) gone.insert(link.link, link.target);
                     mockup.dirs.append(dir);
                 }
                 mockup.dirs.removeDuplicates();
+                if (!gone.isEmpty()) find_links_going(mockup, gone);
                 if (elsewhere > 0)
                     problems.append(QStringLiteral("⚠ %1 lists %2 link(s) outside the music folders of its plays — they stay.")
                                         .arg(base_name(mockup.record))
@@ -192,6 +195,20 @@ private:
         }
         music.folders.insert(clean_absolute(links_folder_for(mockup.record)));
         return music.folders;
+    }
+
+    // A recorded link that is gone may have been moved aside by a clean-up that a kill cut
+    // short before it removed it: still the link to its target, under its name and LINK_GOING.
+    void find_links_going(Mockup& mockup, const QHash<QString, QString>& gone) {
+        for (const QString& dir : mockup.dirs) {
+            for (const FolderEntry& entry : listing(dir)) {
+                const qsizetype at = entry.name.indexOf(LINK_GOING);
+                if (!entry.link_target || at <= 0) continue;
+                const auto it = gone.constFind(dir + QLatin1Char('/') + entry.name.left(at));
+                if (it != gone.cend() && resolved_target(dir, *entry.link_target) == *it)
+                    mockup.links.append({dir + QLatin1Char('/') + entry.name, *it});
+            }
+        }
     }
 
     // Written before records: the links of the old shape that bear one of its names, in the
