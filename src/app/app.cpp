@@ -154,10 +154,16 @@ void App::_set_running(bool state) {
     emit running_changed(state);
 }
 
+void App::_show_event(const JobEvent& event) {
+    if (const auto* line = std::get_if<LogLine>(&event)) _log(line->message, line->tag);
+    else if (const auto* waiting = std::get_if<Waiting>(&event)) _output->_wait_on_service(waiting->since, waiting->cancellable);
+    else _output->_show_progress(std::get<Progress>(event));
+}
+
 void App::_poll_queue() {
     if (_icon_images.valid() && _icon_images.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         _show_header_icon();
-    while (std::optional<LogLine> line = log_q.try_get()) _log(line->message, line->tag);
+    while (std::optional<JobEvent> event = log_q.try_get()) _show_event(*event);
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
         const bool outdated = std::exchange(_names_outdated, false);

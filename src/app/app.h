@@ -66,6 +66,8 @@ public:
 
     void _set_running(bool state);
     void _poll_queue();
+    // A job's line in the output pane; a wait or a count on its live last line.
+    void _show_event(const JobEvent& event);
     void _log(const QString& message, LogTag tag = LogTag::normal);
     void _clear_log();
 

@@ -2,12 +2,10 @@
 // copies of the window's values and hands them to a worker.
 #include "app/app.h"
 
-#include "app/controls/whole_number.h"
 #include "app/dialogs.h"
 #include "app/panels/method_panel.h"
 #include "app/panels/name_editor.h"
 #include "app/panels/output_pane.h"
-#include "core/history/mockup_date.h"
 #include "core/history/time_rewrite.h"
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/history_folder.h"
@@ -15,20 +13,12 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <limits>
 
 namespace quillory::ui {
 
 namespace {
 
 const QString CLEANUP_CANCELLED = QStringLiteral("clean-up cancelled — nothing removed.");
-
-// Minutes as typed, in seconds; anything that is no whole number of seconds counts as 0.
-qint64 nudge_seconds(const QString& minutes) {
-    constexpr qint64 limit = std::numeric_limits<qint64>::max() / 60;
-    const std::optional<qint64> m = whole_number(minutes);
-    return m && *m <= limit && *m >= -limit ? *m * 60 : 0;
-}
 
 // What the clean-up's scan has done so far, after its line.
 QString scan_progress(const ScanProgress::Counts& c) {
@@ -44,17 +34,15 @@ bool App::_inputs_refused() {
         _log(QStringLiteral("no nml file selected."), LogTag::warn);
         return true;
     }
-    if (_methods->method.get() == NameMethod::txt_custom && _methods->custom_txt.get().isEmpty()) {
-        _log(QStringLiteral("no custom txt file selected."), LogTag::warn);
+    if (const std::optional<QString> refusal = name_choice_refusal(_methods->name_choice())) {
+        _log(*refusal, LogTag::warn);
         return true;
     }
     return false;
 }
 
 PreviewRequest App::_names_request() {
-    return {_history->nml_path.get(),        _methods->method.get(),        _methods->custom_txt.get(),
-            _history->requested_tracks(),    _methods->post_cross.get(),    _methods->post_scramble.get(),
-            _cancel};
+    return {_history->nml_path.get(), _methods->name_choice(), _history->requested_tracks(), _cancel};
 }
 
 void App::_run_preview() {
@@ -72,16 +60,10 @@ void App::_run_generate() {
     LexiconProbe& lexicon = *_lexicon_probe;
     _show_lexicon_banner(lexicon);
     if (_inputs_refused()) return;
-    std::optional<MockupDate> mockup_day;
-    const QString year = _history->fake_year.get(), month = _history->fake_month.get(), day = _history->fake_day.get();
-    // Empty fields keep the source's own date; a date half typed is a mistake, not a wish.
-    if (!(year.isEmpty() && month.isEmpty() && day.isEmpty())) {
-        const std::variant<MockupDate, QString> date = mockup_date(year, month, day);
-        if (const auto* why = std::get_if<QString>(&date)) {
-            _log(QStringLiteral("invalid date: ") + *why + QLatin1Char('.'), LogTag::warn);
-            return;
-        }
-        mockup_day = std::get<MockupDate>(date);
+    const Result<MockupOptions> options = _history->mockup_options();
+    if (!options) {
+        _log(QStringLiteral("invalid date: ") + options.reason() + QLatin1Char('.'), LogTag::warn);
+        return;
     }
     // Lexicon rewrites its library while it runs; the DJ may know better.
     if (lexicon.running() &&
@@ -91,14 +73,9 @@ void App::_run_generate() {
         return;
     }
 
-    GenerateRequest request = generate_request(
-        _names_request(), {.editor_names = _editor->_get_editor_names(),
-                           .date = mockup_day,
-                           .start_nudge_secs = nudge_seconds(_history->start_nudge_m.get()),
-                           .end_nudge_secs = nudge_seconds(_history->end_nudge_m.get()),
-                           .own_links_folder = _methods->own_links_folder.get(),
-                           .leave_out_cover_art = _methods->leave_out_cover_art.get()});
-    if (!request.editor_names) {
+    GenerateRequest request{_history->nml_path.get(), _methods->name_choice(), _methods->with_hiding(*options),
+                            _editor->_get_editor_names(), _cancel};
+    if (!request.edited_names) {
         _generate(std::move(request));
         return;
     }
@@ -106,7 +83,7 @@ void App::_run_generate() {
     // looked up on a worker, and the poll brings the answer to _ask_real_names.
     _pending_generate = request;
     _set_running(true);
-    _start_job(NamesCheckRequest{request.nml_path, *request.editor_names});
+    _start_job(NamesCheckRequest{request.nml_path, *request.edited_names});
 }
 
 void App::_ask_real_names(const RealNamesFound& found, GenerateRequest request) {
@@ -141,7 +118,7 @@ void App::_start_generate(GenerateRequest request) {
     _clear_log();
     _set_running(true);
     request.cancel = _cancel;  // the flag of this job, which the output pane's cancel requests
-    if (request.fake_prefix)
+    if (request.mockup.date)
         if (const QString note = date_without_stamp_note(QFileInfo(request.nml_path).fileName()); !note.isEmpty())
             _log(note, LogTag::warn);
     _start_job(std::move(request));
@@ -179,8 +156,8 @@ void App::_ask_previous_mockup(const CleanupPlan& plan, GenerateRequest request)
     case Answer::Cancel:
         _log(CLEANUP_CANCELLED);
         return;
-    case Answer::Yes: request.clean_first = CleanFirst::this_history; break;
-    case Answer::YesToAll: request.clean_first = CleanFirst::every_mockup; break;
+    case Answer::Yes: request.mockup.clean_first = CleanFirst::this_history; break;
+    case Answer::YesToAll: request.mockup.clean_first = CleanFirst::every_mockup; break;
     case Answer::No: break;
     }
     _start_generate(std::move(request));

@@ -473,7 +473,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
 
     // The poll keeps running by itself on the event loop.
-    app->log_q.put({"from a worker", LogTag::ok});
+    app->log_q.put(LogLine{"from a worker", LogTag::ok});
     EXPECT_TRUE(QTest::qWaitFor([&] { return last_log_line(log_text(root)) == "from a worker"; }, 5000));
 }
 
@@ -541,9 +541,9 @@ TEST_F(Window, FileOpenEventsAndTheCommandLineLoadAHistory) {
     for (const auto& c : cases) EXPECT_EQ(history_argument(c.arguments), c.path) << c.arguments.join(' ').toStdString();
 }
 
-// While an AI service is asked, the asking line counts the seconds and a cancel button
-// stands beside the output; cancel reaches the job's request, and the job's next line
-// ends the wait.
+// While a job waits on a service, its last line counts the seconds and a cancel button
+// stands beside the output; cancel reaches the job's request, and the job's next line ends
+// the wait. The wait comes from the job's event, never from the wording of its line.
 TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     std::optional<PreviewRequest> request;
     app->_start_job = [&](JobRequest r) { request = std::get<PreviewRequest>(std::move(r)); };
@@ -554,13 +554,16 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
 
     QTest::mouseClick(part<RoundedButton>(root, "preview_btn"), Qt::LeftButton);
     ASSERT_TRUE(request.has_value());
-    const LogFn log = queue_logger(app->log_q);
+    const JobLog log = queue_logger(app->log_q);
     log("asking Claude for fake names...", LogTag::normal);
+    app->_poll_queue();
+    EXPECT_FALSE(cancel->isVisible());  // a line alone is no wait
+    // Asked a second and a half ago: the line shows the whole seconds at once.
+    app->log_q.put(Waiting{"Claude", std::chrono::steady_clock::now() - std::chrono::milliseconds(1500), true});
     app->_poll_queue();
     EXPECT_TRUE(cancel->isVisible());
     EXPECT_TRUE(cancel->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return last_log_line(log_text(root)) == "asking Claude for fake names...  1 s"; }, 10000))
-        << last_log_line(log_text(root)).toStdString();
+    EXPECT_EQ(last_log_line(log_text(root)), "asking Claude for fake names...  1 s");
     EXPECT_FALSE(request->cancel.requested());
 
     cancel->setFocus(Qt::TabFocusReason);
@@ -577,15 +580,20 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     EXPECT_FALSE(app->running);
 
     // A job that ends while the service is still asked ends the wait too; the next job
-    // gets a flag of its own.
+    // gets a flag of its own. A wait that cannot be given up shows no cancel button, and a
+    // count stands after the seconds.
     QTest::mouseClick(part<RoundedButton>(root, "preview_btn"), Qt::LeftButton);
     EXPECT_FALSE(request->cancel.requested());
     log("asking Gemini for fake names...", LogTag::normal);
-    app->_poll_queue();
-    EXPECT_TRUE(cancel->isVisible());
-    app->done_q.put(JobResult{});
+    app->log_q.put(Waiting{"Gemini", std::chrono::steady_clock::now(), false});
+    app->log_q.put(Progress{"names", 3, 35});
     app->_poll_queue();
     EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(last_log_line(log_text(root)), "asking Gemini for fake names...  0 s  3 of 35 names");
+    app->done_q.put(JobResult{});
+    app->_poll_queue();
+    EXPECT_EQ(last_log_line(log_text(root)), "asking Gemini for fake names...  0 s  3 of 35 names");
+    EXPECT_FALSE(app->running);
 }
 
 // The small things: a drop zone that answers a drag, tooltips on the timing row's signs and

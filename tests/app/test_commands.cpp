@@ -95,9 +95,9 @@ protected:
     void make_mockup(const QString& history, const QStringList& names) const {
         GenerateRequest r;
         r.nml_path = history;
-        r.method = NameMethod::auto_generate;
-        r.editor_names = names;
-        r.n_tracks = static_cast<int>(names.size());
+        r.names.method = NameMethod::auto_generate;
+        r.edited_names = names;
+        r.mockup.tracks = static_cast<int>(names.size());
         ASSERT_FALSE(jobtest::generate(r).path().isEmpty());
     }
     // The user's own link to a file of its own folder: no clean-up may take it.
@@ -168,7 +168,7 @@ TEST_F(Commands, PreviousMockupNamesWhatGoesAndEveryAnswerDoesWhatItSays) {
         press_generate();
         const auto* request = last_started<GenerateRequest>();
         ASSERT_TRUE(request);
-        EXPECT_EQ(request->clean_first, c.clean_first);
+        EXPECT_EQ(request->mockup.clean_first, c.clean_first);
         EXPECT_EQ(request->nml_path, history);
         EXPECT_TRUE(app->running);
         EXPECT_TRUE(log_lines().isEmpty());
@@ -285,7 +285,7 @@ TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
                             "  Cancel — abort");
     EXPECT_EQ(seen[0].buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel);
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_EQ(last_started<GenerateRequest>()->clean_first, CleanFirst::every_mockup);
+    EXPECT_EQ(last_started<GenerateRequest>()->mockup.clean_first, CleanFirst::every_mockup);
     finish_job();
 
     answer_next([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
@@ -328,15 +328,15 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
         app->_run_generate();
         const auto* request = last_started<GenerateRequest>();
         ASSERT_TRUE(request) << c.source.toStdString();
-        EXPECT_EQ(request->fake_prefix, c.prefix) << c.day.toStdString();
-        EXPECT_EQ(request->start_nudge_secs, c.start_secs) << c.start_nudge.toStdString();
-        EXPECT_EQ(request->end_nudge_secs, c.end_secs) << c.end_nudge.toStdString();
+        EXPECT_EQ(fake_prefix_of(*request), c.prefix) << c.day.toStdString();
+        EXPECT_EQ(request->mockup.start_nudge_secs, c.start_secs) << c.start_nudge.toStdString();
+        EXPECT_EQ(request->mockup.end_nudge_secs, c.end_secs) << c.end_nudge.toStdString();
         finish_job();
     }
 
     // The rest of the values, and the edited names until "clear".
     method_panel(root)->method.set(NameMethod::shuffle_mix);
-    method_panel(root)->post_scramble.set(true);
+    method_panel(root)->scramble.set(true);
     count_entry(track_count_ctrl(root))->setText("7");  // typed, not yet confirmed
     app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
     app->_poll_queue();
@@ -344,15 +344,15 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     const auto* request = last_started<GenerateRequest>();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->nml_path, history_panel(root)->nml_path.get());
-    EXPECT_EQ(request->method, NameMethod::shuffle_mix);
-    EXPECT_EQ(request->n_tracks, 7);
-    EXPECT_FALSE(request->post_cross);
-    EXPECT_TRUE(request->post_scramble);
-    EXPECT_EQ(request->editor_names, (QStringList{"Fake - One", "", "Fake - Two"}));  // a blank line keeps its track
+    EXPECT_EQ(request->names.method, NameMethod::shuffle_mix);
+    EXPECT_EQ(request->mockup.tracks, 7);
+    EXPECT_FALSE(request->names.cross);
+    EXPECT_TRUE(request->names.scramble);
+    EXPECT_EQ(request->edited_names, (QStringList{"Fake - One", "", "Fake - Two"}));  // a blank line keeps its track
     finish_job();
     name_editor(root)->_clear_editor();
     app->_run_generate();
-    EXPECT_FALSE(last_started<GenerateRequest>()->editor_names.has_value());
+    EXPECT_FALSE(last_started<GenerateRequest>()->edited_names.has_value());
 }
 
 // The two choices of what a mockup hides: off in a settings file written before them; clicked,
@@ -390,8 +390,8 @@ TEST_F(Commands, TheMockupChoicesReachEveryGenerationAndTheNextStart) {
         press_generate();
         const auto* request = last_started<GenerateRequest>();
         ASSERT_TRUE(request);
-        EXPECT_EQ(request->own_links_folder, step.links);
-        EXPECT_EQ(request->leave_out_cover_art, step.cover);
+        EXPECT_EQ(request->mockup.own_links_folder, step.links);
+        EXPECT_EQ(request->mockup.no_cover_art, step.cover);
         finish_job();
         EXPECT_EQ(testsupport::read_file(config), step.file);
         EXPECT_EQ(next_start(), std::pair(step.links, step.cover));
@@ -403,9 +403,9 @@ TEST_F(Commands, TheMockupChoicesReachEveryGenerationAndTheNextStart) {
     press_generate();
     const auto* request = last_started<GenerateRequest>();
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->clean_first, CleanFirst::this_history);
-    EXPECT_FALSE(request->own_links_folder);
-    EXPECT_TRUE(request->leave_out_cover_art);
+    EXPECT_EQ(request->mockup.clean_first, CleanFirst::this_history);
+    EXPECT_FALSE(request->mockup.own_links_folder);
+    EXPECT_TRUE(request->mockup.no_cover_art);
 }
 
 // A choice that cannot be saved still holds for this window, and the output says why.
@@ -416,7 +416,7 @@ TEST_F(Commands, AChoiceThatCannotBeSavedIsSaid) {
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
     press_generate();
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_TRUE(last_started<GenerateRequest>()->leave_out_cover_art);
+    EXPECT_TRUE(last_started<GenerateRequest>()->mockup.no_cover_art);
 }
 
 TEST_F(Commands, GenerateRefusals) {
@@ -701,7 +701,7 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     EXPECT_EQ(row_buttons(), 0);
     app->_run_generate();
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_FALSE(last_started<GenerateRequest>()->editor_names.has_value());
+    EXPECT_FALSE(last_started<GenerateRequest>()->edited_names.has_value());
     finish_job();
 
     // Names that arrive after their history was swapped are not shown either.
@@ -765,7 +765,7 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
     press_generate();
     EXPECT_EQ(asked.size(), 2);
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_EQ(last_started<GenerateRequest>()->editor_names, edited);
+    EXPECT_EQ(last_started<GenerateRequest>()->edited_names, edited);
     EXPECT_TRUE(app->running);
     finish_job();
 
@@ -775,7 +775,7 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
     press_generate();
     EXPECT_EQ(asked.size(), 2);
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_EQ(last_started<GenerateRequest>()->editor_names, (QStringList{"Fresh - Name", "Other - Thing"}));
+    EXPECT_EQ(last_started<GenerateRequest>()->edited_names, (QStringList{"Fresh - Name", "Other - Thing"}));
     finish_job();
 
     // A check that cannot read the history ends like any failed job; nothing is generated.

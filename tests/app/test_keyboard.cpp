@@ -177,7 +177,7 @@ TEST_F(Keys, TheMockupChoicesShowTheirFocusAndTakeSpace) {
     };
     MethodPanel* panel = method_panel(root);
     for (const auto& [name, choice] : {std::pair{"own_links_folder_box", &panel->own_links_folder},
-                                       std::pair{"leave_out_cover_art_box", &panel->leave_out_cover_art}}) {
+                                       std::pair{"leave_out_cover_art_box", &panel->no_cover_art}}) {
         auto* box = part<QCheckBox>(root, name);
         button(root, "gen_btn")->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(accent_pixels(box), 0) << name;
