@@ -2,11 +2,13 @@
 // folder, the frame, and the poll of the job channel.
 #include "app/app.h"
 #include "app/controls/arrow_control.h"
+#include "app/desktop/desktop.h"
 #include "app/desktop/traktor_folder.h"
 #include "app/dialogs.h"
 #include "app/palette.h"
 #include "app/panels/input_path.h"
 #include "history_builder.h"
+#include "message_boxes.h"
 #include "qstring_printer.h"
 #include "test_support.h"
 #include "window_fixture.h"
@@ -21,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -410,6 +413,24 @@ TEST(TraktorFolder, LastVersionAsTextThatHasHistory) {
     EXPECT_EQ(find_traktor_history_folder(), base + "Traktor 3.9.2/History");
 }
 
+// The window asks the desktop for the folder once, as it is built, and browses from there.
+TEST(TraktorFolder, TheWindowBrowsesFromTheOneTheDesktopGives) {
+    int asked = 0;
+    desktop_seam().traktor_history_folder = [&] {
+        ++asked;
+        return std::optional<QString>("/Users/dj/Documents/Native Instruments/Traktor 3.9.2/History");
+    };
+    QString start;
+    dialog_seam().open_file = [&](QWidget*, const QString&, const QString& s, const QString&) {
+        start = s;
+        return QString();
+    };
+    testsupport::TestWindow w;
+    w.app->_browse_nml();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(start, "/Users/dj/Documents/Native Instruments/Traktor 3.9.2/History");
+}
+
 TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     const QList<RoundedButton*> commands{button(root, "preview_btn"), button(root, "gen_btn"), button(root, "clean_btn")};
     QSignalSpy names_seen(app, &App::names_ready);
@@ -474,7 +495,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
 
     // The poll keeps running by itself on the event loop.
     app->log_q.put(LogLine{"from a worker", LogTag::ok});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return last_log_line(log_text(root)) == "from a worker"; }, 5000));
+    EXPECT_TRUE(testsupport::waited_for("the worker's line", [&] { return last_log_line(log_text(root)) == "from a worker"; }));
 }
 
 TEST_F(Window, OutputWrapsEveryLineIntoView) {
@@ -563,7 +584,10 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     app->_poll_queue();
     EXPECT_TRUE(cancel->isVisible());
     EXPECT_TRUE(cancel->isEnabled());
-    EXPECT_EQ(last_log_line(log_text(root)), "asking Claude for fake names...  1 s");
+    // The seconds since the wait began; a machine that stalls right here may count one more.
+    static const QRegularExpression counted(QStringLiteral("^asking Claude for fake names\\.\\.\\.  [1-9][0-9]* s$"));
+    const QString counted_line = last_log_line(log_text(root));
+    EXPECT_TRUE(counted.match(counted_line).hasMatch()) << counted_line.toStdString();
     EXPECT_FALSE(request->cancel.requested());
 
     cancel->setFocus(Qt::TabFocusReason);
@@ -574,7 +598,7 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     log("Claude cancelled — falling back to auto.", LogTag::warn);
     app->_poll_queue();
     EXPECT_FALSE(cancel->isVisible());
-    EXPECT_EQ(log_text(root)->toPlainText(), "asking Claude for fake names...  1 s\nClaude cancelled — falling back to auto.\n");
+    EXPECT_EQ(log_text(root)->toPlainText(), counted_line + "\nClaude cancelled — falling back to auto.\n");
     app->done_q.put(JobResult{QStringList{"Fake - Name"}});
     app->_poll_queue();
     EXPECT_FALSE(app->running);
@@ -589,10 +613,12 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     app->log_q.put(Progress{"names", 3, 35});
     app->_poll_queue();
     EXPECT_FALSE(cancel->isVisible());
-    EXPECT_EQ(last_log_line(log_text(root)), "asking Gemini for fake names...  0 s  3 of 35 names");
+    static const QRegularExpression with_count(QStringLiteral("^asking Gemini for fake names\\.\\.\\.  [0-9]+ s  3 of 35 names$"));
+    const QString count_line = last_log_line(log_text(root));
+    EXPECT_TRUE(with_count.match(count_line).hasMatch()) << count_line.toStdString();
     app->done_q.put(JobResult{});
     app->_poll_queue();
-    EXPECT_EQ(last_log_line(log_text(root)), "asking Gemini for fake names...  0 s  3 of 35 names");
+    EXPECT_EQ(last_log_line(log_text(root)), count_line);
     EXPECT_FALSE(app->running);
 }
 
@@ -650,15 +676,13 @@ TEST_F(Window, TheQuestionIsAsWideAsItsLongestLine) {
                          "  Yes — remove old symlinks + delete mockup NML, then generate\n"
                          "  No — generate without cleaning up\n  Cancel — abort";
     int label_width = 0, longest = 0;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
+    testsupport::answer_next_box(root, [&](QMessageBox* box) {
         auto* label = box->findChild<QLabel*>("qt_msgbox_label");
         label_width = label->width();
         longest = label->fontMetrics().horizontalAdvance("  Yes — remove old symlinks + delete mockup NML, then generate");
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(dialog_seam().ask(root, "previous mockup found", text, true), Answer::No);
+    EXPECT_EQ(qt_dialogs().ask(root, "previous mockup found", text, true), Answer::No);
     EXPECT_GT(longest, 0);
     EXPECT_GE(label_width, longest);
 }
