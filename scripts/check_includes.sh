@@ -3,7 +3,7 @@
 #   - the engine (src/core) includes nothing of the window or the command line, and no Qt
 #     widget or gui header: it must build and run without a display;
 #   - the command line (src/cli) includes nothing of the window;
-#   - the window's parts (src/app/panels, controls, desktop) include nothing of the controller
+#   - the window's parts (src/app/panels, controls, desktop, flows) include nothing of the controller
 #     (app/app.h), and the controls include no panel;
 #   - the engine's modules (src/core/<module>/) include each other without a cycle;
 #   - a user's choices (src/core/choices) are plain values: they include no job, name maker
@@ -40,7 +40,7 @@ edges="$(
         if (depth > 2 && split(name, to, "/") > 2 && to[1] == "core" && to[2] != part[2]) print "core/" part[2], "core/" to[2]
       } else if (part[1] == "cli" && name ~ /^app\//) {
         printf "include rule: %s includes %s (the command line knows no window)\n", file, name > "/dev/stderr"
-      } else if (part[1] == "app" && depth > 2 && part[2] ~ /^(panels|controls|desktop)$/) {
+      } else if (part[1] == "app" && depth > 2 && part[2] ~ /^(panels|controls|desktop|flows)$/) {
         if (name == "app/app.h") printf "include rule: %s includes %s (a part of the window knows no controller)\n", file, name > "/dev/stderr"
         if (part[2] == "controls" && name ~ /^app\/panels\//) printf "include rule: %s includes %s (a control knows no panel)\n", file, name > "/dev/stderr"
       }

@@ -1,24 +1,17 @@
-// The three commands: each checks its inputs, asks what the folder makes necessary, takes
-// copies of the window's values and hands them to a worker.
+// The three commands: each checks its inputs, takes copies of the window's values and
+// starts its flow; the flows' side of the window.
 #include "app/app.h"
 
 #include "app/dialogs.h"
 #include "app/panels/method_panel.h"
 #include "app/panels/name_editor.h"
 #include "app/panels/output_pane.h"
-#include "core/history/time_rewrite.h"
-#include "core/jobs/cleanup_job.h"
-#include "core/jobs/history_folder.h"
-#include "core/jobs/real_texts.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 namespace quillory::ui {
 
 namespace {
-
-const QString CLEANUP_CANCELLED = QStringLiteral("clean-up cancelled — nothing removed.");
 
 // What the clean-up's scan has done so far, after its line.
 QString scan_progress(const ScanProgress::Counts& c) {
@@ -28,6 +21,28 @@ QString scan_progress(const ScanProgress::Counts& c) {
 }
 
 }  // namespace
+
+FlowDesk App::_desk() {
+    return {.start = [this](JobRequest request) { _start(std::move(request)); },
+            .log = [this](const QString& message, LogTag tag) { _log(message, tag); },
+            .clear_log = [this] { _clear_log(); },
+            .show_scan =
+                [this](const ScanProgress& progress) {
+                    _output->_wait_on_last_line([progress] { return scan_progress(progress.counts()); }, 200);
+                },
+            .loaded_history = [this] { return _history->nml_path.get(); },
+            .dialog_parent = root};
+}
+
+void App::_start(JobRequest request) {
+    _set_running(true);
+    std::visit(
+        [this](auto& r) {
+            if constexpr (requires { r.cancel; }) r.cancel = _cancel;
+        },
+        request);
+    _start_job(std::move(request));
+}
 
 bool App::_inputs_refused() {
     if (!QFileInfo(_history->nml_path.get()).isFile()) {
@@ -47,9 +62,7 @@ PreviewRequest App::_names_request() {
 
 void App::_run_preview() {
     if (running || _inputs_refused()) return;
-    _clear_log();
-    _set_running(true);
-    _start_job(_names_request());
+    _preview_flow->start(_names_request());
 }
 
 void App::_run_generate() {
@@ -73,94 +86,8 @@ void App::_run_generate() {
         return;
     }
 
-    GenerateRequest request{_history->nml_path.get(), _methods->name_choice(), _methods->with_hiding(*options),
-                            _editor->_get_editor_names(), _cancel};
-    if (!request.edited_names) {
-        _generate(std::move(request));
-        return;
-    }
-    // Names edited after the preview may show a real text again: the history's real texts are
-    // looked up on a worker, and the poll brings the answer to _ask_real_names.
-    _pending_generate = request;
-    _set_running(true);
-    _start_job(NamesCheckRequest{request.nml_path, *request.edited_names});
-}
-
-void App::_ask_real_names(const RealNamesFound& found, GenerateRequest request) {
-    if (!found.lines.isEmpty()) {
-        const qsizetype shown = std::min(found.lines.size(), SHOWN_REAL_NAMES);
-        QString question = QStringLiteral("%1 names still show a real artist or title:\n\n").arg(found.lines.size()) +
-                           found.lines.first(shown).join(QLatin1Char('\n'));
-        if (found.lines.size() > shown) question += QStringLiteral("\n  … and %1 more").arg(found.lines.size() - shown);
-        question += QStringLiteral("\n\nGenerate anyway?");
-        if (dialog_seam().ask(root, QStringLiteral("real names left"), question, false) != Answer::Yes) {
-            _log(QStringLiteral("nothing generated: edit the names that show a real artist or title."));
-            return;
-        }
-    }
-    _generate(std::move(request));
-}
-
-void App::_generate(GenerateRequest request) {
-    const QFileInfo source(request.nml_path);
-    if (history_folder_files(source.absolutePath()).mockups.isEmpty()) {
-        _start_generate(std::move(request));
-        return;
-    }
-    // What a clean-up of the earlier mockups would remove is counted on the worker; the
-    // question follows, and the generation with its answer.
-    _pending_generate = std::move(request);
-    _log(QStringLiteral("looking at the earlier mockups…"));
-    _start_scan(CleanupScanRequest{source.absolutePath(), source.fileName()});
-}
-
-void App::_start_generate(GenerateRequest request) {
-    _clear_log();
-    _set_running(true);
-    request.cancel = _cancel;  // the flag of this job, which the output pane's cancel requests
-    if (request.mockup.date)
-        if (const QString note = date_without_stamp_note(QFileInfo(request.nml_path).fileName()); !note.isEmpty())
-            _log(note, LogTag::warn);
-    _start_job(std::move(request));
-}
-
-void App::_ask_previous_mockup(const CleanupPlan& plan, GenerateRequest request) {
-    if (plan.all.mockups.isEmpty()) {  // gone since the window looked
-        _start_generate(std::move(request));
-        return;
-    }
-    const CleanupCounts own = plan.history.value_or(CleanupCounts{});
-    const qsizetype others = plan.all.mockups.size() - own.mockups.size();
-    const auto choice = [](const QString& line, const CleanupCounts& counts) {
-        return QStringLiteral("\n  ") + line + QStringLiteral("\n      ") +
-               cleanup_summary(counts).join(QStringLiteral("\n      "));
-    };
-    QString text = own.mockups.isEmpty() ? QStringLiteral("this folder holds mockups of other histories only.")
-                                         : QStringLiteral("a previous mockup of this history exists.");
-    if (!own.mockups.isEmpty() && others > 0)
-        text += QStringLiteral("\nthe folder's %1 other mockup(s) stay unless you choose Yes to All.").arg(others);
-    text += QStringLiteral("\n\nclean up before generating?\n");
-    QList<Answer> answers;
-    if (!own.mockups.isEmpty()) {
-        answers.append(Answer::Yes);
-        text += choice(QStringLiteral("Yes — clean up this history's mockups, then generate:"), own);
-    }
-    if (others > 0) {
-        answers.append(Answer::YesToAll);
-        text += choice(QStringLiteral("Yes to All — clean up every mockup of this folder, then generate:"), plan.all);
-    }
-    answers += {Answer::No, Answer::Cancel};
-    text += QStringLiteral("\n  No — generate without cleaning up\n  Cancel — abort");
-
-    switch (dialog_seam().choose(root, QStringLiteral("previous mockup found"), text, answers)) {
-    case Answer::Cancel:
-        _log(CLEANUP_CANCELLED);
-        return;
-    case Answer::Yes: request.mockup.clean_first = CleanFirst::this_history; break;
-    case Answer::YesToAll: request.mockup.clean_first = CleanFirst::every_mockup; break;
-    case Answer::No: break;
-    }
-    _start_generate(std::move(request));
+    _generate_flow->start({_history->nml_path.get(), _methods->name_choice(), _methods->with_hiding(*options),
+                           _editor->_get_editor_names()});
 }
 
 void App::_run_cleanup() {
@@ -173,33 +100,7 @@ void App::_run_cleanup() {
         return;
     }
 
-    // Counting what the clean-up would remove walks the music folders: on the worker.
-    _log(QStringLiteral("scanning the music folders…"));
-    _start_scan(CleanupScanRequest{*folder, std::nullopt});
-}
-
-void App::_start_scan(CleanupScanRequest scan) {
-    _set_running(true);
-    scan.cancel = _cancel;
-    _output->_wait_on_last_line([progress = scan.progress] { return scan_progress(progress.counts()); }, 200);
-    _start_job(std::move(scan));
-}
-
-void App::_ask_cleanup(const CleanupPlan& plan) {
-    if (plan.all.mockups.isEmpty()) {
-        _log(QStringLiteral("nothing to clean up."), LogTag::ok);
-        return;
-    }
-    const QString question = QStringLiteral("folder: ") + plan.history_folder + QStringLiteral("\n\n") +
-                             cleanup_summary(plan.all).join(QLatin1Char('\n')) + QStringLiteral("\n\ncontinue?");
-    if (dialog_seam().ask(root, QStringLiteral("deep scan cleanup"), question, false) != Answer::Yes) {
-        _log(CLEANUP_CANCELLED);
-        return;
-    }
-
-    _clear_log();
-    _set_running(true);
-    _start_job(CleanupRequest{plan.history_folder});
+    _cleanup_flow->start(*folder);
 }
 
 }  // namespace quillory::ui

@@ -436,8 +436,11 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     QSignalSpy names_seen(app, &App::names_ready);
     QSignalSpy mockups_seen(app, &App::mockup_written);
     QSignalSpy running_seen(app, &App::running_changed);
+    app->_start_job = [](JobRequest) {};  // the jobs' results are put by hand
+    const QString set = write_set("set.nml", history_text(evening_set()));
+    app->_set_nml(set);
 
-    app->_set_running(true);
+    app->_run_preview();
     for (RoundedButton* b : commands) EXPECT_FALSE(b->isEnabled());
     auto log = queue_logger(app->log_q);
     log("\n── section", LogTag::section);
@@ -445,8 +448,8 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     log("careful", LogTag::warn);
     log("/a/path", LogTag::path);
     log("plain", LogTag::normal);
-    app->done_q.put(JobResult{});
     app->done_q.put(JobResult{QStringList{"A - B", "C - D"}});
+    app->done_q.put(JobResult{});
     app->_poll_queue();
 
     EXPECT_FALSE(app->running);
@@ -454,7 +457,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     ASSERT_EQ(running_seen.size(), 2);
     EXPECT_EQ(running_seen[0][0].toBool(), true);
     EXPECT_EQ(running_seen[1][0].toBool(), false);
-    EXPECT_TRUE(names_seen.isEmpty());  // one result per poll: the names wait for the next
+    EXPECT_FALSE(app->done_q.empty());  // one result per poll: the next waits
     EXPECT_EQ(log_text(root)->toPlainText(), "\n── section\nfine\ncareful\n/a/path\nplain\n");
     const std::pair<QString, QString> expected[] = {
         {"── section", TEXT}, {"fine", GREEN}, {"careful", WARN}, {"/a/path", ACCENT}, {"plain", TEXT}};
@@ -466,19 +469,23 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     }
     EXPECT_TRUE(log_text(root)->document()->begin().next().begin().fragment().charFormat().font().bold());
 
-    app->_poll_queue();
     ASSERT_EQ(names_seen.size(), 1);
     EXPECT_EQ(names_seen[0][0].toStringList(), (QStringList{"A - B", "C - D"}));
     EXPECT_EQ(editor_text(root)->toPlainText(), "A - B\nC - D");  // the name editor takes them
+    app->_poll_queue();  // a result no job of the window's waits for changes nothing
+    EXPECT_EQ(names_seen.size(), 1);
+    EXPECT_TRUE(app->done_q.empty());
 
-    // A mockup path refreshes the open-mockup row only with a loaded file.
+    // A written mockup refreshes the open-mockup row only with a loaded file.
+    app->_set_nml(write_set("other.nml", history_text(evening_set())));  // the names go with their history
+    app->_run_generate();
+    ASSERT_TRUE(app->running);
+    app->_set_nml(write_set("collection.nml", "<NML VERSION=\"19\"></NML>"));  // no play history: none loaded
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
-    const QString set = write_set("set.nml", history_text(evening_set()));
     app->_set_nml(set);
-    app->done_q.put(JobResult{CleanupDone{}});
-    app->_poll_queue();
+    app->_run_generate();
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     ASSERT_EQ(mockups_seen.size(), 1);

@@ -328,8 +328,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     method_panel(root)->method.set(NameMethod::shuffle_mix);
     method_panel(root)->scramble.set(true);
     count_entry(track_count_ctrl(root))->setText("7");  // typed, not yet confirmed
-    app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
-    app->_poll_queue();
+    preview_gives({" Fake - One ", "", "Fake - Two"});
     press_generate();
     const auto* request = last_started<GenerateRequest>();
     ASSERT_TRUE(request);
@@ -706,9 +705,12 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     // A clean-up that removed the last mockup hides the row.
     app->_set_nml(first);
     EXPECT_EQ(row_buttons(), 1);
-    QFile::remove(mockup);
-    app->done_q.put(JobResult{CleanupDone{}});
-    app->_poll_queue();
+    answer = Answer::Yes;
+    app->_run_cleanup();
+    run_started_job();  // the scan, then the question
+    ASSERT_TRUE(last_started<CleanupRequest>());
+    run_started_job();
+    EXPECT_FALSE(QFileInfo::exists(mockup));
     EXPECT_EQ(row_buttons(), 0);
 }
 
@@ -722,8 +724,7 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
     QStringList edited;
     for (const QString& file : files.first(6)) edited << QFileInfo(file).completeBaseName();
     edited << "Fresh - Name";
-    app->done_q.put(JobResult{edited});
-    app->_poll_queue();
+    preview_gives(edited);
 
     answer = Answer::No;
     app->_log("earlier line");
@@ -748,8 +749,7 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
     // No: nothing written, one line.
     EXPECT_EQ(started.size(), 1u);
     EXPECT_FALSE(app->running);
-    EXPECT_EQ(log_lines(), (QStringList{"loaded: " + STAMPED, "earlier line",
-                                        "nothing generated: edit the names that show a real artist or title."}));
+    EXPECT_EQ(log_lines(), (QStringList{"earlier line", "nothing generated: edit the names that show a real artist or title."}));
 
     answer = Answer::Yes;
     press_generate();
@@ -760,8 +760,7 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
     finish_job();
 
     // Names that show nothing real go straight on.
-    app->done_q.put(JobResult{QStringList{"Fresh - Name", "Other - Thing"}});
-    app->_poll_queue();
+    preview_gives({"Fresh - Name", "Other - Thing"});
     press_generate();
     EXPECT_EQ(asked.size(), 2);
     ASSERT_TRUE(last_started<GenerateRequest>());
@@ -769,8 +768,7 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
     finish_job();
 
     // A check that cannot read the history ends like any failed job; nothing is generated.
-    app->done_q.put(JobResult{edited});
-    app->_poll_queue();
+    preview_gives(edited);
     app->_run_generate();
     ASSERT_TRUE(last_started<NamesCheckRequest>());
     QFile::remove(history_panel(root)->nml_path.get());
@@ -789,12 +787,16 @@ TEST_F(Commands, ACheckOutdatedByAnotherHistoryGeneratesNothing) {
     const QString second = elsewhere.filePath("set.nml");
     ASSERT_TRUE(QFile::copy(first, second));
     app->_set_nml(first);
-    app->done_q.put(JobResult{QStringList{"Fake - One"}});
-    app->_poll_queue();
+    preview_gives({"Fake - One"});
+    const auto* flow = app->findChild<GenerateFlow*>();
+    ASSERT_TRUE(flow);
     app->_run_generate();
     ASSERT_TRUE(last_started<NamesCheckRequest>());
+    EXPECT_EQ(flow->state(), GenerateFlow::State::checking_names);
     app->_set_nml(second);
+    EXPECT_EQ(flow->state(), GenerateFlow::State::outdated);
     run_started_job();
+    EXPECT_EQ(flow->state(), GenerateFlow::State::idle);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(last_started<GenerateRequest>());
     EXPECT_EQ(log_lines().last(), "nothing generated: another history was loaded meanwhile.");

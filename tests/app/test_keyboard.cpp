@@ -52,10 +52,7 @@ protected:
         QApplication::processEvents();  // a button put into a shown row shows on the next turn
         return path;
     }
-    void show_names(const QStringList& names) {
-        app->done_q.put(JobResult{names});
-        app->_poll_queue();
-    }
+    void show_names(const QStringList& names) { preview_gives(names); }
     // Keys go where a user's would: to the widget with the focus.
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(root->focusWidget() ? root->focusWidget() : root, k, modifiers);

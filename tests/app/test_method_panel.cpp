@@ -43,10 +43,7 @@ QString fill_of(QWidget* button) {
 class Panel : public Desk {
 protected:
     // The names arrive as a preview's result through the poll.
-    void deliver(const QStringList& names) {
-        app->done_q.put(JobResult{names});
-        app->_poll_queue();
-    }
+    void deliver(const QStringList& names) { preview_gives(names); }
 };
 
 }  // namespace
