@@ -19,7 +19,8 @@ common options:
   --seed N           start the random draws from seed N (a whole number), so that the same
                      history, method, boosters, options and seed give the same names and mockup;
                      the environment variable QUILLORY_SEED does the same (--seed wins)
-  --log-json         log lines on stderr as JSON objects {"tag": ..., "text": ...}
+  --log-json         log lines on stderr as JSON objects {"tag": ..., "text": ...}; a wait on
+                     an AI service as {"event": "waiting", "service": ..., "cancellable": ...}
 
 generate options:
   --edited-names F   use these names (one per line, e.g. an edited preview) instead of the method
