@@ -49,8 +49,8 @@ bool App::_inputs_refused() {
         _log(QStringLiteral("no nml file selected."), LogTag::warn);
         return true;
     }
-    if (const std::optional<QString> refusal = name_choice_refusal(_methods->name_choice())) {
-        _log(*refusal, LogTag::warn);
+    if (const Result<void> runs = check_name_choice(_methods->name_choice()); !runs) {
+        _log(runs.reason(), LogTag::warn);
         return true;
     }
     return false;

@@ -198,7 +198,7 @@ CliOptions parse_cli(const QStringList& args) {
         if (!has_history_file_name(o.path)) throw UsageError{NOT_A_HISTORY_FILE};
         const QStringList methods = parser.values(QStringLiteral("method"));
         if (!methods.isEmpty()) o.names.method = checked(read_method(methods.last()));
-        if (const std::optional<QString> refusal = name_choice_refusal(o.names)) throw UsageError{*refusal};
+        if (const Result<void> runs = check_name_choice(o.names); !runs) throw UsageError{runs.reason()};
         if (!o.names.seed && !qEnvironmentVariableIsEmpty("QUILLORY_SEED"))
             (void)checked(read_seed(QStringLiteral("QUILLORY_SEED"), qEnvironmentVariable("QUILLORY_SEED")));
     }

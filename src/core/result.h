@@ -32,4 +32,20 @@ private:
     std::variant<T, Reason> v_;
 };
 
+// Work that gives nothing back: done, or the reason it could not be.
+template <>
+class Result<void> {
+public:
+    Result() = default;
+    Result(Reason why) : why_(std::move(why)), failed_(true) {}
+
+    bool ok() const { return !failed_; }
+    explicit operator bool() const { return ok(); }
+    const QString& reason() const { return why_.text; }
+
+private:
+    Reason why_;
+    bool failed_ = false;
+};
+
 }  // namespace quillory

@@ -53,9 +53,9 @@ TEST(Choices, TheRefusalsOfAHistoryPathAndOfAListlessCustomMethod) {
     EXPECT_TRUE(has_history_file_name(u"/sets/SET.NmL"));
     EXPECT_FALSE(has_history_file_name(u"/sets/set.nml.txt"));
     NameChoice choice;
-    EXPECT_EQ(name_choice_refusal(choice), std::nullopt);
+    EXPECT_TRUE(check_name_choice(choice).ok());
     choice.method = NameMethod::txt_custom;
-    EXPECT_EQ(name_choice_refusal(choice), "no custom txt file selected.");
+    EXPECT_EQ(check_name_choice(choice).reason(), "no custom txt file selected.");
     choice.names_file = "/lists/names.txt";
-    EXPECT_EQ(name_choice_refusal(choice), std::nullopt);
+    EXPECT_TRUE(check_name_choice(choice).ok());
 }

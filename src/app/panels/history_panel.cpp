@@ -398,8 +398,8 @@ void HistoryPanel::_set_nml(const QString& path) {
         _unload(describe(e));  // names the file
         return;
     }
-    if (const std::optional<QString> refusal = no_play_history(path, text)) {
-        _unload(*refusal);
+    if (const Result<void> history = check_play_history(path, text); !history) {
+        _unload(history.reason());
         return;
     }
 

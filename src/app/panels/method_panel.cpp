@@ -216,7 +216,7 @@ void MethodPanel::build_mockup_choices(QVBoxLayout* regions) {
         check->setObjectName(QString::fromLatin1(choice.object_name));
         check->setToolTip(choice.tip);
         connect(check, &QCheckBox::clicked, this, [this, setting = choice.setting](bool on) {
-            if (const QString error = save_flag(setting, on); !error.isEmpty()) emit log(cannot_save(error), LogTag::warn);
+            if (const Result<void> saved = save_flag(setting, on); !saved) emit log(cannot_save(saved.reason()), LogTag::warn);
         });
         add_with_gaps(row, check, {8, 0, 8, 0});
     }

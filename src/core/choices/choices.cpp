@@ -20,10 +20,10 @@ Reason not_whole(const QString& name, const QString& text) {
 
 bool has_history_file_name(QStringView path) { return path.endsWith(QLatin1String(".nml"), Qt::CaseInsensitive); }
 
-std::optional<QString> name_choice_refusal(const NameChoice& choice) {
+Result<void> check_name_choice(const NameChoice& choice) {
     if (choice.method == NameMethod::txt_custom && choice.names_file.isEmpty())
-        return QStringLiteral("no custom txt file selected.");
-    return std::nullopt;
+        return Reason{QStringLiteral("no custom txt file selected.")};
+    return {};
 }
 
 Result<NameMethod> read_method(QStringView text) {
@@ -63,9 +63,9 @@ Result<MockupDate> read_date(const QString& name, const QString& text) {
 Result<std::optional<MockupDate>> read_date(const QString& year, const QString& month, const QString& day) {
     // Empty fields keep the source's own date; a date half typed is a mistake, not a wish.
     if (year.isEmpty() && month.isEmpty() && day.isEmpty()) return std::optional<MockupDate>();
-    std::variant<MockupDate, QString> date = mockup_date(year, month, day);
-    if (auto* why = std::get_if<QString>(&date)) return Reason{std::move(*why)};
-    return std::optional<MockupDate>(std::get<MockupDate>(std::move(date)));
+    Result<MockupDate> date = mockup_date(year, month, day);
+    if (!date) return Reason{date.reason()};
+    return std::optional<MockupDate>(*std::move(date));
 }
 
 }  // namespace quillory

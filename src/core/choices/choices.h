@@ -44,8 +44,8 @@ struct MockupOptions {
 inline const QString NOT_A_HISTORY_FILE = QStringLiteral("not an .nml file.");
 bool has_history_file_name(QStringView path);
 
-// The refusal of a name choice that cannot run: txt_custom without its list.
-std::optional<QString> name_choice_refusal(const NameChoice& choice);
+// A name choice that can run; the reason of one that cannot: txt_custom without its list.
+Result<void> check_name_choice(const NameChoice& choice);
 
 // The readers. `name` is what the user knows the field by (the option as typed); the reason
 // starts with it ("--tracks needs a whole number, not \"x\"", "--tracks must be at least 1").

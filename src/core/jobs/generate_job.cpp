@@ -241,19 +241,15 @@ std::optional<QStringList> choose_names(const GenerateRequest& request, const So
 }
 
 // With the option, the links folder of the mockup, which a volume must hold for the keys to
-// name it. Without it, no folder: the links go to the music folders. nullopt (after a
-// warning) when no volume holds it: the job stops.
-std::optional<std::optional<LinksFolder>> links_folder(const GenerateRequest& request, const MockupFile& mockup,
-                                                       const LogFn& log) {
+// name it. Without it, no folder: the links go to the music folders. The reason when no
+// volume holds it: the job stops.
+Result<std::optional<LinksFolder>> links_folder(const GenerateRequest& request, const MockupFile& mockup) {
     if (!request.mockup.own_links_folder) return std::optional<LinksFolder>();
     const QString folder = QFileInfo(mockup.path).absolutePath();
     const std::optional<KeyFolder> history = key_folder(folder);
-    if (!history) {
-        log(QStringLiteral("⚠ links in a folder of their own: no volume in “%1” holds “%2” — nothing generated.")
-                .arg(volume_root(), folder),
-            LogTag::warn);
-        return std::nullopt;
-    }
+    if (!history)
+        return Reason{QStringLiteral("⚠ links in a folder of their own: no volume in “%1” holds “%2” — nothing generated.")
+                          .arg(volume_root(), folder)};
     const QString path = links_folder_for(mockup.path);
     const QString name = QFileInfo(path).fileName();
     return std::optional<LinksFolder>(LinksFolder{path, {history->volume, history->dir + escape_attribute(name) + QStringLiteral("/:")}});
@@ -406,8 +402,11 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const std::optional<Source> source = read_source(request, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);
-        const std::optional<std::optional<LinksFolder>> own_folder = links_folder(request, mockup, log);
-        if (!own_folder) return {};
+        const Result<std::optional<LinksFolder>> own_folder = links_folder(request, mockup);
+        if (!own_folder) {
+            log(own_folder.reason(), LogTag::warn);
+            return {};
+        }
         const std::optional<QStringList> names = choose_names(request, *source, log);
         if (!names) return {};
         const bool made_folder = *own_folder && make_links_folder(**own_folder);
