@@ -11,25 +11,11 @@
 
 namespace quillory::ui {
 
-namespace {
-
-// What the clean-up's scan has done so far, after its line.
-QString scan_progress(const ScanProgress::Counts& c) {
-    if (c.folders_total > 0) return QStringLiteral("  %1 of %2 folders").arg(c.folders).arg(c.folders_total);
-    if (c.histories_total > 0) return QStringLiteral("  %1 of %2 mockups read").arg(c.histories).arg(c.histories_total);
-    return {};
-}
-
-}  // namespace
-
 FlowDesk App::_desk() {
     return {.start = [this](JobRequest request) { _start(std::move(request)); },
             .log = [this](const QString& message, LogTag tag) { _log(message, tag); },
             .clear_log = [this] { _clear_log(); },
-            .show_scan =
-                [this](const ScanProgress& progress) {
-                    _output->_wait_on_last_line([progress] { return scan_progress(progress.counts()); }, 200);
-                },
+            .wait_on_job = [this] { _output->_wait_on_last_line([] { return QString(); }, 1000); },
             .loaded_history = [this] { return _history->nml_path.get(); },
             .dialog_parent = root};
 }

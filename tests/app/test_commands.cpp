@@ -156,7 +156,8 @@ TEST_F(Commands, PreviousMockupNamesWhatGoesAndEveryAnswerDoesWhatItSays) {
               "  No — generate without cleaning up\n"
               "  Cancel — abort");
     EXPECT_EQ(asked[0].answers, (QList<Answer>{Answer::Yes, Answer::YesToAll, Answer::No, Answer::Cancel}));
-    EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"looking at the earlier mockups…", CANCELLED}));
+    // The scanning line keeps the scan's last count.
+    EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"looking at the earlier mockups…  1 of 1 folders", CANCELLED}));
     EXPECT_EQ(last_line_colour().name(), TEXT.toLower());
     EXPECT_EQ(started.size(), 1u);
     EXPECT_FALSE(app->running);
@@ -865,15 +866,21 @@ TEST_F(Commands, TheCleanupScanCountsFoldersAndCanBeCancelled) {
     auto* cancel = part<RoundedButton>(root, "cancel_btn");
     EXPECT_TRUE(cancel->isVisible());
 
-    // As the worker counts, the scanning line follows.
+    // As the worker counts, the scanning line follows its reports.
+    const JobLog job = queue_logger(app->log_q);
+    request->progress.report_to(job);
     request->progress.histories_found(1);
-    EXPECT_TRUE(testsupport::waited_for("the count of mockups read", [&] { return log_lines().last() == "scanning the music folders…  0 of 1 mockups read"; }))
-        << log_lines().last().toStdString();
+    app->_poll_queue();
+    EXPECT_EQ(log_lines().last(), "scanning the music folders…  0 of 1 mockups read");
     request->progress.history_read();
+    request->progress.folders_found(0);  // a total not known yet changes nothing
+    app->_poll_queue();
+    EXPECT_EQ(log_lines().last(), "scanning the music folders…  1 of 1 mockups read");
     request->progress.folders_found(3);
     request->progress.folder_listed();
-    EXPECT_TRUE(testsupport::waited_for("the count of folders listed", [&] { return log_lines().last() == "scanning the music folders…  1 of 3 folders"; }))
-        << log_lines().last().toStdString();
+    app->_poll_queue();
+    EXPECT_EQ(log_lines().last(), "scanning the music folders…  1 of 3 folders");
+    EXPECT_TRUE(cancel->isVisible());
 
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(request->cancel.requested());
@@ -901,9 +908,10 @@ TEST_F(Commands, TheScanBeforeGeneratingCountsAndCanBeCancelled) {
     auto* request = std::get_if<CleanupScanRequest>(&started.back());
     ASSERT_TRUE(request);
     EXPECT_EQ(request->history, STAMPED);
+    request->progress.report_to(queue_logger(app->log_q));
     request->progress.histories_found(1);
-    EXPECT_TRUE(testsupport::waited_for("the count of earlier mockups read", [&] { return log_lines().last() == "looking at the earlier mockups…  0 of 1 mockups read"; }))
-        << log_lines().last().toStdString();
+    app->_poll_queue();
+    EXPECT_EQ(log_lines().last(), "looking at the earlier mockups…  0 of 1 mockups read");
 
     QTest::mouseClick(part<RoundedButton>(root, "cancel_btn"), Qt::LeftButton);
     EXPECT_TRUE(request->cancel.requested());

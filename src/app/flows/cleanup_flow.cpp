@@ -13,7 +13,7 @@ void CleanupFlow::start(const QString& history_folder) {
     _desk.log(QStringLiteral("scanning the music folders…"), LogTag::normal);
     _state = State::scanning;
     CleanupScanRequest scan{history_folder, std::nullopt};
-    _desk.show_scan(scan.progress);
+    _desk.wait_on_job();
     _desk.start(std::move(scan));
 }
 

@@ -17,8 +17,9 @@ struct FlowDesk {
     std::function<void(JobRequest request)> start;
     std::function<void(const QString& message, LogTag tag)> log;
     std::function<void()> clear_log;
-    // The clean-up's count in view on the last line while its scan runs.
-    std::function<void(const ScanProgress& progress)> show_scan;
+    // The last line stays live, with the cancel button beside the output, until the next line:
+    // a scan's counts come to it as the job reports them.
+    std::function<void()> wait_on_job;
     // The history file loaded now; empty when none is.
     std::function<QString()> loaded_history;
     QWidget* dialog_parent = nullptr;

@@ -79,7 +79,7 @@ void GenerateFlow::_scan_or_generate() {
     _desk.log(QStringLiteral("looking at the earlier mockups…"), LogTag::normal);
     _state = State::scanning;
     CleanupScanRequest scan{source.absolutePath(), source.fileName()};
-    _desk.show_scan(scan.progress);
+    _desk.wait_on_job();
     _desk.start(std::move(scan));
 }
 

@@ -108,9 +108,10 @@ void OutputPane::_wait_on_service(std::chrono::steady_clock::time_point since, b
 }
 
 void OutputPane::_show_progress(const Progress& progress) {
+    // A count whose total is not known yet leaves the line as it is.
+    if (progress.total <= 0) return;
     if (_waiting_block < 0) _wait_on_last_line([] { return QString(); }, 1000, false);
-    _progress_text = progress.total > 0 ? QStringLiteral("  %1 of %2 %3").arg(progress.done).arg(progress.total).arg(progress.what)
-                                        : QStringLiteral("  %1 %2").arg(progress.done).arg(progress.what);
+    _progress_text = QStringLiteral("  %1 of %2 %3").arg(progress.done).arg(progress.total).arg(progress.what);
     _show_waited();
 }
 

@@ -29,7 +29,8 @@ public:
     void _wait_on_last_line(std::function<QString()> status, int interval_ms, bool cancellable = true);
     // A job waits on a service since `since`: the seconds waited, every second.
     void _wait_on_service(std::chrono::steady_clock::time_point since, bool cancellable);
-    // How far a count of the job has come, after the live line's status ("  3 of 35 names").
+    // How far a count of the job has come, after the live line's status ("  3 of 35 names");
+    // nothing while its total is not known.
     void _show_progress(const quillory::Progress& progress);
 
 public slots:
