@@ -118,8 +118,6 @@ private:
 
     // The commands' shared refusals; true when one was logged.
     bool _inputs_refused();
-    // The window's choices of how names are made, for a preview or a generation.
-    PreviewRequest _names_request();
     // The flows' side of the window.
     FlowDesk _desk();
     // Starts a flow's job: the window runs, and the request takes the job's cancel flag.

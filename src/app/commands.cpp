@@ -42,13 +42,9 @@ bool App::_inputs_refused() {
     return false;
 }
 
-PreviewRequest App::_names_request() {
-    return {_history->nml_path.get(), _methods->name_choice(), _history->requested_tracks(), _cancel};
-}
-
 void App::_run_preview() {
     if (running || _inputs_refused()) return;
-    _preview_flow->start(_names_request());
+    _preview_flow->start({_history->nml_path.get(), _methods->name_choice(), _history->requested_tracks()});
 }
 
 void App::_run_generate() {
