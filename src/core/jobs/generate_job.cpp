@@ -417,9 +417,9 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
         // Refused before anything is cleaned or written.
         if (request.mockup.end_nudge_secs < 0)
-            if (const std::optional<QString> refusal =
-                    end_nudge_refusal(read_history_file(request.nml_path), request.mockup.end_nudge_secs)) {
-                log(*refusal, LogTag::warn);
+            if (const Result<void> nudge = check_end_nudge(read_history_file(request.nml_path), request.mockup.end_nudge_secs);
+                !nudge) {
+                log(nudge.reason(), LogTag::warn);
                 return {};
             }
         if (request.mockup.clean_first != CleanFirst::none &&
