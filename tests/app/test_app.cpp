@@ -307,9 +307,9 @@ TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
         EXPECT_EQ(panel->loaded().count, 0);
     }
     // Every command is refused as without a file.
-    app->_run_generate();
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
     EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
-    app->_run_preview();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
     EXPECT_FALSE(app->running);
 }
@@ -440,7 +440,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     const QString set = write_set("set.nml", history_text(evening_set()));
     app->_set_nml(set);
 
-    app->_run_preview();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     for (RoundedButton* b : commands) EXPECT_FALSE(b->isEnabled());
     auto log = queue_logger(app->log_q);
     log("\n── section", LogTag::section);
@@ -478,14 +478,14 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
 
     // A written mockup refreshes the open-mockup row only with a loaded file.
     app->_set_nml(write_set("other.nml", history_text(evening_set())));  // the names go with their history
-    app->_run_generate();
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
     ASSERT_TRUE(app->running);
     app->_set_nml(write_set("collection.nml", "<NML VERSION=\"19\"></NML>"));  // no play history: none loaded
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
     app->_set_nml(set);
-    app->_run_generate();
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
     app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
     app->_poll_queue();
     ASSERT_EQ(mockups_seen.size(), 1);

@@ -67,6 +67,9 @@ protected:
     }
     ~Commands() override { dialog_seam() = saved; }
 
+    // The command buttons, pressed as a user presses them: each starts its flow.
+    void click(const char* command) { QTest::mouseClick(button(root, command), Qt::LeftButton); }
+
     // A job that has ended, as the poll sees it.
     void finish_job() {
         app->done_q.put(JobResult{});
@@ -76,12 +79,12 @@ protected:
     // The scans and checks run here, and their answers reach the window through the poll.
     void press_cleanup() {
         const std::size_t before = started.size();
-        app->_run_cleanup();
+        click("clean_btn");
         if (started.size() > before && last_started<CleanupScanRequest>()) run_started_job();
     }
     void press_generate() {
         std::size_t before = started.size();
-        app->_run_generate();
+        click("gen_btn");
         if (started.size() > before && last_started<NamesCheckRequest>()) {
             before = started.size();
             run_started_job();
@@ -126,7 +129,7 @@ TEST_F(Commands, PreviousMockupNamesWhatGoesAndEveryAnswerDoesWhatItSays) {
 
     // What the answers would remove is counted on the worker first.
     answer = Answer::Cancel;
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_TRUE(last_started<CleanupScanRequest>());
     EXPECT_EQ(last_started<CleanupScanRequest>()->history_folder, history_dir());
     EXPECT_EQ(last_started<CleanupScanRequest>()->history, STAMPED);
@@ -316,7 +319,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
         history_panel(root)->fake_day.set(c.day);
         history_panel(root)->start_nudge_m.set(c.start_nudge);
         history_panel(root)->end_nudge_m.set(c.end_nudge);
-        app->_run_generate();
+        click("gen_btn");
         const auto* request = last_started<GenerateRequest>();
         ASSERT_TRUE(request) << c.source.toStdString();
         EXPECT_EQ(fake_prefix_of(*request), c.prefix) << c.day.toStdString();
@@ -341,7 +344,7 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     EXPECT_EQ(request->edited_names, (QStringList{"Fake - One", "", "Fake - Two"}));  // a blank line keeps its track
     finish_job();
     name_editor(root)->_clear_editor();
-    app->_run_generate();
+    click("gen_btn");
     EXPECT_FALSE(last_started<GenerateRequest>()->edited_names.has_value());
 }
 
@@ -411,14 +414,14 @@ TEST_F(Commands, AChoiceThatCannotBeSavedIsSaid) {
 
 TEST_F(Commands, GenerateRefusals) {
     app->_log("earlier line");
-    app->_run_generate();
+    click("gen_btn");
     const QString gone = write_history(STAMPED, {"A - One.mp3"});
     app->_set_nml(gone);
     QFile::remove(gone);
-    app->_run_generate();
+    click("gen_btn");
     app->_set_nml(write_history("set.nml", {"A - One.mp3"}));
     method_panel(root)->method.set(NameMethod::txt_custom);
-    app->_run_generate();
+    click("gen_btn");
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected.", "loaded: " + STAMPED,
                                         "no nml file selected.", "loaded: set.nml", "no custom txt file selected."}));
     EXPECT_TRUE(started.empty());
@@ -534,13 +537,13 @@ TEST_F(Commands, CleanupQuestionNamesWhatGoesAndWhatStays) {
 
 TEST_F(Commands, CleanupFolderChoiceAndStart) {
     app->_log("earlier line");
-    app->_run_cleanup();
+    click("clean_btn");
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "could not locate Traktor History folder.",
                                         "open an NML file first to set the directory."}));
 
     QTemporaryDir empty;
     app->history_folder = empty.path();
-    app->_run_cleanup();
+    click("clean_btn");
     // The scan runs on the worker; meanwhile the commands wait and the pane says why.
     ASSERT_TRUE(last_started<CleanupScanRequest>());
     EXPECT_EQ(last_started<CleanupScanRequest>()->history_folder, empty.path());
@@ -590,7 +593,7 @@ TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
     };
     answer = Answer::No;
 
-    app->_run_cleanup();
+    click("clean_btn");
     bool timer_fired = false;
     QTimer::singleShot(0, [&] { timer_fired = true; });
     EXPECT_TRUE(testsupport::waited_for("a turn of the event loop", [&] { return timer_fired; }));
@@ -670,7 +673,7 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     ASSERT_TRUE(QFile::copy(first, second));
     const auto row_buttons = [this] { return mockup_row(root)->findChildren<RoundedButton*>().size(); };
     const auto preview_names = [this](const QStringList& names) {
-        app->_run_preview();
+        click("preview_btn");
         app->done_q.put(JobResult{names});
         app->_poll_queue();
     };
@@ -689,14 +692,14 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     EXPECT_FALSE(name_editor(root)->isVisibleTo(root));
     EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"loaded: history_2023y01m02d_20h00m00s.nml", cleared}));
     EXPECT_EQ(row_buttons(), 0);
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_TRUE(last_started<GenerateRequest>());
     EXPECT_FALSE(last_started<GenerateRequest>()->edited_names.has_value());
     finish_job();
 
     // Names that arrive after their history was swapped are not shown either.
     app->_set_nml(first);
-    app->_run_preview();
+    click("preview_btn");
     app->_set_nml(second);
     app->done_q.put(JobResult{QStringList{"Late - Name"}});
     app->_poll_queue();
@@ -707,7 +710,7 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     app->_set_nml(first);
     EXPECT_EQ(row_buttons(), 1);
     answer = Answer::Yes;
-    app->_run_cleanup();
+    click("clean_btn");
     run_started_job();  // the scan, then the question
     ASSERT_TRUE(last_started<CleanupRequest>());
     run_started_job();
@@ -729,7 +732,7 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
 
     answer = Answer::No;
     app->_log("earlier line");
-    app->_run_generate();
+    click("gen_btn");
     // Nothing read or asked on the window thread: the check is a job of its own.
     ASSERT_TRUE(last_started<NamesCheckRequest>());
     EXPECT_EQ(last_started<NamesCheckRequest>()->names, edited);
@@ -770,7 +773,7 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
 
     // A check that cannot read the history ends like any failed job; nothing is generated.
     preview_gives(edited);
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_TRUE(last_started<NamesCheckRequest>());
     QFile::remove(history_panel(root)->nml_path.get());
     const std::size_t before = started.size();
@@ -791,7 +794,7 @@ TEST_F(Commands, ACheckOutdatedByAnotherHistoryGeneratesNothing) {
     preview_gives({"Fake - One"});
     const auto* flow = app->findChild<GenerateFlow*>();
     ASSERT_TRUE(flow);
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_TRUE(last_started<NamesCheckRequest>());
     EXPECT_EQ(flow->state(), GenerateFlow::State::checking_names);
     app->_set_nml(second);
@@ -808,7 +811,7 @@ TEST_F(Commands, LexiconOpenAsksBeforeGenerating) {
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
     testsupport::lexicon_answers(true);
     answer = Answer::No;
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].title, "Lexicon is open");
     EXPECT_EQ(asked[0].text, "Lexicon is open — generate anyway?");
@@ -820,7 +823,7 @@ TEST_F(Commands, LexiconOpenAsksBeforeGenerating) {
               "⚠️  Lexicon is open — close it before generating!");
 
     answer = Answer::Yes;
-    app->_run_generate();
+    click("gen_btn");
     EXPECT_EQ(asked.size(), 2);
     EXPECT_TRUE(last_started<GenerateRequest>());
 }
@@ -833,7 +836,7 @@ TEST_F(Commands, ADateWithoutAStampInTheNameIsSaid) {
     history_panel(root)->fake_year.set("2019");
     history_panel(root)->fake_month.set("01");
     history_panel(root)->fake_day.set("05");
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_TRUE(last_started<GenerateRequest>());
     EXPECT_EQ(log_lines(), QStringList{note});
     EXPECT_EQ(log_text(root)->document()->firstBlock().begin().fragment().charFormat().foreground().color().name(),
@@ -842,13 +845,13 @@ TEST_F(Commands, ADateWithoutAStampInTheNameIsSaid) {
 
     // With a stamp, or without a date, nothing is said.
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
-    app->_run_generate();
+    click("gen_btn");
     EXPECT_TRUE(log_lines().isEmpty());
     finish_job();
     for (BoundText* field : {&history_panel(root)->fake_year, &history_panel(root)->fake_month, &history_panel(root)->fake_day})
         field->set("");
     app->_set_nml(write_history("set.nml", {"A - One.mp3"}));
-    app->_run_generate();
+    click("gen_btn");
     EXPECT_TRUE(log_lines().isEmpty());
 }
 
@@ -860,7 +863,7 @@ TEST_F(Commands, TheCleanupScanCountsFoldersAndCanBeCancelled) {
     ASSERT_TRUE(is_link(music("Fake - One.mp3")));
     app->_set_nml(history);
     root->show();
-    app->_run_cleanup();
+    click("clean_btn");
     auto* request = std::get_if<CleanupScanRequest>(&started.back());
     ASSERT_TRUE(request);
     auto* cancel = part<RoundedButton>(root, "cancel_btn");
@@ -904,7 +907,7 @@ TEST_F(Commands, TheScanBeforeGeneratingCountsAndCanBeCancelled) {
     make_mockup(history, {"Fake - One"});
     app->_set_nml(history);
     root->show();
-    app->_run_generate();
+    click("gen_btn");
     auto* request = std::get_if<CleanupScanRequest>(&started.back());
     ASSERT_TRUE(request);
     EXPECT_EQ(request->history, STAMPED);

@@ -309,19 +309,19 @@ TEST_F(Panel, SelectAllKeyInTheEditor) {
 
 TEST_F(Panel, PreviewRefusalsKeepEarlierOutput) {
     app->_log("earlier line");
-    app->_run_preview();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected."}));
 
     // A history that vanished since loading.
     const QString gone = write_history("history_2024y05m17d_22h10m03s.nml", {"A - B.mp3"});
     app->_set_nml(gone);
     QFile::remove(gone);
-    app->_run_preview();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     EXPECT_EQ(log_lines().last(), "no nml file selected.");
 
     app->_set_nml(write_history("set.nml", {"A - B.mp3"}));
     radio(app, "custom .txt file…")->click();
-    app->_run_preview();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     EXPECT_EQ(log_lines().last(), "no custom txt file selected.");
     EXPECT_EQ(log_lines().first(), "earlier line");
     EXPECT_TRUE(started.empty());
@@ -356,9 +356,9 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     EXPECT_EQ(editor_text(root)->toPlainText(), "Kept - Name");  // until the job's list arrives
 
     // One job at a time: every command is refused quietly while it runs.
-    app->_run_preview();
-    app->_run_generate();
-    app->_run_cleanup();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
+    QTest::mouseClick(button(root, "clean_btn"), Qt::LeftButton);
     EXPECT_EQ(started.size(), 1u);
     EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
 
