@@ -60,7 +60,7 @@ using ProgressFn = std::function<void(int done, int total)>;
 // takes the lines only.
 class JobLog {
 public:
-    JobLog(LogFn lines) {  // NOLINT(google-explicit-constructor): every LogFn is a JobLog
+    JobLog(LogFn lines) {  // not explicit: every LogFn is a JobLog
         if (const JobLog* log = lines.target<JobLog>()) {
             put_ = log->put_;
             return;
