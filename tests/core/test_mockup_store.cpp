@@ -86,10 +86,10 @@ protected:
     GenerateRequest request(bool own_folder = false) const {
         GenerateRequest r;
         r.nml_path = nml;
-        r.method = NameMethod::auto_generate;
-        r.editor_names = QStringList{"One", "Two", "Three"};
-        r.n_tracks = 3;
-        r.own_links_folder = own_folder;
+        r.names.method = NameMethod::auto_generate;
+        r.edited_names = QStringList{"One", "Two", "Three"};
+        r.mockup.tracks = 3;
+        r.mockup.own_links_folder = own_folder;
         return r;
     }
     FakeVolume lib;

@@ -8,6 +8,7 @@ namespace quillory {
 void do_cleanup_plan(QString history_folder, std::optional<QString> history, ScanProgress progress, Cancel cancel,
                      LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
+        progress.report_to(log);  // the window shows the counts as they come
         try {
             return plan_cleanup(history_folder, history, progress, cancel);
         } catch (const Cancelled&) {
