@@ -430,8 +430,8 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const std::optional<Source> source = read_source(request, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);
-        if (const QString why = refused_mockup_paths(mockup.path, request.mockup.own_links_folder); !why.isEmpty()) {
-            log(QStringLiteral("⚠ ") + why + QStringLiteral(" — nothing generated."), LogTag::warn);
+        if (const Result<void> free = refused_mockup_paths(mockup.path, request.mockup.own_links_folder); !free) {
+            log(QStringLiteral("⚠ ") + free.reason() + QStringLiteral(" — nothing generated."), LogTag::warn);
             return {};
         }
         const Result<std::optional<LinksFolder>> own_folder = links_folder(request, mockup);

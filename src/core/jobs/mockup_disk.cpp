@@ -134,11 +134,11 @@ FolderLock::~FolderLock() {
     if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
-QString refused_file_path(const QString& path) {
+Result<void> refused_file_path(const QString& path) {
     struct stat st {};
     if (::lstat(encoded(path).constData(), &st) != 0) return {};
-    if (S_ISLNK(st.st_mode)) return path + QStringLiteral(" is a symbolic link");
-    if (!S_ISREG(st.st_mode)) return path + QStringLiteral(" is not a regular file");
+    if (S_ISLNK(st.st_mode)) return Reason{path + QStringLiteral(" is a symbolic link")};
+    if (!S_ISREG(st.st_mode)) return Reason{path + QStringLiteral(" is not a regular file")};
     return {};
 }
 
@@ -147,7 +147,7 @@ void write_files_beside(const QList<TextFile>& files) {
     incoming.reserve(static_cast<size_t>(files.size()));
     for (const TextFile& file : files) incoming.push_back(written_beside(file));
     for (const TextFile& file : files)
-        if (const QString why = refused_file_path(file.path); !why.isEmpty()) throw Failure(why + QStringLiteral(" — not written"));
+        if (const Result<void> free = refused_file_path(file.path); !free) throw Failure(free.reason() + QStringLiteral(" — not written"));
     for (qsizetype i = 0; i < files.size(); ++i) {
         Incoming& file = incoming[static_cast<size_t>(i)];
         // rename replaces the entry, a link itself and not its target.
@@ -163,9 +163,9 @@ void make_folder(const QString& path) {
         throw Failure(QStringLiteral("cannot create the links folder %1: %2").arg(path, system_error()));
 }
 
-QString make_link(const QString& target, const QString& link) {
+Result<void> make_link(const QString& target, const QString& link) {
     if (refused(DiskStep::make_link, link) || ::symlink(encoded(target).constData(), encoded(link).constData()) != 0)
-        return QStringLiteral("cannot create the link: ") + system_error();
+        return Reason{QStringLiteral("cannot create the link: ") + system_error()};
     return {};
 }
 
@@ -190,7 +190,7 @@ LinkRemoval remove_link(const QString& link, const QString& target) {
 }
 
 void remove_file(const QString& path) {
-    if (const QString why = refused_file_path(path); !why.isEmpty()) throw Failure(QStringLiteral("cannot delete ") + why);
+    if (const Result<void> free = refused_file_path(path); !free) throw Failure(QStringLiteral("cannot delete ") + free.reason());
     if (refused(DiskStep::remove_file, path) || ::unlink(encoded(path).constData()) != 0)
         throw Failure(QStringLiteral("cannot delete %1: %2").arg(path, system_error()));
 }
