@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include "app/desktop/desktop_regions.h"
-#include "app/desktop/traktor_folder.h"
 #include "app/palette.h"
 #include "app/panels/method_panel.h"
 #include "app/panels/mockup_row.h"
@@ -31,7 +30,7 @@ int window_height(int screen_height) { return std::min(920, screen_height - 60);
 App::App(QWidget* root_window)
     : QObject(root_window), root(root_window) {
     // A few directory listings: cheap enough to wait for.
-    history_folder = find_traktor_history_folder();
+    history_folder = desktop_seam().traktor_history_folder();
 
     root->setWindowTitle(QStringLiteral("Quillory"));
     set_background(root, BG);
@@ -199,7 +198,7 @@ void App::_after_first_paint() {
     _show_font_tip();
     // A generate pressed meanwhile has probed already, and its answer stands.
     if (!_lexicon_probe) {
-        _lexicon_probe = std::make_unique<LexiconProbe>();
+        _lexicon_probe = desktop_seam().probe_lexicon();
         _lexicon_probe->when_answered([this] { _show_lexicon_banner(*_lexicon_probe); });
     }
     _icon_images = std::async(std::launch::async,

@@ -68,7 +68,7 @@ void App::_run_generate() {
     if (running) return;
     // Lexicon may have been started since the window opened: the banner says so now, and
     // the first probe's answer, should it still come, says nothing any more.
-    _lexicon_probe = std::make_unique<LexiconProbe>();
+    _lexicon_probe = desktop_seam().probe_lexicon();
     LexiconProbe& lexicon = *_lexicon_probe;
     _show_lexicon_banner(lexicon);
     if (_inputs_refused()) return;

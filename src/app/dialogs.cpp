@@ -44,8 +44,8 @@ Answer ask_in_box(QWidget* parent, const QString& title, const QString& text, co
 
 }  // namespace
 
-DialogSeam& dialog_seam() {
-    static DialogSeam seam{
+DialogSeam qt_dialogs() {
+    return {
         [](QWidget* parent, const QString& title, const QString& start_dir, const QString& filters) {
             return QFileDialog::getOpenFileName(parent, title, start_dir, filters);
         },
@@ -55,6 +55,10 @@ DialogSeam& dialog_seam() {
         },
         ask_in_box,
     };
+}
+
+DialogSeam& dialog_seam() {
+    static DialogSeam seam = qt_dialogs();
     return seam;
 }
 

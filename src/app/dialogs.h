@@ -25,7 +25,10 @@ struct DialogSeam {
         choose;
 };
 
-// The process-wide seam; tests swap its members and restore them.
+// The toolkit's own file dialog and message boxes, which wait for a human.
+DialogSeam qt_dialogs();
+
+// The process-wide seam, qt_dialogs() at the start; tests swap its members.
 DialogSeam& dialog_seam();
 
 // Makes a message box as wide as its longest line, so that no line runs into its edge.

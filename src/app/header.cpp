@@ -9,7 +9,6 @@
 #include "app/widget_style.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIcon>
 
@@ -81,7 +80,7 @@ void App::_build_desktop_regions() {
     add_region(_regions, _lexicon_banner, 12, 10, 2);
 }
 
-void App::_show_font_tip() { _font_tip->setVisible(font_tip_needed(QFontDatabase::families())); }
+void App::_show_font_tip() { _font_tip->setVisible(font_tip_needed(desktop_seam().font_families())); }
 
 void App::_show_lexicon_banner(LexiconProbe& probe) {
     show_lexicon_state(_lexicon_banner, probe.running());

@@ -2,11 +2,13 @@
 // folder, the frame, and the poll of the job channel.
 #include "app/app.h"
 #include "app/controls/arrow_control.h"
+#include "app/desktop/desktop.h"
 #include "app/desktop/traktor_folder.h"
 #include "app/dialogs.h"
 #include "app/palette.h"
 #include "app/panels/input_path.h"
 #include "history_builder.h"
+#include "message_boxes.h"
 #include "qstring_printer.h"
 #include "test_support.h"
 #include "window_fixture.h"
@@ -21,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QFileInfo>
 #include <QPointer>
@@ -410,6 +413,24 @@ TEST(TraktorFolder, LastVersionAsTextThatHasHistory) {
     EXPECT_EQ(find_traktor_history_folder(), base + "Traktor 3.9.2/History");
 }
 
+// The window asks the desktop for the folder once, as it is built, and browses from there.
+TEST(TraktorFolder, TheWindowBrowsesFromTheOneTheDesktopGives) {
+    int asked = 0;
+    desktop_seam().traktor_history_folder = [&] {
+        ++asked;
+        return std::optional<QString>("/Users/dj/Documents/Native Instruments/Traktor 3.9.2/History");
+    };
+    QString start;
+    dialog_seam().open_file = [&](QWidget*, const QString&, const QString& s, const QString&) {
+        start = s;
+        return QString();
+    };
+    testsupport::TestWindow w;
+    w.app->_browse_nml();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(start, "/Users/dj/Documents/Native Instruments/Traktor 3.9.2/History");
+}
+
 TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     const QList<RoundedButton*> commands{button(root, "preview_btn"), button(root, "gen_btn"), button(root, "clean_btn")};
     QSignalSpy names_seen(app, &App::names_ready);
@@ -474,7 +495,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
 
     // The poll keeps running by itself on the event loop.
     app->log_q.put({"from a worker", LogTag::ok});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return last_log_line(log_text(root)) == "from a worker"; }, 5000));
+    EXPECT_TRUE(testsupport::waited_for("the worker's line", [&] { return last_log_line(log_text(root)) == "from a worker"; }));
 }
 
 TEST_F(Window, OutputWrapsEveryLineIntoView) {
@@ -559,8 +580,12 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     app->_poll_queue();
     EXPECT_TRUE(cancel->isVisible());
     EXPECT_TRUE(cancel->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return last_log_line(log_text(root)) == "asking Claude for fake names...  1 s"; }, 10000))
+    // The counter steps by the wall clock, so a loaded machine may show a later second first.
+    static const QRegularExpression counted(QStringLiteral("^asking Claude for fake names\\.\\.\\.  [1-9][0-9]* s$"));
+    ASSERT_TRUE(testsupport::waited_for("a second counted on the asking line",
+                                        [&] { return counted.match(last_log_line(log_text(root))).hasMatch(); }))
         << last_log_line(log_text(root)).toStdString();
+    const QString counted_line = last_log_line(log_text(root));
     EXPECT_FALSE(request->cancel.requested());
 
     cancel->setFocus(Qt::TabFocusReason);
@@ -571,7 +596,7 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     log("Claude cancelled — falling back to auto.", LogTag::warn);
     app->_poll_queue();
     EXPECT_FALSE(cancel->isVisible());
-    EXPECT_EQ(log_text(root)->toPlainText(), "asking Claude for fake names...  1 s\nClaude cancelled — falling back to auto.\n");
+    EXPECT_EQ(log_text(root)->toPlainText(), counted_line + "\nClaude cancelled — falling back to auto.\n");
     app->done_q.put(JobResult{QStringList{"Fake - Name"}});
     app->_poll_queue();
     EXPECT_FALSE(app->running);
@@ -642,15 +667,13 @@ TEST_F(Window, TheQuestionIsAsWideAsItsLongestLine) {
                          "  Yes — remove old symlinks + delete mockup NML, then generate\n"
                          "  No — generate without cleaning up\n  Cancel — abort";
     int label_width = 0, longest = 0;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
+    testsupport::answer_next_box(root, [&](QMessageBox* box) {
         auto* label = box->findChild<QLabel*>("qt_msgbox_label");
         label_width = label->width();
         longest = label->fontMetrics().horizontalAdvance("  Yes — remove old symlinks + delete mockup NML, then generate");
         box->button(QMessageBox::No)->click();
     });
-    EXPECT_EQ(dialog_seam().ask(root, "previous mockup found", text, true), Answer::No);
+    EXPECT_EQ(qt_dialogs().ask(root, "previous mockup found", text, true), Answer::No);
     EXPECT_GT(longest, 0);
     EXPECT_GE(label_width, longest);
 }

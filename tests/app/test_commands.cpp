@@ -6,6 +6,8 @@
 #include "app/dialogs.h"
 #include "app/palette.h"
 #include "job_test_util.h"
+#include "message_boxes.h"
+#include "stand_ins.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -232,7 +234,7 @@ TEST_F(Commands, PreviousMockupOffersWhatTheFolderHolds) {
 // The questions as the real message box shows them, offscreen: title, text and buttons, and
 // the answer of the button pressed (Escape closes the box as Cancel).
 TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
-    dialog_seam() = saved;
+    dialog_seam() = qt_dialogs();
     const QString history = write_history(STAMPED, {"A - One.mp3"});
     make_mockup(history, {"Fake - One"});
     write_in_history_dir(OTHER_MOCKUP);
@@ -243,23 +245,11 @@ TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
         QMessageBox::StandardButtons buttons;
     };
     QList<Seen> seen;
-    // Answers the next box once it shows; gives up after a few seconds, so that a box that
-    // never comes ends nothing.
     const auto answer_next = [this, &seen](std::function<void(QMessageBox*)> press) {
-        auto* poll = new QTimer(root);
-        auto tries = std::make_shared<int>(0);
-        QObject::connect(poll, &QTimer::timeout, [&seen, press, poll, tries] {
-            QMessageBox* box = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
-            if (!box && ++*tries < 500) return;
-            poll->deleteLater();
-            poll->stop();
-            if (!box) return;
+        testsupport::answer_next_box(root, [&seen, press](QMessageBox* box) {
             seen.append({box->windowTitle(), box->text(), box->standardButtons()});
             press(box);
         });
-        poll->start(10);
     };
     const auto click = [](QMessageBox::StandardButton button) { return [button](QMessageBox* box) { box->button(button)->click(); }; };
 
@@ -603,7 +593,7 @@ TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
     app->_run_cleanup();
     bool timer_fired = false;
     QTimer::singleShot(0, [&] { timer_fired = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timer_fired; }, 5000));
+    EXPECT_TRUE(testsupport::waited_for("a turn of the event loop", [&] { return timer_fired; }));
     editor_text(root)->setFocus();
     QTest::keyClicks(editor_text(root), "typed while scanning");
     EXPECT_EQ(editor_text(root)->toPlainText(), "typed while scanning");
@@ -613,7 +603,7 @@ TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
     EXPECT_EQ(log_lines().last(), "scanning the music folders…");
 
     release.set_value();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 30000));
+    EXPECT_TRUE(testsupport::waited_for("the clean-up's question", [&] { return !asked.isEmpty(); }));
     worker.join();
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].text, "folder: " + history_dir() +
@@ -813,7 +803,7 @@ TEST_F(Commands, ACheckOutdatedByAnotherHistoryGeneratesNothing) {
 // Lexicon rewrites its library while it runs: generating then asks first.
 TEST_F(Commands, LexiconOpenAsksBeforeGenerating) {
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
-    testsupport::FakePgrep lexicon_open("exit 0");
+    testsupport::lexicon_answers(true);
     answer = Answer::No;
     app->_run_generate();
     ASSERT_EQ(asked.size(), 1);
@@ -875,12 +865,12 @@ TEST_F(Commands, TheCleanupScanCountsFoldersAndCanBeCancelled) {
 
     // As the worker counts, the scanning line follows.
     request->progress.histories_found(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log_lines().last() == "scanning the music folders…  0 of 1 mockups read"; }, 5000))
+    EXPECT_TRUE(testsupport::waited_for("the count of mockups read", [&] { return log_lines().last() == "scanning the music folders…  0 of 1 mockups read"; }))
         << log_lines().last().toStdString();
     request->progress.history_read();
     request->progress.folders_found(3);
     request->progress.folder_listed();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log_lines().last() == "scanning the music folders…  1 of 3 folders"; }, 5000))
+    EXPECT_TRUE(testsupport::waited_for("the count of folders listed", [&] { return log_lines().last() == "scanning the music folders…  1 of 3 folders"; }))
         << log_lines().last().toStdString();
 
     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -910,7 +900,7 @@ TEST_F(Commands, TheScanBeforeGeneratingCountsAndCanBeCancelled) {
     ASSERT_TRUE(request);
     EXPECT_EQ(request->history, STAMPED);
     request->progress.histories_found(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log_lines().last() == "looking at the earlier mockups…  0 of 1 mockups read"; }, 5000))
+    EXPECT_TRUE(testsupport::waited_for("the count of earlier mockups read", [&] { return log_lines().last() == "looking at the earlier mockups…  0 of 1 mockups read"; }))
         << log_lines().last().toStdString();
 
     QTest::mouseClick(part<RoundedButton>(root, "cancel_btn"), Qt::LeftButton);

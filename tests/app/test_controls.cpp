@@ -5,6 +5,7 @@
 #include "app/desktop/fonts.h"
 #include "app/widget_style.h"
 #include "qstring_printer.h"
+#include "test_support.h"
 #include "window_parts.h"
 
 #include <QApplication>
@@ -209,7 +210,7 @@ TEST(HoldToRepeat, StepsFallOnTheSchedule) {
             t += after->interval();
             const int before = count.get();
             after->start(0);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return count.get() != before; }));
+            ASSERT_TRUE(testsupport::waited_for("the repeated step", [&] { return count.get() != before; }));
             ++steps;
             last = t;
         }
@@ -231,7 +232,7 @@ TEST(HoldToRepeat, TimerFiresTheStoredStepAndNudgeForgetsItsCount) {
     EXPECT_EQ(nudge.get(), "-1");
     EXPECT_EQ(after->interval(), 400);
     after->start(0);  // fire now rather than wait
-    EXPECT_TRUE(QTest::qWaitFor([&] { return nudge.get() == "-2"; }));
+    EXPECT_TRUE(testsupport::waited_for("the repeated step", [&] { return nudge.get() == "-2"; }));
     EXPECT_EQ(after->interval(), 200);  // one repeat since the press
     release(arrow(&ctrl, "<"), {1, 1});
     EXPECT_FALSE(after->isActive());

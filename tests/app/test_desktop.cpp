@@ -2,9 +2,11 @@
 
 #include "test_support.h"
 
-#include <QDir>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -13,38 +15,118 @@ using namespace quillory::ui;
 
 using testsupport::FakePgrep;
 
-TEST(LexiconProbe, FollowsTheExitStatusOfPgrep) {
-    {
-        FakePgrep fake("[ \"$1\" = -x ] && [ \"$2\" = Lexicon ] && exit 0; exit 3");
-        EXPECT_TRUE(LexiconProbe().running());
+namespace {
+
+// These tests are about answers, not about time: the limit is long enough for any loaded machine.
+constexpr int GENEROUS_MS = testsupport::WAIT_BOUND_MS;
+
+// A copy of sleep under a name no other process has (pgrep matches at most 15 characters).
+class NamedProcess {
+public:
+    NamedProcess()
+        : name_(QStringLiteral("qly%1-%2")
+                    .arg(QCoreApplication::applicationPid() % 100000)
+                    .arg(QRandomGenerator::global()->bounded(0x10000), 4, 16, QLatin1Char('0'))) {
+        const QString program = dir_.filePath(name_);
+        EXPECT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), program));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
+        process_.start(program, {"600"});
+        EXPECT_TRUE(process_.waitForStarted(GENEROUS_MS)) << process_.errorString().toStdString();
     }
-    {
-        FakePgrep fake("exit 1");
-        LexiconProbe probe;
-        EXPECT_FALSE(probe.running());
-        EXPECT_FALSE(probe.failure().has_value());  // no such process is an answer
+    ~NamedProcess() { stop(); }
+    void stop() {
+        process_.kill();
+        process_.waitForFinished(GENEROUS_MS);
     }
-    {
-        FakePgrep fake("exit 2");
-        LexiconProbe probe;
-        EXPECT_FALSE(probe.running());
-        EXPECT_EQ(probe.failure(), "pgrep failed with exit status 2");
+    const QString& name() const { return name_; }
+
+private:
+    QTemporaryDir dir_;
+    QString name_;
+    QProcess process_;
+};
+
+}  // namespace
+
+// The probe's own process, set up here: found by its exact name only, and not once it ended.
+TEST(PgrepProbe, FindsAProcessByItsExactName) {
+    NamedProcess process;
+    EXPECT_TRUE(PgrepProbe(process.name(), GENEROUS_MS).running()) << process.name().toStdString();
+    for (const QString& other : {process.name().toUpper(), process.name().chopped(1), process.name().mid(1)}) {
+        PgrepProbe probe(other, GENEROUS_MS);
+        EXPECT_FALSE(probe.running()) << other.toStdString();
+        EXPECT_FALSE(probe.failure().has_value()) << other.toStdString();  // no such process is an answer
+    }
+    process.stop();
+    EXPECT_FALSE(PgrepProbe(process.name(), GENEROUS_MS).running());
+}
+
+TEST(PgrepProbe, FollowsTheExitStatusOfPgrep) {
+    struct Case {
+        QByteArray pgrep;
+        bool running;
+        std::optional<QString> failure;
+    };
+    const Case cases[] = {
+        {"[ \"$1 $2\" = \"-x Lexicon\" ] && exit 0; exit 3", true, std::nullopt},
+        {"exit 1", false, std::nullopt},
+        {"exit 2", false, "pgrep failed with exit status 2"},
+    };
+    for (const Case& c : cases) {
+        FakePgrep fake(c.pgrep);
+        PgrepProbe probe(LEXICON_PROCESS, GENEROUS_MS);
+        EXPECT_EQ(probe.running(), c.running) << c.pgrep.toStdString();
+        EXPECT_EQ(probe.failure(), c.failure) << c.pgrep.toStdString();
     }
 }
 
-TEST(LexiconProbe, AHangingPgrepCountsAsNotRunning) {
+// The window's own probe asks pgrep for Lexicon by its exact name.
+TEST(PgrepProbe, TheSystemsProbeLooksForLexicon) {
+    QTemporaryDir dir;
+    FakePgrep fake("echo \"$@\" > '" + dir.filePath("args").toUtf8() + "'; exit 1");
+    EXPECT_FALSE(system_desktop().probe_lexicon()->running());
+    EXPECT_EQ(testsupport::read_file(dir.filePath("args")), "-x Lexicon\n");
+}
+
+TEST(PgrepProbe, AHangingPgrepCountsAsNotRunning) {
     FakePgrep fake("exec sleep 30");
-    LexiconProbe probe;
+    PgrepProbe probe(LEXICON_PROCESS);
     EXPECT_FALSE(probe.running());
     EXPECT_EQ(probe.failure(), "pgrep gave no answer within 2 seconds");
 }
 
-TEST(LexiconProbe, AMissingPgrepCountsAsNotRunning) {
+TEST(PgrepProbe, AMissingPgrepCountsAsNotRunning) {
     QTemporaryDir empty;
     testsupport::ScopedEnv path("PATH", empty.path().toUtf8());
-    LexiconProbe probe;
+    PgrepProbe probe(LEXICON_PROCESS);
     EXPECT_FALSE(probe.running());
     EXPECT_EQ(probe.failure(), "pgrep could not be started");
+}
+
+// The window takes the answer when it comes: once, when pgrep ends or the limit is over.
+TEST(PgrepProbe, TellsOnceWhenTheAnswerIsThere) {
+    struct Case {
+        QByteArray pgrep;
+        int limit_ms;
+        bool running;
+        std::optional<QString> failure;
+    };
+    const Case cases[] = {
+        {"exit 0", GENEROUS_MS, true, std::nullopt},
+        {"exit 1", GENEROUS_MS, false, std::nullopt},
+        {"exec sleep 30", 500, false, "pgrep gave no answer within 0.5 seconds"},
+    };
+    for (const Case& c : cases) {
+        FakePgrep fake(c.pgrep);
+        PgrepProbe probe(LEXICON_PROCESS, c.limit_ms);
+        int told = 0;
+        probe.when_answered([&] { ++told; });
+        ASSERT_TRUE(testsupport::waited_for("the answer to " + c.pgrep.toStdString(), [&] { return told > 0; }));
+        EXPECT_EQ(probe.running(), c.running) << c.pgrep.toStdString();
+        EXPECT_EQ(probe.failure(), c.failure) << c.pgrep.toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, 1) << c.pgrep.toStdString();
+    }
 }
 
 TEST(OpenInSablewick, FallsBackToTheFileAddressWhenNoLauncherStarts) {
@@ -101,11 +183,12 @@ TEST(OpenInSablewick, EveryFailureIsTold) {
 TEST(DesktopSeam, LaunchTellsHowTheProgramEnded) {
     QList<Launched> heard;
     const auto done = [&](const Launched& l) { heard << l; };
-    desktop_seam().launch("sh", {"-c", "echo 'no such app' >&2; exit 1"}, done);
-    desktop_seam().launch("sh", {"-c", "exit 4"}, done);
-    desktop_seam().launch("sh", {"-c", "exit 0"}, done);
-    desktop_seam().launch("/nonexistent/program", {}, done);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 4; }, 10000));
+    const auto launch = system_desktop().launch;
+    launch("sh", {"-c", "echo 'no such app' >&2; exit 1"}, done);
+    launch("sh", {"-c", "exit 4"}, done);
+    launch("sh", {"-c", "exit 0"}, done);
+    launch("/nonexistent/program", {}, done);
+    ASSERT_TRUE(testsupport::waited_for("four ends", [&] { return heard.size() == 4; })) << heard.size() << " told";
     QStringList told;
     for (const Launched& l : heard) told << QString(l.started ? "started: " : "not started: ") + l.failure;
     told.sort();

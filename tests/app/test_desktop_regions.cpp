@@ -5,12 +5,12 @@
 #include "app/desktop/desktop_regions.h"
 #include "app/palette.h"
 #include "qstring_printer.h"
+#include "stand_ins.h"
 #include "test_support.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,7 +19,6 @@
 using namespace quillory::ui;
 using testsupport::ScopedEnv;
 
-using testsupport::FakePgrep;
 
 namespace {
 
@@ -82,20 +81,22 @@ TEST(FontTip, AClickOnTheTextOrBesideItOpensTheSpecimenPage) {
 // Reading every installed family waits until the window has shown: the tip is decided
 // right after the first paint.
 TEST(MainWindow, FontTipFollowsTheInstalledFamiliesOnceTheWindowShows) {
-    Window w;
-    auto* tip = w.root->findChild<QWidget*>("font_tip");
-    ASSERT_TRUE(tip);
-    EXPECT_FALSE(tip->isVisibleTo(w.root));
-    const bool needed = font_tip_needed(QFontDatabase::families());
-    w.root->show();
-    if (needed) EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisibleTo(w.root); }, 5000));
-    else QApplication::processEvents();
-    EXPECT_EQ(tip->isVisibleTo(w.root), needed);
+    for (const bool installed : {false, true}) {
+        const QStringList families{"DejaVu Sans", installed ? FONT_UI : QStringLiteral("Century Gothic Pro")};
+        desktop_seam().font_families = [&] { return families; };
+        Window w;
+        auto* tip = w.root->findChild<QWidget*>("font_tip");
+        ASSERT_TRUE(tip);
+        EXPECT_FALSE(tip->isVisibleTo(w.root));
+        w.root->show();
+        if (!installed) EXPECT_TRUE(testsupport::waited_for("the font tip", [&] { return tip->isVisibleTo(w.root); }));
+        else QApplication::processEvents();
+        EXPECT_EQ(tip->isVisibleTo(w.root), !installed) << families.join(", ").toStdString();
+    }
 }
 
 const QString OPEN = QStringLiteral("⚠️  Lexicon is open — close it before generating!");
 const QString CLOSED = QStringLiteral("✓  Lexicon is closed — safe to generate");
-const QByteArray LEXICON_RUNS = "[ \"$1 $2\" = \"-x Lexicon\" ] && exit 0; exit 1";
 
 // The probes start once the window has shown.
 void show(Window& w) {
@@ -105,25 +106,27 @@ void show(Window& w) {
 }
 
 // The banner says it is asking until the probe has answered.
-bool answered(QLabel* banner_label) {
-    return QTest::qWaitFor([&] { return banner_label->text() != LEXICON_ASKED; }, 5000);
+::testing::AssertionResult answered(QLabel* banner_label) {
+    return testsupport::waited_for("the Lexicon probe's answer", [&] { return banner_label->text() != LEXICON_ASKED; });
 }
 
 TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenAtBuild) {
     struct Case {
-        QByteArray pgrep;
+        bool running;
+        std::optional<QString> failure;
         QString text, colour, bg, output;
     };
     const Case cases[] = {
-        {LEXICON_RUNS, OPEN, WARN, "#2A1A00", ""},
-        {"exit 1", CLOSED, GREEN, "#1A2A1A", ""},
+        {true, std::nullopt, OPEN, WARN, "#2A1A00", ""},
+        {false, std::nullopt, CLOSED, GREEN, "#1A2A1A", ""},
         // A probe that cannot tell says so, in the window.
-        {"exec sleep 30", CLOSED, GREEN, "#1A2A1A",
+        {false, "pgrep gave no answer within 2 seconds", CLOSED, GREEN, "#1A2A1A",
          "could not tell whether Lexicon is open (pgrep gave no answer within 2 seconds).\n"},
-        {"exit 3", CLOSED, GREEN, "#1A2A1A", "could not tell whether Lexicon is open (pgrep failed with exit status 3).\n"},
+        {false, "pgrep failed with exit status 3", CLOSED, GREEN, "#1A2A1A",
+         "could not tell whether Lexicon is open (pgrep failed with exit status 3).\n"},
     };
     for (const Case& c : cases) {
-        std::optional<FakePgrep> fake(std::in_place, c.pgrep);
+        testsupport::lexicon_answers(c.running, c.failure);
         Window w;
         auto* banner = w.root->findChild<QWidget*>("lexicon_banner");
         ASSERT_TRUE(banner);
@@ -132,7 +135,8 @@ TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenAtBuild) {
         EXPECT_EQ(background(banner), BG2.toLower());
         show(w);
         ASSERT_TRUE(answered(label));
-        fake.reset();  // Lexicon "starts" later: the banner keeps what it said until generate is pressed
+        testsupport::lexicon_answers(!c.running);  // Lexicon "starts" or ends later: the banner keeps what it said
+        QApplication::processEvents();
         EXPECT_EQ(label->text(), c.text);
         EXPECT_EQ(foreground(label), c.colour.toLower());
         EXPECT_EQ(background(banner), c.bg.toLower());
@@ -144,7 +148,6 @@ TEST(LexiconBanner, TextAndColoursFollowTheProbeTakenAtBuild) {
 // Lexicon started after the window opened is noticed when generate is pressed, also when
 // the command is then refused; closing it again is noticed the same way.
 TEST(LexiconBanner, ProbedAgainWhenGenerateIsPressed) {
-    std::optional<FakePgrep> fake(std::in_place, "exit 1");
     Window w;
     auto* label = w.root->findChild<QWidget*>("lexicon_banner")->findChild<QLabel*>();
     auto* generate = w.root->findChild<RoundedButton*>("gen_btn");
@@ -153,13 +156,13 @@ TEST(LexiconBanner, ProbedAgainWhenGenerateIsPressed) {
     ASSERT_TRUE(answered(label));
     EXPECT_EQ(label->text(), CLOSED);
 
-    fake.emplace(LEXICON_RUNS);
+    testsupport::lexicon_answers(true);
     QTest::mouseClick(generate, Qt::LeftButton);
     EXPECT_EQ(label->text(), OPEN);
     EXPECT_EQ(background(w.root->findChild<QWidget*>("lexicon_banner")), "#2a1a00");
     EXPECT_EQ(w.log(), "no nml file selected.\n");
 
-    fake.emplace("exit 1");
+    testsupport::lexicon_answers(false);
     QTest::mouseClick(generate, Qt::LeftButton);
     EXPECT_EQ(label->text(), CLOSED);
     EXPECT_EQ(foreground(label), GREEN.toLower());
@@ -174,7 +177,7 @@ TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {
         EXPECT_TRUE(icon->pixmap().isNull());
         EXPECT_EQ(icon->size(), QSize(48, 48));
         show(w);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !icon->pixmap().isNull(); }, 10000));
+        ASSERT_TRUE(testsupport::waited_for("the header icon", [&] { return !icon->pixmap().isNull(); }));
         EXPECT_EQ(icon->pixmap().size(), QSize(48, 48));
     }
 
@@ -184,7 +187,7 @@ TEST(HeaderIcon, ResampledTo48WhenPresentAndAbsentOtherwise) {
     {
         Window w;
         show(w);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.root->findChild<QLabel*>("header_icon"); }, 10000));
+        EXPECT_TRUE(testsupport::waited_for("the icon's place taken away", [&] { return !w.root->findChild<QLabel*>("header_icon"); }));
         bool title = false;
         for (QLabel* l : w.root->findChildren<QLabel*>()) title |= l->text() == "Quillory";
         EXPECT_TRUE(title);
@@ -212,20 +215,22 @@ TEST(HeaderIcon, ResampledForTheScreensPixelDensity) {
 TEST(WindowIcon, TheApplicationShowsQuillory) {
     Window w;
     show(w);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::windowIcon().isNull(); }, 10000));
+    ASSERT_TRUE(testsupport::waited_for("the window icon", [] { return !QApplication::windowIcon().isNull(); }));
     EXPECT_FALSE(QApplication::windowIcon().pixmap(32, 32).isNull());
 }
 
-// A probe of generate's replaces the one of the window's start: an answer of that one that
-// comes later changes nothing.
+// A probe of generate's replaces the one of the window's start: the banner asks until an
+// answer comes, and an answer of the start's probe that comes later changes nothing.
 TEST(LexiconBanner, TheStartsProbeAnsweringLateSaysNothing) {
-    std::optional<FakePgrep> fake(std::in_place, "sleep 0.5; exit 1");
+    testsupport::hold_lexicon_probes();
     Window w;
     show(w);
-    fake.emplace(LEXICON_RUNS);
     auto* label = w.root->findChild<QWidget*>("lexicon_banner")->findChild<QLabel*>();
+    EXPECT_EQ(label->text(), LEXICON_ASKED);
+    testsupport::lexicon_answers(true);
     QTest::mouseClick(w.root->findChild<RoundedButton*>("gen_btn"), Qt::LeftButton);
     EXPECT_EQ(label->text(), OPEN);
-    QTest::qWait(1000);
+    testsupport::answer_held_lexicon_probes(false);
+    QApplication::processEvents();
     EXPECT_EQ(label->text(), OPEN);
 }

@@ -130,7 +130,7 @@ TEST_F(EndToEnd, JobOutlivesItsWindow) {
     delete root;  // the window closes while the job runs
     root = nullptr;
     // The abandoned job still finds its channel and puts its one result.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !channel->done_q.empty(); }, 60000));
+    ASSERT_TRUE(testsupport::waited_for("the abandoned job's result", [&] { return !channel->done_q.empty(); }));
     const std::optional<JobResult> result = channel->done_q.try_get();
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(std::get<QStringList>(*result).size(), 3);

@@ -24,7 +24,7 @@ TEST(HeaderIconAt2x, ResampledAtTheScreensRatioNotUpscaled) {
     auto* label = w.root->findChild<QLabel*>("header_icon");
     ASSERT_TRUE(label);
     w.root->show();  // the icon is made once the window shows
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !label->pixmap().isNull(); }, 10000));
+    ASSERT_TRUE(testsupport::waited_for("the header icon", [&] { return !label->pixmap().isNull(); }));
     const QPixmap shown = label->pixmap();
     EXPECT_EQ(shown.devicePixelRatio(), 2.0);
     EXPECT_EQ(shown.size(), QSize(96, 96));

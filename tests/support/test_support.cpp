@@ -5,9 +5,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace testsupport {
+
+::testing::AssertionResult waited_for(const std::string& what, const std::function<bool()>& done, int bound_ms) {
+    if (QTest::qWaitFor(done, bound_ms)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << " did not come within " << bound_ms / 1000 << " s";
+}
 
 QString fixture_path(const QString& name) {
     return QStringLiteral(QUILLORY_TEST_FIXTURES) + QLatin1Char('/') + name;

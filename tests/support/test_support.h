@@ -6,9 +6,21 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace testsupport {
+
+// How long a test waits for a state that comes on its own (a worker's answer, a timer's
+// step) before it fails: long enough for any loaded machine, so that only a state that never
+// comes fails the test.
+inline constexpr int WAIT_BOUND_MS = 60000;
+
+// Processes events until done() holds; else, after the bound, a failure that says what did
+// not come.
+::testing::AssertionResult waited_for(const std::string& what, const std::function<bool()>& done,
+                                      int bound_ms = WAIT_BOUND_MS);
 
 // Folder of the project's own fixtures.
 QString fixture_path(const QString& name);

@@ -51,9 +51,9 @@ public:
     QString log() const { return root->findChild<QPlainTextEdit*>(QStringLiteral("log_text"))->toPlainText(); }
     QStringList log_lines() const { return log().split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
-    // Waits for the running job to end; false when it still runs after a minute.
-    bool wait_until_idle() const {
-        return QTest::qWaitFor([this] { return !app->running; }, 60000);
+    // Waits for the running job to end; a failure when it still runs after the bound.
+    ::testing::AssertionResult wait_until_idle() const {
+        return waited_for("the job's end", [this] { return !app->running; });
     }
 
     FakeVolume disk;

@@ -1,6 +1,9 @@
 #include "app/desktop/desktop.h"
 
+#include "app/desktop/traktor_folder.h"
+
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -32,30 +35,33 @@ void launch_process(const QString& program, const QStringList& args, std::functi
 
 }  // namespace
 
-DesktopSeam& desktop_seam() {
-    static DesktopSeam seam{
+DesktopSeam system_desktop() {
+    return {
         launch_process,
         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+        [] { return std::make_unique<PgrepProbe>(LEXICON_PROCESS); },
+        [] { return QFontDatabase::families(); },
+        find_traktor_history_folder,
     };
+}
+
+DesktopSeam& desktop_seam() {
+    static DesktopSeam seam = system_desktop();
     return seam;
 }
 
-namespace {
-constexpr int LEXICON_LIMIT_MS = 2000;  // starting and finishing together
-}
-
-LexiconProbe::LexiconProbe() {
+PgrepProbe::PgrepProbe(const QString& process_name, int limit_ms) : limit_ms_(limit_ms) {
     clock_.start();
-    process_.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), QStringLiteral("Lexicon")});
+    process_.start(QStringLiteral("pgrep"), {QStringLiteral("-x"), process_name});
 }
 
-LexiconProbe::~LexiconProbe() {
+PgrepProbe::~PgrepProbe() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.kill();
     process_.waitForFinished(500);
 }
 
-void LexiconProbe::when_answered(std::function<void()> done) {
+void PgrepProbe::when_answered(std::function<void()> done) {
     auto once = std::make_shared<std::function<void()>>(std::move(done));
     const auto answer = [once] {
         if (!*once) return;
@@ -68,13 +74,13 @@ void LexiconProbe::when_answered(std::function<void()> done) {
     }
     QObject::connect(&process_, &QProcess::finished, &process_, answer);
     QObject::connect(&process_, &QProcess::errorOccurred, &process_, answer);
-    QTimer::singleShot(std::max<int>(0, LEXICON_LIMIT_MS - int(clock_.elapsed())), &process_, answer);
+    QTimer::singleShot(std::max<int>(0, limit_ms_ - int(clock_.elapsed())), &process_, answer);
 }
 
-bool LexiconProbe::running() {
+bool PgrepProbe::running() {
     if (answer_) return *answer_;
     answer_ = false;
-    const int left = std::max<int>(1, LEXICON_LIMIT_MS - int(clock_.elapsed()));
+    const int left = std::max<int>(1, limit_ms_ - int(clock_.elapsed()));
     const bool waited = process_.state() == QProcess::NotRunning || process_.waitForFinished(left);
     // A pgrep that could not start at all ends here too, with its error set.
     if (process_.error() == QProcess::FailedToStart) {
@@ -84,7 +90,7 @@ bool LexiconProbe::running() {
     if (!waited) {
         process_.kill();
         process_.waitForFinished(500);
-        failure_ = QStringLiteral("pgrep gave no answer within 2 seconds");
+        failure_ = QStringLiteral("pgrep gave no answer within %1 seconds").arg(limit_ms_ / 1000.0);
         return false;
     }
     const bool ended = process_.exitStatus() == QProcess::NormalExit;
