@@ -1,9 +1,11 @@
 // quillory-cli loads TLS only when a job asks an AI service: the dynamic loader of a fresh
 // process reports every library it loads, and a local-method preview loads none for TLS.
+#include "ai_imitation.h"
 #include "history_builder.h"
 #include "test_support.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,4 +65,35 @@ TEST(CliTls, OnlyAnAiServiceLoadsTls) {
     EXPECT_EQ(claude.exit_code, 0);
     EXPECT_TRUE(claude.err.contains("Claude failed: ")) << claude.err.right(2000).toStdString();
     EXPECT_TRUE(loaded_tls(claude.err));
+}
+
+// A service that repeats the key in its refusal: neither the plain log nor the JSON lines,
+// nor the names on stdout, carry the key; the rest of the message does.
+TEST(CliTls, AServicesEchoOfTheKeyNeverReachesTheOutput) {
+    if (QStandardPaths::findExecutable("openssl").isEmpty()) GTEST_SKIP() << "no openssl command";
+    const auto certs = testsupport::make_test_certificates();
+    ASSERT_TRUE(certs->error.isEmpty()) << certs->error.toStdString();
+    testsupport::AiImitation service(certs->server_cert, certs->server_key);
+    testsupport::ModelSettings echo;
+    echo.echo_key = true;
+    service.set_model(echo);
+    QTemporaryDir dir;
+    const QString history = dir.filePath("history_2024y05m17d_22h10m03s.nml");
+    write_file(history, testsupport::history_of_files(testsupport::numbered_files(3)).bytes());
+    const QString key = "sk-ant-echoed-7f3a9c";
+    for (const QStringList& options : {QStringList{}, QStringList{"--log-json"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.path());
+        env.insert("ANTHROPIC_API_KEY", key);
+        env.insert("QUILLORY_ANTHROPIC_URL", service.url());
+        env.insert("SSL_CERT_FILE", certs->ca);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUILLORY_CLI), QStringList{"preview", history, "--method", "claude", "--tracks", "3"} + options);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+        EXPECT_FALSE(out.contains(key.toUtf8())) << out.toStdString();
+        EXPECT_TRUE(out.contains("HTTP 401 Unauthorized: invalid x-api-key: [key]")) << out.toStdString();
+    }
 }

@@ -300,7 +300,7 @@ TEST_F(AiClients, RequestsCarryTheSettingsTheModelAccepts) {
     }
 }
 
-// A set goes out in parts of 25 names, each part's room sized to its names, and every name
+// A set goes out in twelve parts at most, each part's room sized to its names, and every name
 // comes back on its own track, in track order, whatever order the parts finish in; the
 // count of names arrived only grows, up to all of them.
 TEST_F(AiClients, ASetIsAskedInPartsAndEveryNameLandsOnItsTrack) {
@@ -316,7 +316,7 @@ TEST_F(AiClients, ASetIsAskedInPartsAndEveryNameLandsOnItsTrack) {
         ASSERT_EQ(got.size(), 169);
         for (int i = 0; i < 169; ++i) EXPECT_EQ(got[i], imitation_name(i + 1)) << i;
         const QList<ImitationRequest> sent = server->requests().mid(before);
-        EXPECT_EQ(sent.size(), 7);
+        EXPECT_EQ(sent.size(), 12);
         QMap<int, int> rooms;  // max_tokens by the names of the part
         for (const ImitationRequest& r : sent) {
             const Json settings = settings_of(r);
@@ -324,7 +324,7 @@ TEST_F(AiClients, ASetIsAskedInPartsAndEveryNameLandsOnItsTrack) {
                                                           : settings.at("generationConfig").at("maxOutputTokens").get<int>();
             ++rooms[room];
         }
-        EXPECT_EQ(rooms, (QMap<int, int>{{4352 + 25 * 40, 6}, {4352 + 19 * 40, 1}}));
+        EXPECT_EQ(rooms, (QMap<int, int>{{4352 + 15 * 40, 11}, {4352 + 4 * 40, 1}}));
         ASSERT_FALSE(counts.empty());
         EXPECT_EQ(counts.back(), std::make_pair(169, 169));
         for (std::size_t i = 1; i < counts.size(); ++i) EXPECT_GT(counts[i].first, counts[i - 1].first);
@@ -337,9 +337,9 @@ TEST_F(AiClients, MissingRepeatedAndMergedNumbersAreAskedOnceMore) {
     const QStringList tracks = numbered_tracks(60);
     struct Case { const char* what; ModelSettings model; int requests; QList<int> still_missing; };
     const QList<Case> cases = {
-        {"dropped once", {.dropped = {10, 57}}, 4, {}},
-        {"merged once", {.merged = {20}}, 4, {}},
-        {"dropped for good", {.dropped = {10, 11, 57}, .drop_always = true}, 4, {10, 11, 57}},
+        {"dropped once", {.dropped = {10, 57}}, 7, {}},
+        {"merged once", {.merged = {19}}, 7, {}},
+        {"dropped for good", {.dropped = {10, 11, 57}, .drop_always = true}, 7, {10, 11, 57}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -523,9 +523,9 @@ TEST_F(AiClients, APartThatFailsFallsBackForItsOwnTracks) {
     const QStringList tracks = numbered_tracks(60);
     const Names got = on_worker([&] { return ask_for_names(AiService::claude, tracks, log.fn()); });
     for (int i = 0; i < 60; ++i)
-        EXPECT_EQ(got[i], i >= 25 && i < 50 ? std::nullopt : std::optional(imitation_name(i + 1))) << i;
+        EXPECT_EQ(got[i], i >= 20 && i < 30 ? std::nullopt : std::optional(imitation_name(i + 1))) << i;
     EXPECT_EQ(log.lines, (std::vector<std::string>{
-                             "warn|Claude failed for tracks 26–50: HTTP 400 Bad Request: bad part — swap-rule names for them."}));
+                             "warn|Claude failed for tracks 21–30: HTTP 400 Bad Request: bad part — swap-rule names for them."}));
 }
 
 TEST_F(AiClients, RefusedRequestsFailWithoutRetry) {

@@ -107,7 +107,8 @@ QByteArray ImitationRequest::header(const QByteArray& name) const {
     return {};
 }
 
-QString imitation_name(int n) { return QStringLiteral("Fake %1 - Song %1").arg(n); }
+// As long as a real name of a set: with its number and frame some 18 tokens of the answer.
+QString imitation_name(int n) { return QStringLiteral("Fake Artist %1 - A Much Longer Song Title Number %1").arg(n); }
 
 QList<QByteArray> claude_events(const Json& message, int piece) {
     QList<QByteArray> out;

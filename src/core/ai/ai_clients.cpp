@@ -201,6 +201,11 @@ int backoff_ms(int tries) {
     return static_cast<int>(base * (0.75 + 0.25 * rnd::unit()));
 }
 
+// A part's answer takes as long as its names, so a set answers soonest in many small parts;
+// but over HTTP/1.1 a part beyond the six connections waits for one, so a large set goes in
+// twelve longer parts rather than in more rounds.
+qsizetype part_size(qsizetype names) { return std::max<qsizetype>(MIN_PART_NAMES, (names + MAX_PARTS - 1) / MAX_PARTS); }
+
 // One request of a round: the tracks it asks for, and what came back.
 struct Part {
     Part(std::size_t at, QList<int> asked) : index(at), tracks(std::move(asked)) {}
@@ -244,7 +249,8 @@ public:
           qint64 limit_ms, const LogFn& log, Progress& progress, int progress_base, const Cancel& cancel)
         : service_(service), real_names_(real_names), deadline_(deadline), limit_ms_(limit_ms), log_(log),
           progress_(progress), progress_base_(progress_base), cancel_(cancel) {
-        for (qsizetype at = 0; at < tracks.size(); at += CHUNK_NAMES) parts_.emplace_back(parts_.size(), tracks.mid(at, CHUNK_NAMES));
+        const qsizetype size = part_size(tracks.size());
+        for (qsizetype at = 0; at < tracks.size(); at += size) parts_.emplace_back(parts_.size(), tracks.mid(at, size));
     }
 
     // Throws Cancelled.
@@ -424,7 +430,7 @@ private:
         if (part.tries >= MAX_TRIES || wait_ms >= deadline_.remainingTime()) return fail(part, failure);
         if (waiting_ == 0)
             log_(QStringLiteral("%1 is busy (%2) — trying again in %3 s")
-                     .arg(service_.name, why)
+                     .arg(service_.name, without_key(why, service_.key))
                      .arg(std::max(1, static_cast<int>(std::ceil(wait_ms / 1000.0)))),
                  LogTag::warn);
         ++waiting_;

@@ -26,7 +26,7 @@ using NamesProgress = std::function<void(int done, int total)>;
 void use_shipped_certificates(const QString& app_dir);
 
 // The service's name for each track, in track order; nullopt for a track without one.
-// The tracks go out in parts of CHUNK_NAMES, several at once (all of them once the service
+// The tracks go out in up to MAX_PARTS parts of at least MIN_PART_NAMES, several at once (all of them once the service
 // speaks HTTP/2, else six), each streamed, numbered and placed by number. A part that the
 // service is busy with is asked again as it asks (429 after its retry-after or retryDelay,
 // 500/503/529 and an overloaded stream after a backoff from one second), at most three
@@ -41,7 +41,8 @@ void use_shipped_certificates(const QString& app_dir);
 QList<std::optional<QString>> ask_for_names(AiService service, const QStringList& real_names, const LogFn& log,
                                             const NamesProgress& progress = {}, const Cancel& cancel = {});
 
-inline constexpr int CHUNK_NAMES = 25;
+inline constexpr int MIN_PART_NAMES = 10;
+inline constexpr int MAX_PARTS = 12;
 
 // For tests only: the next request makes the TLS configuration anew (after SSL_CERT_FILE changed).
 void forget_tls_for_tests();
