@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The same bytes in pieces of the first byte's size give the same events.
         const qsizetype step = size ? 1 + static_cast<unsigned char>(body.front()) % 7 : 1;
         QList<ServerEvent> pieces;
-        for (qsizetype at = 0; at < body.size(); at += step) pieces << cut.feed(QByteArrayView(body).mid(at, step));
+        for (qsizetype at = 0; at < body.size(); at += step) pieces << cut.feed(QByteArrayView(body).sliced(at, std::min(step, body.size() - at)));
         if (pieces.size() != events.size()) std::abort();
         for (qsizetype i = 0; i < events.size(); ++i)
             if (pieces[i].name != events[i].name || pieces[i].data != events[i].data) std::abort();
