@@ -1,6 +1,7 @@
 #pragma once
-// The two HTTPS clients that ask an AI service for fake names, and the TLS set-up they share.
+// The asking of an AI service for a set's fake names: in parts, streamed, retried.
 
+#include "core/ai/ai_services.h"
 #include "core/cancel.h"
 #include "core/log.h"
 
@@ -12,40 +13,25 @@
 
 namespace quillory {
 
-enum class AiService { claude, gemini };
-
-// "Claude" or "Gemini", as every line says it.
-QString service_name(AiService service);
-
 // How many names have arrived, of how many asked; called on the asking thread.
 using NamesProgress = std::function<void(int done, int total)>;
 
-// Start-up, before any other thread: a program packaged in an application bundle that
-// ships cacert.pem among its resources trusts that bundle: SSL_CERT_FILE points at it
-// unless already set.
-void use_shipped_certificates(const QString& app_dir);
-
 // The service's name for each track, in track order; nullopt for a track without one.
-// The tracks go out in up to MAX_PARTS parts of at least MIN_PART_NAMES, several at once (all of them once the service
-// speaks HTTP/2, else six), each streamed, numbered and placed by number. A part that the
+// The tracks go out in up to MAX_PARTS parts of at least MIN_PART_NAMES, several at once
+// (all of them once the service speaks HTTP/2, else six), each streamed, numbered and placed by number. A part that the
 // service is busy with is asked again as it asks (429 after its retry-after or retryDelay,
 // 500/503/529 and an overloaded stream after a backoff from one second), at most three
 // tries, each wait logged once. Tracks whose number is missing, repeated or merged into
 // another's are asked once more; those still without a name, and the tracks of a part that
 // failed, are logged in one line each. Every text of the service passes without_key.
 // Throws Failure (Declined for a refusal) when no part got an answer or the key cannot be
-// sent, Cancelled once the cancel is requested (seen within a tenth of a second). The first
-// request of the process makes the shared TLS configuration (TLS 1.2 or later, chain and
-// host-name checks, the roots of the file SSL_CERT_FILE names, else the platform's); a job
+// sent, Cancelled once the cancel is requested (seen within a tenth of a second). A job
 // without an AI service never loads TLS.
 QList<std::optional<QString>> ask_for_names(AiService service, const QStringList& real_names, const LogFn& log,
                                             const NamesProgress& progress = {}, const Cancel& cancel = {});
 
 inline constexpr int MIN_PART_NAMES = 10;
 inline constexpr int MAX_PARTS = 12;
-
-// For tests only: the next request makes the TLS configuration anew (after SSL_CERT_FILE changed).
-void forget_tls_for_tests();
 
 // For tests only: the longest silence of the service, while connecting and between events (45 s).
 void set_transfer_timeout_for_tests(int ms);
