@@ -300,7 +300,8 @@ TEST_F(AiClients, RequestsCarryTheSettingsTheModelAccepts) {
     }
 }
 
-// A set goes out in twelve parts at most, each part's room sized to its names, and every name
+// A set goes out in twelve parts at most, each part's room sized to its names and its prompt
+// framed as every other's, and every name
 // comes back on its own track, in track order, whatever order the parts finish in; the
 // count of names arrived only grows, up to all of them.
 TEST_F(AiClients, ASetIsAskedInPartsAndEveryNameLandsOnItsTrack) {
@@ -317,6 +318,15 @@ TEST_F(AiClients, ASetIsAskedInPartsAndEveryNameLandsOnItsTrack) {
         for (int i = 0; i < 169; ++i) EXPECT_EQ(got[i], imitation_name(i + 1)) << i;
         const QList<ImitationRequest> sent = server->requests().mid(before);
         EXPECT_EQ(sent.size(), 12);
+        // Every part is asked with the same prompt frame and examples.
+        QSet<QString> frames;
+        for (const ImitationRequest& r : sent) {
+            const Json body = Json::parse(r.body.toStdString());
+            const std::string prompt = service == AiService::claude ? body["messages"][0]["content"].get<std::string>()
+                                                                    : body["contents"][0]["parts"][0]["text"].get<std::string>();
+            frames.insert(QString::fromStdString(prompt).section("Now transform these tracks:", 0, 0));
+        }
+        EXPECT_EQ(frames.size(), 1);
         QMap<int, int> rooms;  // max_tokens by the names of the part
         for (const ImitationRequest& r : sent) {
             const Json settings = settings_of(r);

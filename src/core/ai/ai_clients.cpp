@@ -4,7 +4,6 @@
 #include "core/ai/ai_prompt.h"
 #include "core/ai/json_line.h"
 #include "core/failure.h"
-#include "core/support/random_source.h"
 #include "core/text/artist_title.h"
 
 #include <QDeadlineTimer>
@@ -21,6 +20,7 @@
 #include <cmath>
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <random>
 
 namespace quillory {
 
@@ -79,10 +79,12 @@ bool spending_limit_reached(const Json& body) {
 }
 
 // Backoff from one second, doubling with each try, up to a quarter shorter at random so
-// that parts refused together do not come back together.
+// that parts refused together do not come back together. The jitter has its own source:
+// how busy a service was must not change the names of a run made again with its seed.
 int backoff_ms(int tries) {
+    thread_local std::minstd_rand jitter{std::random_device{}()};
     const double base = 1000.0 * std::pow(2.0, tries - 1);
-    return static_cast<int>(base * (0.75 + 0.25 * rnd::unit()));
+    return static_cast<int>(base * std::uniform_real_distribution<double>(0.75, 1.0)(jitter));
 }
 
 // A part's answer takes as long as its names, so a set answers soonest in many small parts;
@@ -129,10 +131,11 @@ private:
 // until every part has its answer or its failure.
 class Round {
 public:
-    Round(const Service& service, const QStringList& real_names, const QList<int>& tracks, const QDeadlineTimer& deadline,
-          qint64 limit_ms, const LogFn& log, Progress& progress, int progress_base, const Cancel& cancel)
-        : service_(service), real_names_(real_names), deadline_(deadline), limit_ms_(limit_ms), log_(log),
-          progress_(progress), progress_base_(progress_base), cancel_(cancel) {
+    Round(const Service& service, const QStringList& real_names, const QList<PromptExample>& examples,
+          const QList<int>& tracks, const QDeadlineTimer& deadline, qint64 limit_ms, const LogFn& log, Progress& progress,
+          int progress_base, const Cancel& cancel)
+        : service_(service), real_names_(real_names), examples_(examples), deadline_(deadline), limit_ms_(limit_ms),
+          log_(log), progress_(progress), progress_base_(progress_base), cancel_(cancel) {
         const qsizetype size = part_size(tracks.size());
         for (qsizetype at = 0; at < tracks.size(); at += size) parts_.emplace_back(parts_.size(), tracks.mid(at, size));
     }
@@ -189,7 +192,7 @@ private:
         }
         QNetworkRequest request = service_.request();
         request.setTransferTimeout(transfer_timeout_ms.load());
-        const Json body = service_.body(build_prompt(names, numbers), names.size());
+        const Json body = service_.body(build_prompt(names, numbers, examples_), names.size());
         part.reply = manager_.post(request, QByteArray::fromStdString(json_line(body)));
         ++in_flight_;
         QObject::connect(part.reply, &QNetworkReply::readyRead, &loop_, [this, &part] { read(part); });
@@ -345,6 +348,7 @@ private:
 
     const Service& service_;
     const QStringList& real_names_;
+    const QList<PromptExample>& examples_;
     const QDeadlineTimer& deadline_;
     qint64 limit_ms_;
     const LogFn& log_;
@@ -393,6 +397,7 @@ QList<std::optional<QString>> ask_for_names(AiService which, const QStringList& 
                                             const NamesProgress& report, const Cancel& cancel) {
     const Service service = ai_service(which);
     if (cancel.requested()) throw Cancelled();
+    const QList<PromptExample> examples = draw_examples();
     const int total = static_cast<int>(real_names.size());
     const qint64 limit_ms = static_cast<qint64>(answer_deadline_ms.load()) + static_cast<qint64>(DEADLINE_MS_PER_NAME) * total;
     const QDeadlineTimer deadline(limit_ms);
@@ -401,7 +406,7 @@ QList<std::optional<QString>> ask_for_names(AiService which, const QStringList& 
     QList<int> all;
     for (int i = 0; i < total; ++i) all << i;
 
-    std::deque<Part> first = Round(service, real_names, all, deadline, limit_ms, log, progress, 0, cancel).run();
+    std::deque<Part> first = Round(service, real_names, examples, all, deadline, limit_ms, log, progress, 0, cancel).run();
     const auto failed = [](const Part& p) { return p.failure.has_value(); };
     if (!first.empty() && std::all_of(first.begin(), first.end(), failed)) {
         if (first.front().declined_reason) throw Declined(*first.front().declined_reason);
@@ -424,7 +429,7 @@ QList<std::optional<QString>> ask_for_names(AiService which, const QStringList& 
     }
     if (!missing.isEmpty()) {
         const int placed = static_cast<int>(std::count_if(names.begin(), names.end(), [](const auto& n) { return n.has_value(); }));
-        const std::deque<Part> again = Round(service, real_names, missing, deadline, limit_ms, log, progress, placed, cancel).run();
+        const std::deque<Part> again = Round(service, real_names, examples, missing, deadline, limit_ms, log, progress, placed, cancel).run();
         for (const Part& part : again)
             if (!part.failure) place(part, names);
         QList<int> still;

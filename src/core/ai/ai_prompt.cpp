@@ -13,7 +13,7 @@ namespace quillory {
 
 namespace {
 
-using Example = QPair<QString, QString>;
+using Example = PromptExample;
 
 // Real track names and the kind of parody wanted, in a fixed order; each prompt
 // shows a fresh sample so the answers do not all lean on the same jokes.
@@ -100,14 +100,17 @@ QChar consonant_partner(QChar c) {
 
 }  // namespace
 
-QString build_prompt(const QStringList& real_names, const QList<int>& numbers) {
+QList<PromptExample> draw_examples() { return rnd::sample(all_examples(), 12); }
+
+QString build_prompt(const QStringList& real_names, const QList<int>& numbers,
+                     const std::optional<QList<PromptExample>>& examples) {
     QStringList lines = {
         QStringLiteral("You are helping a Slovenian DJ create fake track names for an app screenshot mockup."),
         QStringLiteral("The DJ plays: classic rock, 80s/90s pop, disco, ex-Yugoslav music, Balkan pop, dance/electronic."),
         QString(),
         QStringLiteral("Examples:"),
     };
-    for (const Example& ex : rnd::sample(all_examples(), 12))
+    for (const Example& ex : examples ? *examples : draw_examples())
         lines << QStringLiteral("  ") + ex.first + QStringLiteral(" -> ") + ex.second;
     lines << QString() << QStringLiteral("MANDATORY RULES:") << QStringLiteral("1. EVERY artist name MUST change")
           << QStringLiteral("2. Title must also change")

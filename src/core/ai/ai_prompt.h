@@ -1,16 +1,26 @@
 #pragma once
 // The prompt that both AI services get, and the reading and repair of their answers.
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace quillory {
 
-// Twelve examples drawn from the pool, the rules, then the numbered names as text: the
-// history's escapes decoded, each on one line. Each name bears its number in the set
-// (numbers, as long as the names), or its place counted from 1 when no numbers are given.
-QString build_prompt(const QStringList& real_names, const QList<int>& numbers = {});
+// A real track name and the kind of parody wanted.
+using PromptExample = QPair<QString, QString>;
+
+// Twelve examples drawn from the pool, in the order drawn: one draw for a whole set, so
+// that every part of it is asked with the same examples.
+QList<PromptExample> draw_examples();
+
+// The examples (drawn anew when none are given), the rules, then the numbered names as
+// text: the history's escapes decoded, each on one line. Each name bears its number in the
+// set (numbers, as long as the names), or its place counted from 1 when no numbers are given.
+QString build_prompt(const QStringList& real_names, const QList<int>& numbers = {},
+                     const std::optional<QList<PromptExample>>& examples = std::nullopt);
 
 // One name of a numbered answer: the track number it names, and the name.
 struct NumberedName {
