@@ -207,7 +207,11 @@ private:
     void read(Part& part) {
         QNetworkReply* reply = part.reply;
         if (!reply) return;
-        if (reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool()) parallel_ = HTTP2_PARALLEL;
+        // Over HTTP/2 the parts still waiting go at once, not as the first ones finish.
+        if (parallel_ != HTTP2_PARALLEL && reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool()) {
+            parallel_ = HTTP2_PARALLEL;
+            launch();
+        }
         const QByteArray bytes = reply->readAll();
         if (!ok_status(reply)) {
             part.error_body.append(bytes.left(MAX_ERROR_BODY - part.error_body.size()));
