@@ -112,9 +112,9 @@ struct Part {
 };
 
 // The names that have arrived across the rounds, as the caller is told of them.
-class Progress {
+class ArrivedCount {
 public:
-    Progress(const NamesProgress& report, int total) : report_(report), total_(total) {}
+    ArrivedCount(const NamesProgress& report, int total) : report_(report), total_(total) {}
     void show(int done) {
         done = std::min(done, total_);
         if (!report_ || done <= shown_) return;
@@ -132,7 +132,7 @@ private:
 class Round {
 public:
     Round(const Service& service, const QStringList& real_names, const QList<PromptExample>& examples,
-          const QList<int>& tracks, const QDeadlineTimer& deadline, qint64 limit_ms, const LogFn& log, Progress& progress,
+          const QList<int>& tracks, const QDeadlineTimer& deadline, qint64 limit_ms, const LogFn& log, ArrivedCount& progress,
           int progress_base, const Cancel& cancel)
         : service_(service), real_names_(real_names), examples_(examples), deadline_(deadline), limit_ms_(limit_ms),
           log_(log), progress_(progress), progress_base_(progress_base), cancel_(cancel) {
@@ -356,7 +356,7 @@ private:
     const QDeadlineTimer& deadline_;
     qint64 limit_ms_;
     const LogFn& log_;
-    Progress& progress_;
+    ArrivedCount& progress_;
     int progress_base_;
     const Cancel& cancel_;
     QNetworkAccessManager manager_;
@@ -405,7 +405,7 @@ QList<std::optional<QString>> ask_for_names(AiService which, const QStringList& 
     const int total = static_cast<int>(real_names.size());
     const qint64 limit_ms = static_cast<qint64>(answer_deadline_ms.load()) + static_cast<qint64>(DEADLINE_MS_PER_NAME) * total;
     const QDeadlineTimer deadline(limit_ms);
-    Progress progress(report, total);
+    ArrivedCount progress(report, total);
     QList<std::optional<QString>> names(total);
     QList<int> all;
     for (int i = 0; i < total; ++i) all << i;
