@@ -126,7 +126,7 @@ struct LogLines {
 std::optional<QStringList> ai_method(NameMethod method, const QStringList& tracks, const LogFn& log,
                                      const Cancel& cancel = {}) {
     NameStock stock({"Stock - Name"}, {});
-    return _generate_names(method, {}, tracks, tracks, false, false, log, stock, cancel);
+    return _generate_names(NameChoice{method}, tracks, tracks, log, stock, cancel);
 }
 
 QStringList numbered_tracks(int n) {
@@ -665,8 +665,7 @@ TEST_F(AiClients, CancelEndsThePreviewWithNamesUnchanged) {
     for (const NameMethod method : {NameMethod::claude, NameMethod::gemini}) {
         const Cancel cancel;
         const int before = server->requests().size();
-        PreviewRequest request{history, method, {}, 60};
-        request.cancel = cancel;
+        PreviewRequest request{history, NameChoice{method}, 60, cancel};
         auto job = std::async(std::launch::async, [&] { return jobtest::preview(request); });
         // Cancelled once every part has reached the service, as a user would after waiting.
         ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests().size() >= before + 3; }, 20000));
@@ -768,7 +767,7 @@ void local_jobs_then_first_ai_request() {
     ScopedEnv home("HOME", QFile::encodeName(dir.path()));
     for (const NameMethod method : {NameMethod::auto_generate, NameMethod::shuffle_mix, NameMethod::word_scramble,
                                      NameMethod::txt_default}) {
-        const PreviewRequest request{history, method, {}, 12, true, true};
+        const PreviewRequest request{history, {method, {}, true, true}, 12};
         const auto out = on_worker([&] { return jobtest::preview(request); });
         if (!std::holds_alternative<QStringList>(out.result)) end_child("a local-method preview gave no names");
     }

@@ -114,7 +114,7 @@ struct Part {
 // The names that have arrived across the rounds, as the caller is told of them.
 class ArrivedCount {
 public:
-    ArrivedCount(const NamesProgress& report, int total) : report_(report), total_(total) {}
+    ArrivedCount(const ProgressFn& report, int total) : report_(report), total_(total) {}
     void show(int done) {
         done = std::min(done, total_);
         if (!report_ || done <= shown_) return;
@@ -123,7 +123,7 @@ public:
     }
 
 private:
-    const NamesProgress& report_;
+    const ProgressFn& report_;
     int total_, shown_ = 0;
 };
 
@@ -398,7 +398,7 @@ void set_answer_deadline_for_tests(int ms) { answer_deadline_ms = ms; }
 void set_retry_pause_for_tests(int ms) { retry_pause_ms = ms; }
 
 QList<std::optional<QString>> ask_for_names(AiService which, const QStringList& real_names, const LogFn& log,
-                                            const NamesProgress& report, const Cancel& cancel) {
+                                            const ProgressFn& report, const Cancel& cancel) {
     const Service service = ai_service(which);
     if (cancel.requested()) throw Cancelled();
     const QList<PromptExample> examples = draw_examples();

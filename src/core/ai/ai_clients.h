@@ -13,10 +13,8 @@
 
 namespace quillory {
 
-// How many names have arrived, of how many asked; called on the asking thread.
-using NamesProgress = std::function<void(int done, int total)>;
-
 // The service's name for each track, in track order; nullopt for a track without one.
+// progress hears how many names have arrived, of how many asked, on the asking thread.
 // The tracks go out in up to MAX_PARTS parts of at least MIN_PART_NAMES, several at once
 // (all of them once the service speaks HTTP/2, else six), each streamed, numbered and placed by number. A part that the
 // service is busy with is asked again as it asks (429 after its retry-after or retryDelay,
@@ -28,7 +26,7 @@ using NamesProgress = std::function<void(int done, int total)>;
 // sent, Cancelled once the cancel is requested (seen within a tenth of a second). A job
 // without an AI service never loads TLS.
 QList<std::optional<QString>> ask_for_names(AiService service, const QStringList& real_names, const LogFn& log,
-                                            const NamesProgress& progress = {}, const Cancel& cancel = {});
+                                            const ProgressFn& progress = {}, const Cancel& cancel = {});
 
 inline constexpr int MIN_PART_NAMES = 10;
 inline constexpr int MAX_PARTS = 12;
