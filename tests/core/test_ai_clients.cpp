@@ -652,6 +652,35 @@ TEST_F(AiClients, TricklingAnswerEndsAtTheDeadline) {
     }
 }
 
+// A preview waits on the service and counts its names as they arrive, up to all of them,
+// and the names go to the editor in track order.
+TEST_F(AiClients, APreviewCountsTheNamesAsTheyArrive) {
+    QTemporaryDir dir;
+    const QString history = dir.filePath("history_2024y05m04d_21h00m00s.nml");
+    write_file(history, testsupport::history_of_files(testsupport::numbered_files(60)).bytes());
+    for (const NameMethod method : {NameMethod::claude, NameMethod::gemini}) {
+        server->set_model({});
+        const jobtest::JobOutput out = jobtest::preview(PreviewRequest{history, NameChoice{method}, 60, {}});
+        QStringList expected;
+        for (int n = 1; n <= 60; ++n) expected << imitation_name(n);
+        EXPECT_EQ(out.result, JobResult{expected});
+        ASSERT_FALSE(out.events.empty());
+        const auto* waiting = std::get_if<Waiting>(&out.events.front());
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_EQ(waiting->service, method == NameMethod::claude ? "Claude" : "Gemini");
+        int last = 0;
+        for (const JobEvent& event : QList<JobEvent>(out.events.begin() + 1, out.events.end())) {
+            const auto* progress = std::get_if<Progress>(&event);
+            ASSERT_NE(progress, nullptr);
+            EXPECT_EQ(progress->what, "names");
+            EXPECT_EQ(progress->total, 60);
+            EXPECT_GT(progress->done, last);
+            last = progress->done;
+        }
+        EXPECT_EQ(last, 60);
+    }
+}
+
 // Cancel stops every request of a preview and leaves the editor as it was: no names, one line.
 TEST_F(AiClients, CancelEndsThePreviewWithNamesUnchanged) {
     server->set_handler([](const ImitationRequest&) {
