@@ -259,7 +259,7 @@ ImitationReply AiImitation::model_reply(const ImitationRequest& request, int ind
             reply.pieces << piece;
             reply.due_ms << at;
         };
-        int index_ = 0;
+        int text_block = 0;
         if (model.thinking_tokens > 0) {
             add(sse("content_block_start", {{"type", "content_block_start"}, {"index", 0},
                                             {"content_block", {{"type", "thinking"}, {"thinking", ""}}}}), 0);
@@ -267,15 +267,15 @@ ImitationReply AiImitation::model_reply(const ImitationRequest& request, int ind
                 add(sse("content_block_delta", {{"type", "content_block_delta"}, {"index", 0},
                                                 {"delta", {{"type", "thinking_delta"}, {"thinking", "hmm "}}}}), due());
             add(sse("content_block_stop", {{"type", "content_block_stop"}, {"index", 0}}), due());
-            index_ = 1;
+            text_block = 1;
         }
-        add(sse("content_block_start", {{"type", "content_block_start"}, {"index", index_},
+        add(sse("content_block_start", {{"type", "content_block_start"}, {"index", text_block},
                                         {"content_block", {{"type", "text"}, {"text", ""}}}}), 0);
         for (const QString& t : tokens)
-            add(sse("content_block_delta", {{"type", "content_block_delta"}, {"index", index_},
+            add(sse("content_block_delta", {{"type", "content_block_delta"}, {"index", text_block},
                                             {"delta", {{"type", "text_delta"}, {"text", t.toStdString()}}}}), due());
         const int end = due();
-        add(sse("content_block_stop", {{"type", "content_block_stop"}, {"index", index_}}), end);
+        add(sse("content_block_stop", {{"type", "content_block_stop"}, {"index", text_block}}), end);
         add(sse("message_delta", {{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}, {"stop_sequence", nullptr}}},
                                   {"usage", {{"output_tokens", tokens.size()}}}}), end);
         add(sse("message_stop", {{"type", "message_stop"}}), end);
