@@ -434,6 +434,9 @@ TEST_F(AiClients, DocumentedStreamShapesGiveTheNamesOrOnePlainLine) {
         {"prompt blocked", NameMethod::gemini,
          testsupport::gemini_events({{{"promptFeedback", {{"blockReason", "PROHIBITED_CONTENT"}}}}}),
          "warn|Gemini declined to answer (PROHIBITED_CONTENT) — falling back to auto."},
+        {"an error in the stream", NameMethod::gemini,
+         testsupport::gemini_events({{{"error", {{"code", 400}, {"message", "bad request"}, {"status", "INVALID_ARGUMENT"}}}}}),
+         "warn|Gemini failed: bad request — falling back to auto."},
         {"no finish reason", NameMethod::gemini, testsupport::gemini_events({gemini_parts(Json::array({{{"text", names}}}), nullptr)}),
          "warn|Gemini failed: the service's answer ended before it was complete — falling back to auto."},
     };
@@ -476,6 +479,8 @@ TEST_F(AiClients, BusyAnswersAreRetriedAsTheServicesAsk) {
          {"warn|Claude is busy (HTTP 529) — trying again in 1 s", "warn|Claude is busy (HTTP 529) — trying again in 2 s",
           "warn|Claude failed: HTTP 529 Overloaded: Overloaded — falling back to auto."}},
         {"spending limit", AiService::claude, {.busy = {429}, .retry_after = "5", .spending_limit = true}, 1,
+         {"warn|Claude failed: HTTP 429 Too Many Requests: Too Many Requests — falling back to auto."}},
+        {"asked to wait past the deadline", AiService::claude, {.busy = {429}, .retry_after = "3600"}, 1,
          {"warn|Claude failed: HTTP 429 Too Many Requests: Too Many Requests — falling back to auto."}},
     };
     for (const Case& c : cases) {
