@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                 std::atomic<qint64> first{-1};
                 clock.start();
                 const auto got = std::async(std::launch::async, [&] {
-                                     return ask_for_names(which, names, [](const QString&, LogTag) {},
+                                     return ask_for_names(which, names, LogFn{},
                                                           [&](int done, int) {
                                                               if (done > 0 && first < 0) first = clock.elapsed();
                                                           });

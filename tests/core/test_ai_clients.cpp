@@ -194,7 +194,7 @@ TEST_F(AiClients, ClaudeStreamsTheExactRequestAndReadsANumberedAnswer) {
     ScopedEnv model("ANTHROPIC_MODEL", "claude-test-model");
 
     rnd::reseed(11);
-    const Names got = on_worker([] { return ask_for_names(AiService::claude, TRACKS, {}); });
+    const Names got = on_worker([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); });
     EXPECT_EQ(got, (Names{"Kings - Bohemian Tragedy", "Đura - Ćiribu", "Paper - Scissors"}));
 
     rnd::reseed(11);
@@ -215,7 +215,7 @@ TEST_F(AiClients, GeminiStreamsWithTheKeyInAHeaderAndTheExactBody) {
     server->set_handler(canned(testsupport::gemini_events({gemini_response(numbered({{1, "Dark Straits - Caliphs"}}))})));
 
     rnd::reseed(12);
-    EXPECT_EQ(on_worker([] { return ask_for_names(AiService::gemini, TRACKS.first(1), {}); }), Names{"Dark Straits - Caliphs"});
+    EXPECT_EQ(on_worker([] { return ask_for_names(AiService::gemini, TRACKS.first(1), LogFn{}); }), Names{"Dark Straits - Caliphs"});
 
     rnd::reseed(12);
     const QByteArray expected_body = "{\"contents\": [{\"parts\": [{\"text\": " + ascii_json_string(build_prompt(TRACKS.first(1))) +
@@ -285,13 +285,13 @@ TEST_F(AiClients, RequestsCarryTheSettingsTheModelAccepts) {
     for (const Case& c : claude_cases) {
         ScopedEnv model("ANTHROPIC_MODEL", c.model);
         server->set_model({});
-        on_worker([] { return ask_for_names(AiService::claude, TRACKS, {}); });
+        on_worker([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); });
         EXPECT_EQ(settings_of(server->requests().last()), c.settings) << (c.model ? c.model : "default");
     }
     for (const Case& c : gemini_cases) {
         ScopedEnv model("GEMINI_MODEL", c.model);
         server->set_model({});
-        on_worker([] { return ask_for_names(AiService::gemini, TRACKS, {}); });
+        on_worker([] { return ask_for_names(AiService::gemini, TRACKS, LogFn{}); });
         EXPECT_EQ(settings_of(server->requests().last()), c.settings) << (c.model ? c.model : "default");
         if (!c.model) {
             EXPECT_TRUE(server->requests().last().request_line.startsWith(
@@ -312,7 +312,7 @@ TEST_F(AiClients, ASetIsAskedInPartsAndEveryNameLandsOnItsTrack) {
         std::vector<std::pair<int, int>> counts;
         const QStringList tracks = numbered_tracks(169);
         const Names got = on_worker([&] {
-            return ask_for_names(service, tracks, {}, [&](int done, int total) { counts.emplace_back(done, total); });
+            return ask_for_names(service, tracks, LogFn{}, [&](int done, int total) { counts.emplace_back(done, total); });
         });
         ASSERT_EQ(got.size(), 169);
         for (int i = 0; i < 169; ++i) EXPECT_EQ(got[i], imitation_name(i + 1)) << i;
@@ -374,7 +374,7 @@ TEST_F(AiClients, MissingRepeatedAndMergedNumbersAreAskedOnceMore) {
             ++asked == 1 ? numbered({{1, "One - A"}, {2, "Two - B"}, {2, "Two - C"}}) : numbered({{2, "Two - D"}})));
         return reply;
     });
-    EXPECT_EQ(on_worker([] { return ask_for_names(AiService::claude, {"a - 1", "b - 2"}, {}); }),
+    EXPECT_EQ(on_worker([] { return ask_for_names(AiService::claude, {"a - 1", "b - 2"}, LogFn{}); }),
               (Names{"One - A", "Two - D"}));
 }
 
@@ -559,7 +559,7 @@ TEST_F(AiClients, RefusedRequestsFailWithoutRetry) {
     for (const Case& c : cases) {
         const int before = server->requests().size();
         server->set_handler(canned({c.body}, c.status, c.reason));
-        const QString got = failure_of([&] { return ask_for_names(c.gemini ? AiService::gemini : AiService::claude, TRACKS, {}); });
+        const QString got = failure_of([&] { return ask_for_names(c.gemini ? AiService::gemini : AiService::claude, TRACKS, LogFn{}); });
         EXPECT_EQ(got, c.expected) << c.status;
         EXPECT_EQ(server->requests().size() - before, 1) << c.status;
     }
@@ -580,7 +580,7 @@ TEST_F(AiClients, AnswersThatAreNoNumberedListFail) {
     };
     for (const Case& c : cases) {
         server->set_handler(canned(c.events));
-        const QString got = failure_of([&] { return ask_for_names(c.service, TRACKS, {}); });
+        const QString got = failure_of([&] { return ask_for_names(c.service, TRACKS, LogFn{}); });
         EXPECT_TRUE(got.startsWith(c.expected)) << got.toStdString();
     }
 }
@@ -598,13 +598,13 @@ TEST_F(AiClients, TheKeyIsTakenOutOfEveryServiceText) {
                              "normal|asking Gemini for fake names...",
                              "warn|Gemini failed: HTTP 400 Bad Request: invalid x-api-key: [key] — falling back to auto."}));
     server->set_handler(canned(testsupport::claude_events(claude_message(numbered({{1, "sk-ant-test-0123456789 - Song"}})))));
-    EXPECT_EQ(on_worker([] { return ask_for_names(AiService::claude, {"Queen - Tipsy"}, {}); }), Names{"[key] - Song"});
+    EXPECT_EQ(on_worker([] { return ask_for_names(AiService::claude, {"Queen - Tipsy"}, LogFn{}); }), Names{"[key] - Song"});
 }
 
 TEST_F(AiClients, UntrustedCertificateFails) {
     trust(certs->other_ca);
-    const QString claude = failure_of([] { return ask_for_names(AiService::claude, TRACKS, {}); });
-    const QString gemini = failure_of([] { return ask_for_names(AiService::gemini, TRACKS, {}); });
+    const QString claude = failure_of([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); });
+    const QString gemini = failure_of([] { return ask_for_names(AiService::gemini, TRACKS, LogFn{}); });
     EXPECT_TRUE(claude.contains("SSL")) << claude.toStdString();
     EXPECT_TRUE(gemini.contains("SSL")) << gemini.toStdString();
     EXPECT_FALSE(gemini.contains("AIza")) << gemini.toStdString();
@@ -615,7 +615,7 @@ TEST_F(AiClients, HostNameMismatchFails) {
     server.reset();
     server = std::make_unique<AiImitation>(certs->wrong_host_cert, certs->server_key);
     ScopedEnv url("QUILLORY_ANTHROPIC_URL", server->url().toUtf8());
-    const QString got = failure_of([] { return ask_for_names(AiService::claude, TRACKS, {}); });
+    const QString got = failure_of([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); });
     EXPECT_TRUE(got.contains("host name")) << got.toStdString();
     EXPECT_TRUE(server->requests().isEmpty());
 }
@@ -631,8 +631,8 @@ TEST_F(AiClients, SilentServerFailsAfterTheSilenceLimit) {
     });
     for (const bool handshake : {true, false}) {
         server->set_silent_handshake(handshake);
-        EXPECT_EQ(failure_of([] { return ask_for_names(AiService::claude, TRACKS, {}); }), "no answer from the service within 0.7 seconds");
-        EXPECT_EQ(failure_of([] { return ask_for_names(AiService::gemini, TRACKS, {}); }), "no answer from the service within 0.7 seconds");
+        EXPECT_EQ(failure_of([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); }), "no answer from the service within 0.7 seconds");
+        EXPECT_EQ(failure_of([] { return ask_for_names(AiService::gemini, TRACKS, LogFn{}); }), "no answer from the service within 0.7 seconds");
     }
     EXPECT_EQ(server->connections(), 4);
 }
@@ -652,7 +652,7 @@ TEST_F(AiClients, TricklingAnswerEndsAtTheDeadline) {
             }
             return trickle;
         });
-        EXPECT_EQ(failure_of([service] { return ask_for_names(service, {"Queen - Tipsy"}, {}); }),
+        EXPECT_EQ(failure_of([service] { return ask_for_names(service, {"Queen - Tipsy"}, LogFn{}); }),
                   "no complete answer from the service within 1.75 seconds");
     }
 }
@@ -684,6 +684,15 @@ TEST_F(AiClients, APreviewCountsTheNamesAsTheyArrive) {
         }
         EXPECT_EQ(last, 60);
     }
+
+    // A busy service's line ends the wait on it, and the wait is said again: its seconds and
+    // its cancel come back.
+    server->set_model({.busy = {529}});
+    const jobtest::JobOutput busy = jobtest::preview(PreviewRequest{history, NameChoice{NameMethod::claude}, 60, {}});
+    EXPECT_TRUE(busy.logged("warn", "Claude is busy (HTTP 529) — trying again in 1 s"));
+    EXPECT_EQ(std::count_if(busy.events.begin(), busy.events.end(),
+                            [](const JobEvent& e) { return std::holds_alternative<Waiting>(e); }),
+              2);
 }
 
 // Cancel stops every request of a preview and leaves the editor as it was: no names, one line.
@@ -715,7 +724,7 @@ TEST_F(AiClients, CancelEndsThePreviewWithNamesUnchanged) {
     const Cancel early;
     early.request();
     const int before = server->requests().size();
-    EXPECT_EQ(failure_of([&] { return ask_for_names(AiService::claude, TRACKS, {}, {}, early); }), "cancelled");
+    EXPECT_EQ(failure_of([&] { return ask_for_names(AiService::claude, TRACKS, LogFn{}, {}, early); }), "cancelled");
     EXPECT_EQ(server->requests().size(), before);
 }
 
@@ -724,8 +733,8 @@ TEST_F(AiClients, NoKeyMeansNoConnectionAndNoDraw) {
     ScopedEnv no_anthropic("ANTHROPIC_API_KEY", "   ");
     ScopedEnv no_gemini("GEMINI_API_KEY", nullptr);
     rnd::reseed(21);
-    EXPECT_EQ(failure_of([] { return ask_for_names(AiService::claude, TRACKS, {}); }), "ANTHROPIC_API_KEY not set");
-    EXPECT_EQ(failure_of([] { return ask_for_names(AiService::gemini, TRACKS, {}); }), "GEMINI_API_KEY not set");
+    EXPECT_EQ(failure_of([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); }), "ANTHROPIC_API_KEY not set");
+    EXPECT_EQ(failure_of([] { return ask_for_names(AiService::gemini, TRACKS, LogFn{}); }), "GEMINI_API_KEY not set");
     const long long next = rnd::integer(0, 1LL << 40);
     rnd::reseed(21);
     EXPECT_EQ(rnd::integer(0, 1LL << 40), next);
@@ -814,7 +823,7 @@ void local_jobs_then_first_ai_request() {
     AiImitation server(certs->server_cert, certs->server_key);
     ScopedEnv url("QUILLORY_ANTHROPIC_URL", server.url().toUtf8());
     try {
-        if (on_worker([] { return ask_for_names(AiService::claude, {"Queen - Tipsy"}, {}); }) != Names{imitation_name(1)})
+        if (on_worker([] { return ask_for_names(AiService::claude, {"Queen - Tipsy"}, LogFn{}); }) != Names{imitation_name(1)})
             end_child("the first AI request read no names");
     } catch (const Failure& e) {
         end_child(e.what());

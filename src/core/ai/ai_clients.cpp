@@ -132,7 +132,7 @@ private:
 class Round {
 public:
     Round(const Service& service, const QStringList& real_names, const QList<PromptExample>& examples,
-          const QList<int>& tracks, const QDeadlineTimer& deadline, qint64 limit_ms, const LogFn& log, ArrivedCount& progress,
+          const QList<int>& tracks, const QDeadlineTimer& deadline, qint64 limit_ms, const JobLog& log, ArrivedCount& progress,
           int progress_base, const Cancel& cancel)
         : service_(service), real_names_(real_names), examples_(examples), deadline_(deadline), limit_ms_(limit_ms),
           log_(log), progress_(progress), progress_base_(progress_base), cancel_(cancel) {
@@ -316,11 +316,14 @@ private:
     // not one for every part that waits at the same time.
     void try_again(Part& part, const QString& why, int wait_ms, const QString& failure) {
         if (part.tries >= MAX_TRIES || wait_ms >= deadline_.remainingTime()) return fail(part, failure);
-        if (waiting_ == 0)
+        if (waiting_ == 0) {
             log_(QStringLiteral("%1 is busy (%2) — trying again in %3 s")
                      .arg(service_.name, without_key(why, service_.key))
                      .arg(std::max(1, static_cast<int>(std::ceil(wait_ms / 1000.0)))),
                  LogTag::warn);
+            // The line ends the window's wait on the service; the asking goes on, and so may its cancel.
+            log_.waiting(service_.name);
+        }
         ++waiting_;
         part.waiting = true;
         const int pause = retry_pause_ms.load();
@@ -355,7 +358,7 @@ private:
     const QList<PromptExample>& examples_;
     const QDeadlineTimer& deadline_;
     qint64 limit_ms_;
-    const LogFn& log_;
+    const JobLog& log_;
     ArrivedCount& progress_;
     int progress_base_;
     const Cancel& cancel_;
@@ -397,7 +400,7 @@ void set_answer_deadline_for_tests(int ms) { answer_deadline_ms = ms; }
 
 void set_retry_pause_for_tests(int ms) { retry_pause_ms = ms; }
 
-QList<std::optional<QString>> ask_for_names(AiService which, const QStringList& real_names, const LogFn& log,
+QList<std::optional<QString>> ask_for_names(AiService which, const QStringList& real_names, const JobLog& log,
                                             const ProgressFn& report, const Cancel& cancel) {
     const Service service = ai_service(which);
     if (cancel.requested()) throw Cancelled();
@@ -432,6 +435,7 @@ QList<std::optional<QString>> ask_for_names(AiService which, const QStringList& 
             if (!names[track]) missing << track;
     }
     if (!missing.isEmpty()) {
+        if (std::any_of(first.begin(), first.end(), failed)) log.waiting(service.name);
         const int placed = static_cast<int>(std::count_if(names.begin(), names.end(), [](const auto& n) { return n.has_value(); }));
         const std::deque<Part> again = Round(service, real_names, examples, missing, deadline, limit_ms, log, progress, placed, cancel).run();
         for (const Part& part : again)

@@ -19,13 +19,13 @@ namespace quillory {
 // (all of them once the service speaks HTTP/2, else six), each streamed, numbered and placed by number. A part that the
 // service is busy with is asked again as it asks (429 after its retry-after or retryDelay,
 // 500/503/529 and an overloaded stream after a backoff from one second), at most three
-// tries, each wait logged once. Tracks whose number is missing, repeated or merged into
+// tries, each wait logged once and the wait on the service said again after it. Tracks whose number is missing, repeated or merged into
 // another's are asked once more; those still without a name, and the tracks of a part that
 // failed, are logged in one line each. Every text of the service passes without_key.
 // Throws Failure (Declined for a refusal) when no part got an answer or the key cannot be
 // sent, Cancelled once the cancel is requested (seen within a tenth of a second). A job
 // without an AI service never loads TLS.
-QList<std::optional<QString>> ask_for_names(AiService service, const QStringList& real_names, const LogFn& log,
+QList<std::optional<QString>> ask_for_names(AiService service, const QStringList& real_names, const JobLog& log,
                                             const ProgressFn& progress = {}, const Cancel& cancel = {});
 
 inline constexpr int MIN_PART_NAMES = 10;
