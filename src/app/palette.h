@@ -26,6 +26,8 @@ inline const QString LEXICON_OPEN_BG = QStringLiteral("#2A1A00");
 inline const QString LEXICON_CLOSED_BG = QStringLiteral("#1A2A1A");
 
 inline const QString FONT_UI = QStringLiteral("Century Gothic");
+// The free look-alike that the font tip suggests: used when FONT_UI is missing.
+inline const QString FONT_UI_FREE = QStringLiteral("Didact Gothic");
 inline const QString FONT_MONO = QStringLiteral("SF Mono");
 
 }  // namespace quillory::ui
