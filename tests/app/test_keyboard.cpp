@@ -91,7 +91,7 @@ TEST_F(Keys, TabVisitsEveryControlTopToBottomAndComesRound) {
         "Claude API  (recommended)", "Gemini API", "auto-generate  (swap rules)", "remix names from this tracklist",
         "🎲  scramble words within each track", "mockup-fake-names.txt", "custom .txt file…",
         "🔀  cross-track mix  — swap artists && titles between tracks", "🎲  word scramble  — remix words within each track",
-        "own_links_folder_box", "leave_out_cover_art_box", "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "clear_btn", "editor_text", "log_text"};
+        "own_links_folder_box", "leave_out_cover_art_box", "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "show_in_folder_btn", "clear_btn", "editor_text", "log_text"};
     EXPECT_EQ(visited, expected);
 
     // Shift+Tab goes back the same way.
