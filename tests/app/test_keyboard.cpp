@@ -115,11 +115,12 @@ TEST_F(Keys, FocusRingAndSpaceOrReturnPressTheFocusedButton) {
     load_history();
     MethodPanel* panel = method_panel(root);
     QSignalSpy previews(panel, &MethodPanel::preview_clicked), generates(panel, &MethodPanel::generate_clicked);
-    for (const char* name : {"gen_btn", "preview_btn"}) {
+    // The ring never takes the fill's own colour: light round the accent button.
+    for (const auto& [name, ring] : {std::pair{"gen_btn", TEXT}, std::pair{"preview_btn", ACCENT}}) {
         RoundedButton* b = button(root, name);
         const QString fill = colour_at(b, {1, b->height() / 2});
         b->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(colour_at(b, {1, b->height() / 2}), ACCENT.toLower()) << name;  // the ring at the edge
+        EXPECT_EQ(colour_at(b, {1, b->height() / 2}), ring.toLower()) << name;  // the ring at the edge
         EXPECT_EQ(colour_at(b, {2, b->height() / 2}), BG.toLower()) << name;      // a gap inside it
         button(root, "clean_btn")->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(colour_at(b, {1, b->height() / 2}), fill) << name;

@@ -19,6 +19,7 @@ RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function
       _bg(style.bg),
       _fg(style.fg),
       _hov_bg(style.hover_bg),
+      _focus(style.focus),
       _text(text),
       _cmd(std::move(command)),
       _font(style.font.value_or(ui_font(12))),
@@ -63,9 +64,9 @@ void RoundedButton::paintEvent(QPaintEvent*) {
     const qreal w = _bw, h = _bh;
     QRectF body(0, 0, w, h);
     if (hasFocus()) {
-        // The focus ring in the accent, with a gap of the background inside it, so that it
-        // shows around an accent button too.
-        p.setPen(QPen(QColor(ACCENT), FOCUS_RING));
+        // The ring, with a gap of the background inside it; in a colour apart from the fill,
+        // so that it never reads as the button's own edge.
+        p.setPen(QPen(QColor(_focus), FOCUS_RING));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(body.adjusted(1, 1, -1, -1), _radius, _radius);
         body.adjust(FOCUS_RING + 2, FOCUS_RING + 2, -FOCUS_RING - 2, -FOCUS_RING - 2);
@@ -157,6 +158,7 @@ RoundedButton* make_button(QWidget* parent, const QString& text, std::function<v
         style.bg = ACCENT;
         style.fg = BG;
         style.hover_bg = ORANGE;
+        style.focus = TEXT;
     }
     style.char_width = width;
     style.padx = padx;
