@@ -31,8 +31,6 @@ RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function
     setFixedSize(_bw, _bh);
     // Tab reaches every enabled button; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
-    // The corners outside the rounded shape take the parent's colour.
-    _canvas_bg = parent ? parent->palette().color(parent->backgroundRole()) : QColor(BG);
     _draw();
 }
 
@@ -58,7 +56,10 @@ void RoundedButton::_draw(const std::optional<QString>& fill) {
 
 void RoundedButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), _canvas_bg);
+    // The corners outside the rounded shape take the parent's colour as it is now: a ground
+    // that changes (the drop zone while a file is dragged over it) keeps the shape whole.
+    const QColor ground = parentWidget() ? parentWidget()->palette().color(parentWidget()->backgroundRole()) : QColor(BG);
+    p.fillRect(rect(), ground);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor fill(_fill_now);
     const qreal w = _bw, h = _bh;
@@ -71,7 +72,8 @@ void RoundedButton::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(body.adjusted(1, 1, -1, -1), _radius, _radius);
         body.adjust(FOCUS_RING + 2, FOCUS_RING + 2, -FOCUS_RING - 2, -FOCUS_RING - 2);
     }
-    p.setPen(QPen(fill, 1));
+    // On a ground of its own fill the body keeps an edge toward the text's colour.
+    p.setPen(QPen(fill == ground ? QColor(mix_colours(_fill_now, _text_now, 0.35)) : fill, 1));
     p.setBrush(fill);
     p.drawRoundedRect(body, _radius, _radius);
 

@@ -64,7 +64,6 @@ private:
     int _radius;
     bool _pressed = false;
     int _bw, _bh;
-    QColor _canvas_bg;
     QString _fill_now, _text_now;
     // Qt delivers enter and leave only after the button is let go; while it is held
     // the pointer's moves tell when it leaves and comes back.
