@@ -11,6 +11,18 @@
 
 namespace quillory::ui {
 
+namespace {
+
+// What shows behind the widget: the nearest holder that paints its own background (a holder
+// that does not shows the one behind it), else the window's.
+QColor ground_colour(const QWidget* w) {
+    for (const QWidget* holder = w->parentWidget(); holder; holder = holder->parentWidget())
+        if (holder->autoFillBackground() || holder->isWindow()) return holder->palette().color(holder->backgroundRole());
+    return QColor(BG);
+}
+
+}  // namespace
+
 bool is_press_key(int key) { return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function<void()> command,
@@ -58,7 +70,7 @@ void RoundedButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // The corners outside the rounded shape take the parent's colour as it is now: a ground
     // that changes (the drop zone while a file is dragged over it) keeps the shape whole.
-    const QColor ground = parentWidget() ? parentWidget()->palette().color(parentWidget()->backgroundRole()) : QColor(BG);
+    const QColor ground = ground_colour(this);
     p.fillRect(rect(), ground);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor fill(_fill_now);
