@@ -159,8 +159,8 @@ void BM_GenerateWithOneLongTitle(benchmark::State& state) {
     f.close();
     GenerateRequest request;
     request.nml_path = nml;
-    request.method = NameMethod::auto_generate;
-    request.n_tracks = 20;
+    request.names.method = NameMethod::auto_generate;
+    request.mockup.tracks = 20;
     LogQueue log_q;
     DoneQueue done_q;
     for (auto _ : state) do_generate(request, log_q, done_q);

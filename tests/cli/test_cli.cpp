@@ -130,6 +130,26 @@ TEST(Cli, PreviewAndGenerateTakeOnlyNmlFiles) {
     EXPECT_EQ(r.out, (s.history_dir() + "/mockup_SET.NmL\n").toUtf8());
 }
 
+// A wait on a service is an event of its own: an object in the JSON log, nothing more in the
+// plain one, where the asking line says it.
+TEST(Cli, AWaitOnAServiceIsAnObjectOfTheJsonLog) {
+    CliLibrary s;
+    // Nothing listens there: the request fails at once and the names fall back.
+    const QList<std::pair<QString, QString>> service{{"ANTHROPIC_API_KEY", "sk-test"},
+                                                     {"QUILLORY_ANTHROPIC_URL", "http://127.0.0.1:9"}};
+    const CliRun plain = s.cli({"preview", s.nml(), "--method", "claude"}, service);
+    EXPECT_EQ(plain.exit_code, 0) << plain.err.toStdString();
+    EXPECT_TRUE(plain.err.startsWith("asking Claude for fake names...\nClaude failed")) << plain.err.toStdString();
+
+    const CliRun json = s.cli({"preview", s.nml(), "--method", "claude", "--log-json"}, service);
+    const QList<QByteArray> lines = json.err.trimmed().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(nlohmann::ordered_json::parse(lines[0].toStdString()),
+              (nlohmann::ordered_json{{"tag", "normal"}, {"text", "asking Claude for fake names..."}}));
+    EXPECT_EQ(nlohmann::ordered_json::parse(lines[1].toStdString()),
+              (nlohmann::ordered_json{{"event", "waiting"}, {"service", "Claude"}, {"cancellable", true}}));
+}
+
 TEST(Cli, PreviewPrintsNamesAndLogsOnStderr) {
     CliLibrary s;
     const QString names = s.add_file("names.txt", "Alpha\nBeta\nGamma\n");

@@ -53,7 +53,7 @@ TEST_F(KeyStore, CacheDirFollowsHome) {
 }
 
 TEST_F(KeyStore, FirstSaveCreatesPrivateFolderAndFile) {
-    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "  sk-ant-1 \n"), "");
+    EXPECT_TRUE(save_api_key("ANTHROPIC_API_KEY", "  sk-ant-1 \n").ok());
     EXPECT_EQ(mode(dir()), 0700);
     EXPECT_EQ(mode(config()), 0600);
     EXPECT_EQ(read_file(config()), R"({"ANTHROPIC_API_KEY": "sk-ant-1"})");
@@ -122,13 +122,13 @@ TEST_F(KeyStore, UnreadableConfigGivesNoKey) {
     QFile::remove(config());
     QDir().mkpath(config());  // a folder where the file should be
     EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
-    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x"), "Is a directory");  // a folder is not replaced
+    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x").reason(), "Is a directory");  // a folder is not replaced
     EXPECT_TRUE(QFileInfo(config()).isDir());
 }
 
 TEST_F(KeyStore, SaveIntoABlockedFolderChangesNothingAndSaysWhy) {
     write_file(home.path() + "/.config/sablewick-mockup", "a file, not a folder");
-    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x"), "File exists");
+    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x").reason(), "File exists");
     EXPECT_EQ(read_file(dir()), "a file, not a folder");
     EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
 }
@@ -149,9 +149,9 @@ TEST_F(KeyStore, ChoicesAreBooleansBesideTheKeys) {
     write_file(config(), R"({"ANTHROPIC_API_KEY": "sk-1"})");
     EXPECT_FALSE(get_flag("own_links_folder"));
 
-    EXPECT_EQ(save_flag("own_links_folder", true), "");
-    EXPECT_EQ(save_api_key("GEMINI_API_KEY", "g"), "");
-    EXPECT_EQ(save_flag("leave_out_cover_art", false), "");
+    EXPECT_TRUE(save_flag("own_links_folder", true).ok());
+    EXPECT_TRUE(save_api_key("GEMINI_API_KEY", "g").ok());
+    EXPECT_TRUE(save_flag("leave_out_cover_art", false).ok());
     EXPECT_EQ(read_file(config()),
               R"({"ANTHROPIC_API_KEY": "sk-1", "own_links_folder": true, "GEMINI_API_KEY": "g", "leave_out_cover_art": false})");
     EXPECT_TRUE(get_flag("own_links_folder"));

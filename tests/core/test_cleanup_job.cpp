@@ -50,11 +50,11 @@ protected:
                      bool own_links_folder = false) {
         GenerateRequest r;
         r.nml_path = nml;
-        r.method = NameMethod::auto_generate;
-        r.editor_names = names;
-        r.n_tracks = static_cast<int>(names.size());
-        r.clean_first = clean_first;
-        r.own_links_folder = own_links_folder;
+        r.names.method = NameMethod::auto_generate;
+        r.edited_names = names;
+        r.mockup.tracks = static_cast<int>(names.size());
+        r.mockup.clean_first = clean_first;
+        r.mockup.own_links_folder = own_links_folder;
         const JobOutput out = jobtest::generate(r);
         EXPECT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
         return out.path();
@@ -226,10 +226,10 @@ TEST_F(Cleanup, AHistorysOwnMockupsAreKnownByRecordOrName) {
     const QString nml = history(STAMPED);
     GenerateRequest dated;
     dated.nml_path = nml;
-    dated.method = NameMethod::auto_generate;
-    dated.editor_names = QStringList{"Dated One", "Dated Two"};
-    dated.n_tracks = 2;
-    dated.fake_prefix = fake_prefix("2023", "12", "31", STAMPED);
+    dated.names.method = NameMethod::auto_generate;
+    dated.edited_names = QStringList{"Dated One", "Dated Two"};
+    dated.mockup.tracks = 2;
+    dated.mockup.date = MockupDate{"2023", "12", "31"};
     const QString dated_name = QFileInfo(jobtest::generate(dated).path()).fileName();
     ASSERT_TRUE(dated_name.startsWith("mockup_history_2023y12m31d_")) << dated_name.toStdString();
     write_file(disk.history(MOCKUP), "an older mockup of this history");

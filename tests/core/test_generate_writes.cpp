@@ -50,9 +50,9 @@ protected:
     JobOutput generate() const {
         GenerateRequest r;
         r.nml_path = nml;
-        r.method = NameMethod::auto_generate;
-        r.editor_names = QStringList{"One", "Two", "Three"};
-        r.n_tracks = 3;
+        r.names.method = NameMethod::auto_generate;
+        r.edited_names = QStringList{"One", "Two", "Three"};
+        r.mockup.tracks = 3;
         return jobtest::generate(r);
     }
 

@@ -108,36 +108,36 @@ std::optional<QByteArray> final_target(QByteArray path) {
 // so no reader ever meets half a file and no one else can read it, not even briefly.
 // A config.json kept as a link (into a dotfiles folder, say) stays a link: the file it
 // leads to is the one replaced, from a temporary file in that file's folder.
-// Returns why it failed, empty when the file was replaced.
-QString replace_file_privately(const QString& path, const std::string& bytes) {
+Result<void> replace_file_privately(const QString& path, const std::string& bytes) {
     const std::optional<QByteArray> file = final_target(QFile::encodeName(path));
-    if (!file) return system_error();
+    if (!file) return Reason{system_error()};
     QByteArray temp = *file + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return system_error();
+    if (fd < 0) return Reason{system_error()};
     QString error;
     if (::fchmod(fd, 0600) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) error = system_error();
     if (::close(fd) != 0 && error.isEmpty()) error = system_error();
     if (error.isEmpty() && ::rename(temp.constData(), file->constData()) == 0) return {};
     if (error.isEmpty()) error = system_error();
     ::unlink(temp.constData());
-    return error;
+    return Reason{error};
 }
 
-// Sets one member of config.json, keeping every other member and the order read. Returns why
-// the file could not be written, empty when saved.
-QString save_member(const QString& name, Json value) {
+// Sets one member of config.json, keeping every other member and the order read; the reason
+// is why the file could not be written.
+Result<void> save_member(const QString& name, Json value) {
     const QString dir = cache_dir();
     if (!QFileInfo(dir).isDir()) {
-        if (!QDir().mkpath(QFileInfo(dir).path())) return QStringLiteral("cannot make the folder ") + QFileInfo(dir).path();
+        if (!QDir().mkpath(QFileInfo(dir).path()))
+            return Reason{QStringLiteral("cannot make the folder ") + QFileInfo(dir).path()};
         if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0) {
             const QString error = system_error();
-            if (!QFileInfo(dir).isDir()) return error;  // another program may have just made it
+            if (!QFileInfo(dir).isDir()) return Reason{error};  // another program may have just made it
         }
     }
     Json config = read_config().value_or(Json::object());
     // Anything else in the file is the user's, not to be written over with an object.
-    if (!config.is_object()) return QStringLiteral("it holds no settings object");
+    if (!config.is_object()) return Reason{QStringLiteral("it holds no settings object")};
     config[name.toStdString()] = std::move(value);
     return replace_file_privately(config_path(), json_line(config));
 }
@@ -164,10 +164,10 @@ bool get_flag(const QString& name) {
     return member && member->is_boolean() && member->get<bool>();
 }
 
-QString save_api_key(const QString& name, const QString& value) {
+Result<void> save_api_key(const QString& name, const QString& value) {
     return save_member(name, Json(value.trimmed().toStdString()));
 }
 
-QString save_flag(const QString& name, bool on) { return save_member(name, Json(on)); }
+Result<void> save_flag(const QString& name, bool on) { return save_member(name, Json(on)); }
 
 }  // namespace quillory

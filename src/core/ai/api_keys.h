@@ -3,6 +3,8 @@
 // CACHE_DIR; and the window's yes/no choices, from config.json only. Reading never fails;
 // saving says why it failed.
 
+#include "core/result.h"
+
 #include <QString>
 
 namespace quillory {
@@ -14,8 +16,8 @@ QString cache_dir();
 QString get_api_key(const QString& name);
 
 // Sets the member to the trimmed value, keeping every other member and the order read.
-// Returns why config.json could not be written ("No space left on device"), empty when saved.
-QString save_api_key(const QString& name, const QString& value);
+// The reason is why config.json could not be written ("No space left on device").
+Result<void> save_api_key(const QString& name, const QString& value);
 
 // The same look-up as get_api_key, with fallback when both sources are empty.
 QString get_setting(const QString& name, const QString& fallback);
@@ -25,6 +27,6 @@ QString get_setting(const QString& name, const QString& fallback);
 bool get_flag(const QString& name);
 
 // Sets the member to a JSON boolean, keeping every other member as save_api_key does.
-QString save_flag(const QString& name, bool on);
+Result<void> save_flag(const QString& name, bool on);
 
 }  // namespace quillory

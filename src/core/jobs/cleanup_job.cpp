@@ -411,6 +411,7 @@ CleanupPlan plan_cleanup(const QString& history_folder, const std::optional<QStr
 void do_cleanup_plan(QString history_folder, std::optional<QString> history, ScanProgress progress, Cancel cancel,
                      LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
+        progress.report_to(log);  // the window shows the counts as they come
         try {
             return plan_cleanup(history_folder, history, progress, cancel);
         } catch (const Cancelled&) {

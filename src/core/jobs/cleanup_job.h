@@ -29,8 +29,8 @@ struct MockupCleanup {
     bool links_folder_emptied = false;  // the links that go are all the folder holds
 };
 
-// How far a scan for the clean-up has come: counted by its worker, read by the window while it
-// waits; copies share the counts.
+// How far a scan for the clean-up has come, counted by its worker; copies share the counts.
+// Once given a job's log, each count goes out as a Progress too ("mockups read", "folders").
 class ScanProgress {
 public:
     // The mockups read (their records, or without one their history files), then the music
@@ -39,14 +39,35 @@ public:
         int histories = 0, histories_total = 0, folders = 0, folders_total = 0;
     };
     Counts counts() const { return {at(0), at(1), at(2), at(3)}; }
-    void histories_found(int total) const { (*counts_)[1] = total; }
-    void history_read() const { ++(*counts_)[0]; }
-    void folders_found(int total) const { (*counts_)[3] = total; }
-    void folder_listed() const { ++(*counts_)[2]; }
+    void histories_found(int total) const {
+        (*counts_)[1] = total;
+        report(0);
+    }
+    void history_read() const {
+        ++(*counts_)[0];
+        report(0);
+    }
+    void folders_found(int total) const {
+        (*counts_)[3] = total;
+        report(2);
+    }
+    void folder_listed() const {
+        ++(*counts_)[2];
+        report(2);
+    }
+    void report_to(const JobLog& log) const {
+        *reports_ = {log.progress(QStringLiteral("mockups read")), log.progress(QStringLiteral("folders"))};
+    }
 
 private:
     int at(int i) const { return (*counts_)[i].load(); }
+    // The count at `done` and its total, to the report of its kind.
+    void report(int done) const {
+        const ProgressFn& to = done == 0 ? reports_->first : reports_->second;
+        if (to) to(at(done), at(done + 1));
+    }
     std::shared_ptr<std::array<std::atomic<int>, 4>> counts_ = std::make_shared<std::array<std::atomic<int>, 4>>();
+    std::shared_ptr<std::pair<ProgressFn, ProgressFn>> reports_ = std::make_shared<std::pair<ProgressFn, ProgressFn>>();
 };
 
 // What a clean-up would do, found without changing anything: the job, the window's

@@ -171,8 +171,9 @@ std::optional<Source> read_source(const GenerateRequest& request, const LogFn& l
 
     const QString source_text = read_history_file(request.nml_path);
     source.shutdown_offset = shutdown_offset(source_text, source.file_name);
-    source.text = set_play_dates(shift_start_times(source_text, request.start_nudge_secs, request.end_nudge_secs, log),
-                                 request.fake_prefix);
+    source.text = set_play_dates(
+        shift_start_times(source_text, request.mockup.start_nudge_secs, request.mockup.end_nudge_secs, log),
+        fake_prefix_of(request));
     source.tracks = get_history_tracks(source.text, ALL_TRACKS);
     if (source.tracks.isEmpty()) {
         log(QStringLiteral("no tracks found in NML file."), LogTag::warn);
@@ -188,8 +189,8 @@ std::optional<Source> read_source(const GenerateRequest& request, const LogFn& l
 // "mockup_" and the source's name, with the fake prefix (the fake date and the mockup's end
 // time) when one is asked for.
 MockupFile mockup_file(const GenerateRequest& request, const Source& source, const LogFn& log) {
-    std::optional<QString> prefix = request.fake_prefix;
-    if (prefix) prefix = mockup_end_time(source.text, *prefix, request.n_tracks, source.actual(), source.shutdown_offset, log);
+    std::optional<QString> prefix = fake_prefix_of(request);
+    if (prefix) prefix = mockup_end_time(source.text, *prefix, request.mockup.tracks, source.actual(), source.shutdown_offset, log);
     const QString base = mockup_base_name(source.file_name, prefix);
     // The prefix comes from free-text date fields: it must not lead the mockup into another
     // folder. Checked before any link exists.
@@ -201,22 +202,21 @@ MockupFile mockup_file(const GenerateRequest& request, const Source& source, con
 // The method's names for the first tracks (at most AI_CAP), fill-up names for the rest.
 std::optional<QStringList> names_from_method(const GenerateRequest& request, const Source& source, const LogFn& log,
                                              NameStock& stock) {
-    const int asked = std::min({source.actual(), AI_CAP, request.n_tracks});
+    const int asked = std::min({source.actual(), AI_CAP, request.mockup.tracks});
     QStringList raw_names;
     raw_names.reserve(asked);
     for (int i = 0; i < asked; ++i) raw_names.append(source.tracks.at(i).name);
     const std::optional<QStringList> generated =
-        _generate_names(request.method, request.custom_txt, raw_names, source.clean_names.first(asked),
-                        request.post_cross, request.post_scramble, log, stock, request.cancel);
+        _generate_names(request.names, raw_names, source.clean_names.first(asked), log, stock, request.cancel);
     if (!generated) return std::nullopt;
-    return names_for_plays(*generated, source.clean_names, request.n_tracks, asked, stock, log);
+    return names_for_plays(*generated, source.clean_names, request.mockup.tracks, asked, stock, log);
 }
 
 // One name per track of the mockup, on one line (fewer when the names run out); nullopt when
 // the method gave the empty result.
 std::optional<QStringList> choose_names(const GenerateRequest& request, const Source& source, const LogFn& log) {
     const int actual = source.actual();
-    const int n_tracks = request.n_tracks;
+    const int n_tracks = request.mockup.tracks;
     if (n_tracks > actual)
         log(QStringLiteral("found %1 tracks — cycling to fill %2.").arg(actual).arg(n_tracks), LogTag::ok);
     else
@@ -225,9 +225,9 @@ std::optional<QStringList> choose_names(const GenerateRequest& request, const So
     // One stock for the method and the fill-up, so that no list name shows twice.
     NameStock stock(builtin_name_list(), source.real);
     QStringList names;
-    if (request.editor_names && !request.editor_names->isEmpty()) {
+    if (request.edited_names && !request.edited_names->isEmpty()) {
         log(QStringLiteral("using edited names from preview."), LogTag::ok);
-        names = names_for_plays(*request.editor_names, source.clean_names, n_tracks, n_tracks, stock, log);
+        names = names_for_plays(*request.edited_names, source.clean_names, n_tracks, n_tracks, stock, log);
     } else {
         std::optional<QStringList> generated = names_from_method(request, source, log, stock);
         if (!generated) return std::nullopt;
@@ -249,19 +249,15 @@ std::optional<QStringList> choose_names(const GenerateRequest& request, const So
 }
 
 // With the option, the links folder of the mockup, which a volume must hold for the keys to
-// name it. Without it, no folder: the links go to the music folders. nullopt (after a
-// warning) when no volume holds it: the job stops.
-std::optional<std::optional<LinksFolder>> links_folder(const GenerateRequest& request, const MockupFile& mockup,
-                                                       const LogFn& log) {
-    if (!request.own_links_folder) return std::optional<LinksFolder>();
+// name it. Without it, no folder: the links go to the music folders. The reason when no
+// volume holds it: the job stops.
+Result<std::optional<LinksFolder>> links_folder(const GenerateRequest& request, const MockupFile& mockup) {
+    if (!request.mockup.own_links_folder) return std::optional<LinksFolder>();
     const QString folder = QFileInfo(mockup.path).absolutePath();
     const std::optional<KeyFolder> history = key_folder(folder);
-    if (!history) {
-        log(QStringLiteral("⚠ links in a folder of their own: no volume in “%1” holds “%2” — nothing generated.")
-                .arg(volume_root(), folder),
-            LogTag::warn);
-        return std::nullopt;
-    }
+    if (!history)
+        return Reason{QStringLiteral("⚠ links in a folder of their own: no volume in “%1” holds “%2” — nothing generated.")
+                          .arg(volume_root(), folder)};
     const QString path = links_folder_for(mockup.path);
     const QString name = QFileInfo(path).fileName();
     return std::optional<LinksFolder>(LinksFolder{path, {history->volume, history->dir + escape_attribute(name) + QStringLiteral("/:")}});
@@ -355,7 +351,7 @@ QString rewrite(const Source& source, const Links& links, int n, const GenerateR
     // A cut mockup must not show the files it no longer plays, not even in its collection.
     QString text = keep_collection_entries(source.text, links.played_keys);
     text = add_collection_entries(text, links.copies);
-    text = set_collection_tags(text, links.tag_names, source.real, request.leave_out_cover_art);
+    text = set_collection_tags(text, links.tag_names, source.real, request.mockup.no_cover_art);
     text = rename_tracks(text, links.renames);
     if (own_folder) text = relocate_collection_entries(text, links.relocated, own_folder->keys);
     return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
@@ -403,7 +399,7 @@ void report(const QString& mockup_path, const Source& source, const QStringList&
         log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(links.missing), LogTag::warn);
     if (links.not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(links.not_made), LogTag::warn);
     const MockupCheck check = check_mockup(mockup_path, sidecar_path_for(mockup_path), player_view_of_text(source.text),
-                                           {names, request.own_links_folder, request.leave_out_cover_art}, source.real);
+                                           {names, request.mockup.own_links_folder, request.mockup.no_cover_art}, source.real);
     for (const auto& [message, tag] : mockup_check_lines(check))
         log(message, tag);
     log(QStringLiteral("-> ") + mockup_path, LogTag::path);
@@ -411,42 +407,32 @@ void report(const QString& mockup_path, const Source& source, const QStringList&
 
 }  // namespace
 
-GenerateRequest generate_request(const PreviewRequest& names, const MockupChoices& mockup) {
-    GenerateRequest request;
-    request.nml_path = names.nml_path;
-    request.method = names.method;
-    request.custom_txt = names.custom_txt;
-    request.n_tracks = names.n_tracks;
-    request.post_cross = names.post_cross;
-    request.post_scramble = names.post_scramble;
-    request.cancel = names.cancel;
-    request.editor_names = mockup.editor_names;
-    request.start_nudge_secs = mockup.start_nudge_secs;
-    request.end_nudge_secs = mockup.end_nudge_secs;
-    request.clean_first = mockup.clean_first;
-    request.own_links_folder = mockup.own_links_folder;
-    request.leave_out_cover_art = mockup.leave_out_cover_art;
-    if (mockup.date)
-        request.fake_prefix =
-            fake_prefix(mockup.date->year, mockup.date->month, mockup.date->day, QFileInfo(names.nml_path).fileName());
-    return request;
+std::optional<QString> fake_prefix_of(const GenerateRequest& request) {
+    const std::optional<MockupDate>& date = request.mockup.date;
+    if (!date) return std::nullopt;
+    return fake_prefix(date->year, date->month, date->day, QFileInfo(request.nml_path).fileName());
 }
 
 void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
         // Refused before anything is cleaned or written.
-        if (request.end_nudge_secs < 0)
-            if (const std::optional<QString> refusal = end_nudge_refusal(read_history_file(request.nml_path), request.end_nudge_secs)) {
-                log(*refusal, LogTag::warn);
+        if (request.mockup.end_nudge_secs < 0)
+            if (const Result<void> nudge = check_end_nudge(read_history_file(request.nml_path), request.mockup.end_nudge_secs);
+                !nudge) {
+                log(nudge.reason(), LogTag::warn);
                 return {};
             }
-        if (request.clean_first != CleanFirst::none && !cleaned_first(request.nml_path, request.clean_first, log))
+        if (request.mockup.clean_first != CleanFirst::none &&
+            !cleaned_first(request.nml_path, request.mockup.clean_first, log))
             return {};
         const std::optional<Source> source = read_source(request, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);
-        const std::optional<std::optional<LinksFolder>> own_folder = links_folder(request, mockup, log);
-        if (!own_folder) return {};
+        const Result<std::optional<LinksFolder>> own_folder = links_folder(request, mockup);
+        if (!own_folder) {
+            log(own_folder.reason(), LogTag::warn);
+            return {};
+        }
         const std::optional<QStringList> names = choose_names(request, *source, log);
         if (!names) return {};
         const bool made_folder = *own_folder && make_links_folder(**own_folder);

@@ -1,6 +1,6 @@
 #pragma once
-// The job channel: workers put log lines and exactly one result; only the window
-// thread (or the command line's main thread) takes from it.
+// The job channel: workers put events (log lines, waits, counts) and exactly one result;
+// only the window thread (or the command line's main thread) takes from it.
 
 #include "core/log.h"
 
@@ -36,11 +36,13 @@ public:
     }
     // The next item, waiting for it; nullopt when the queue is closed and empty.
     std::optional<T> take() {
+        std::optional<T> item;
         std::unique_lock lock(m_);
         ready_.wait(lock, [this] { return closed_ || !items_.empty(); });
-        if (items_.empty()) return std::nullopt;
-        std::optional<T> item(std::move(items_.front()));
-        items_.pop_front();
+        if (!items_.empty()) {
+            item.emplace(std::move(items_.front()));
+            items_.pop_front();
+        }
         return item;
     }
     std::optional<T> try_get() {
@@ -62,11 +64,6 @@ private:
     std::condition_variable ready_;
     std::deque<T> items_;
     bool closed_ = false;
-};
-
-struct LogLine {
-    QString message;
-    LogTag tag = LogTag::normal;
 };
 
 // The clean-up finished (what it removed is in the log).
@@ -109,14 +106,12 @@ using JobResult = std::variant<std::monostate, QStringList, QString, CleanupDone
 
 inline bool is_empty_result(const JobResult& r) { return std::holds_alternative<std::monostate>(r); }
 
-using LogQueue = SafeQueue<LogLine>;
+using LogQueue = SafeQueue<JobEvent>;
 using DoneQueue = SafeQueue<JobResult>;
 
-// The `log` that every job hands on: puts the pair on log_q.
-inline LogFn queue_logger(LogQueue& log_q) {
-    return [&log_q](const QString& message, LogTag tag) {
-        log_q.put(LogLine{message, tag});
-    };
+// The `log` that every job hands on: puts its lines and events on log_q.
+inline JobLog queue_logger(LogQueue& log_q) {
+    return JobLog::of_events([&log_q](JobEvent event) { log_q.put(std::move(event)); });
 }
 
 }  // namespace quillory
