@@ -123,7 +123,7 @@ protected:
         write_in_history_dir(QStringLiteral("mockup_") + testsupport::STAMPED);
         app->_set_nml(source);
         method_panel(root)->method.set(NameMethod::txt_custom);
-        method_panel(root)->custom_txt.set(QStringLiteral("/Users/dj/lists/names.txt"));
+        method_panel(root)->names_file.set(QStringLiteral("/Users/dj/lists/names.txt"));
         app->done_q.put(JobResult{QStringList{"Fake - One", "Fake - Two"}});
         app->_poll_queue();
         root->resize(600, 920);
