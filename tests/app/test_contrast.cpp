@@ -148,12 +148,12 @@ protected:
         }
     }
 
-    // The buttons, arrows, choices and "clear" that Tab reaches.
+    // The buttons, arrows, choices, fields and "clear" that Tab reaches.
     QList<QWidget*> focus_chain() const {
         QList<QWidget*> chain;
         for (QWidget* w = root->nextInFocusChain(); w != root; w = w->nextInFocusChain()) {
             const bool control = qobject_cast<RoundedButton*>(w) || qobject_cast<ArrowLabel*>(w) ||
-                                 qobject_cast<QAbstractButton*>(w);
+                                 qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w);
             if (control && w->isVisibleTo(root) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) chain << w;
         }
         return chain;
@@ -195,7 +195,7 @@ TEST_F(Contrast, ButtonsStayReadableUnderThePointerAndWhilePressed) {
 // changed by 3:1 or more.
 TEST_F(Contrast, EveryFocusIndicatorChangesItsPixelsByAtLeastThreeToOne) {
     const QList<QWidget*> chain = focus_chain();
-    ASSERT_GE(chain.size(), 25);  // every button, arrow and choice of the window
+    ASSERT_GE(chain.size(), 25);  // every button, arrow, choice and field of the window
     part<QWidget>(root, "api_keys_btn")->setFocus(Qt::TabFocusReason);
     for (const qreal ratio : {1.0, 2.0}) {
         for (QWidget* w : chain) {
