@@ -124,8 +124,7 @@ protected:
         app->_set_nml(source);
         method_panel(root)->method.set(NameMethod::txt_custom);
         method_panel(root)->names_file.set(QStringLiteral("/Users/dj/lists/names.txt"));
-        app->done_q.put(JobResult{QStringList{"Fake - One", "Fake - Two"}});
-        app->_poll_queue();
+        preview_gives({"Fake - One", "Fake - Two"});
         root->resize(600, 920);
         root->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(root));
@@ -161,11 +160,24 @@ protected:
 };
 
 TEST_F(Contrast, EveryTextStandsOutFromItsBackground) {
+    // The parts that were hard to read are among those measured.
+    QList<QWidget*> named{part<QWidget>(root, "custom_row")->findChild<QLineEdit*>()};
+    for (const char* name : {"clear_btn", "drop_label", "path_label", "end_estimate_label", "count_now", "gen_btn",
+                             "open_mockup_btn", "show_in_folder_btn", "browse_btn", "browse_txt_btn"})
+        named << part<QWidget>(root, name);
+    for (QWidget* w : named) ASSERT_TRUE(w && shows_text(w, root)) << (w ? name_of(w).toStdString() : "a part is missing");
     expect_texts_readable(QStringLiteral("at rest"));
-    // The custom list's path field: its text is measured, also once it is emptied.
-    auto* field = part<QWidget>(root, "custom_row")->findChild<QLineEdit*>();
-    ASSERT_TRUE(field);
-    EXPECT_EQ(field->text(), "/Users/dj/lists/names.txt");
+
+    // Emptied, the date fields show their placeholders, which must read as well.
+    QList<QWidget*> dates;
+    for (const char* name : {"fake_year", "fake_month", "fake_day"}) {
+        auto* field = part<QLineEdit>(root, name);
+        ASSERT_TRUE(field);
+        field->clear();
+        ASSERT_FALSE(field->placeholderText().isEmpty()) << name;
+        dates << field;
+    }
+    expect_texts_readable(QStringLiteral("placeholders"), dates);
 }
 
 TEST_F(Contrast, ButtonsStayReadableUnderThePointerAndWhilePressed) {
