@@ -100,7 +100,7 @@ const Generated& generated(int n) {
     DoneQueue done_q;
     do_generate(request, log_q, done_q);
     const std::optional<JobResult> result = done_q.try_get();
-    if (result && std::holds_alternative<QString>(*result)) g->mockup = std::get<QString>(*result);
+    if (result && std::holds_alternative<MockupWritten>(*result)) g->mockup = std::get<MockupWritten>(*result).path;
     // Every file's name and its artist and title, as the job gathers them.
     text::RealTexts texts;
     for (const QString& f : testsupport::numbered_files(n)) {

@@ -5,6 +5,8 @@
 #   - the command line (src/cli) includes nothing of the window;
 #   - the window's parts (src/app/panels, controls, desktop, flows) include nothing of the controller
 #     (app/app.h), and the controls include no panel;
+#   - the generation and the clean-up job include each other in neither direction: both go
+#     through the module that owns a folder's mockups on disk;
 #   - the engine's modules (src/core/<module>/) include each other without a cycle;
 #   - a user's choices (src/core/choices) are plain values: they include no job, name maker
 #     or AI service, so that every part of the program can hold them.
@@ -34,6 +36,8 @@ edges="$(
       depth = split(file, part, "/")
       if (part[1] == "core") {
         if (name ~ /^(app|cli)\//) printf "include rule: %s includes %s (the engine knows no window or command line)\n", file, name > "/dev/stderr"
+        if ((file ~ /^core\/jobs\/generate_job\./ && name ~ /^core\/jobs\/cleanup_job\./) || (file ~ /^core\/jobs\/cleanup_job\./ && name ~ /^core\/jobs\/generate_job\./))
+          printf "include rule: %s includes %s (generation and clean-up share only the mockup store)\n", file, name > "/dev/stderr"
         if (angled && (name ~ /^Qt(Widgets|Gui)\// || name in is_gui)) printf "include rule: %s includes %s (a widget or gui header)\n", file, name > "/dev/stderr"
         if (part[2] == "choices" && name ~ /^core\/(jobs|names|ai)\//) printf "include rule: %s includes %s (a choice is a plain value)\n", file, name > "/dev/stderr"
         # Files of a module folder; the base files right under core/ belong to no module.

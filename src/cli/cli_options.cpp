@@ -37,7 +37,9 @@ cleanup options:
   --dry              list the mockups, links and files that would go; change nothing
   --yes              delete every mockup of the folder with its links, sidecar and record
 
-exit status: 0 with a result, 1 when the job failed (see the log), 2 for a usage error
+exit status: 0 when the job did all it was asked, 1 when the job failed (see the log),
+  2 for a usage error, 3 for a result with parts missing: a mockup some of whose links
+  could not be made, or a clean-up that left links it meant to remove
 )";
 
 namespace {

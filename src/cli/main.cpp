@@ -24,7 +24,15 @@ using namespace quillory::cli;
 
 namespace {
 
-enum ExitCode { EXIT_RESULT = 0, EXIT_EMPTY_RESULT = 1, EXIT_USAGE = 2 };
+// EXIT_PARTS_MISSING: the job ended with a result, but without all it was asked for (links
+// that could not be made or removed), which a script must be able to tell from success.
+enum ExitCode { EXIT_RESULT = 0, EXIT_EMPTY_RESULT = 1, EXIT_USAGE = 2, EXIT_PARTS_MISSING = 3 };
+
+// The closing line of a result with parts missing, and its exit status.
+int parts_missing(qsizetype count, const QString& what, const LogFn& log) {
+    log(QStringLiteral("⚠ not complete: %1 link(s) could not be %2 (exit status 3).").arg(count).arg(what), LogTag::warn);
+    return EXIT_PARTS_MISSING;
+}
 
 int preview(const CliOptions& o, const EventFn& show) {
     const LogFn log = lines_of(show);
@@ -60,21 +68,23 @@ int generate(const CliOptions& o, const EventFn& show) {
         if (const QString note = date_without_stamp_note(QFileInfo(o.path).fileName()); !note.isEmpty())
             log(note, LogTag::warn);
     const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_generate(request, lq, dq); }, show);
-    const QString* mockup_path = std::get_if<QString>(&result);
-    if (!mockup_path) return EXIT_EMPTY_RESULT;
-    print_result_line(*mockup_path);
-    return EXIT_RESULT;
+    const MockupWritten* mockup = std::get_if<MockupWritten>(&result);
+    if (!mockup) return EXIT_EMPTY_RESULT;
+    print_result_line(mockup->path);
+    return mockup->complete() ? EXIT_RESULT : parts_missing(mockup->links_not_made, QStringLiteral("made"), log);
 }
 
 int cleanup(const CliOptions& o, const EventFn& show) {
     const LogFn log = lines_of(show);
     if (o.yes) {
         const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_deep_cleanup(o.path, lq, dq); }, show);
-        return is_empty_result(result) ? EXIT_EMPTY_RESULT : EXIT_RESULT;
+        const CleanupDone* done = std::get_if<CleanupDone>(&result);
+        if (!done) return EXIT_EMPTY_RESULT;
+        return done->complete() ? EXIT_RESULT : parts_missing(done->links_left, QStringLiteral("removed"), log);
     }
     const CleanupWork work = cleanup_work(o.path, std::nullopt);
     if (work.mockups.isEmpty()) {
-        log(NO_MOCKUP_FOUND, LogTag::warn);
+        log_no_mockup(work, log);
         return EXIT_EMPTY_RESULT;
     }
     for (const QString& problem : work.problems) log(problem, LogTag::warn);

@@ -481,12 +481,12 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
     ASSERT_TRUE(app->running);
     app->_set_nml(write_set("collection.nml", "<NML VERSION=\"19\"></NML>"));  // no play history: none loaded
-    app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
+    app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
     app->_set_nml(set);
     QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
-    app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
+    app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});
     app->_poll_queue();
     ASSERT_EQ(mockups_seen.size(), 1);
     EXPECT_EQ(mockups_seen[0][0].toString(), set);

@@ -223,7 +223,7 @@ TEST_F(Commands, PreviousMockupOffersWhatTheFolderHolds) {
          {Answer::YesToAll, Answer::No, Answer::Cancel}},
     };
     for (const auto& c : cases) {
-        const QString mockup = write_in_history_dir(c.mockup);
+        const QString mockup = write_mockup_in_history_dir(c.mockup);
         asked.clear();
         answer = Answer::Cancel;
         press_generate();
@@ -232,6 +232,7 @@ TEST_F(Commands, PreviousMockupOffersWhatTheFolderHolds) {
         EXPECT_EQ(asked[0].answers, c.answers);
         EXPECT_EQ(log_lines().last(), CANCELLED);
         ASSERT_TRUE(QFile::remove(mockup));
+        ASSERT_TRUE(QFile::remove(sidecar_path_for(mockup)));
     }
 }
 
@@ -241,7 +242,7 @@ TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
     dialog_seam() = qt_dialogs();
     const QString history = write_history(STAMPED, {"A - One.mp3"});
     make_mockup(history, {"Fake - One"});
-    write_in_history_dir(OTHER_MOCKUP);
+    write_mockup_in_history_dir(OTHER_MOCKUP);
     app->_set_nml(history);
     root->show();
     struct Seen {
@@ -391,7 +392,7 @@ TEST_F(Commands, TheMockupChoicesReachEveryGenerationAndTheNextStart) {
     }
 
     // "previous mockup found", answered Yes: the generation after the clean-up keeps them.
-    write_in_history_dir(MOCKUP);
+    write_mockup_in_history_dir(MOCKUP);
     answer = Answer::Yes;
     press_generate();
     const auto* request = last_started<GenerateRequest>();
@@ -433,7 +434,7 @@ TEST_F(Commands, GenerateRefusals) {
 // into the fields and sent with the generate button.
 TEST_F(Commands, AnImpossibleDateRefusesGenerateNamingTheField) {
     const QString history = write_history(STAMPED, {"A - One.mp3"});
-    write_in_history_dir(MOCKUP);  // a question would come next
+    write_mockup_in_history_dir(MOCKUP);  // a question would come next
     app->_set_nml(history);
     root->show();
     const struct {
@@ -466,7 +467,7 @@ TEST_F(Commands, AnImpossibleDateRefusesGenerateNamingTheField) {
 TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     if (geteuid() == 0) GTEST_SKIP() << "root may delete anything";
     const QString history = write_history(STAMPED, {"A - One.mp3"});
-    const QString mockup = write_in_history_dir(MOCKUP);
+    const QString mockup = write_mockup_in_history_dir(MOCKUP);
     app->_set_nml(history);
     const auto locked = QFile::ReadOwner | QFile::ExeOwner;
     ASSERT_TRUE(QFile::setPermissions(history_dir(), locked));
@@ -479,12 +480,13 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     EXPECT_FALSE(app->running);
     EXPECT_TRUE(button(root, "gen_btn")->isEnabled());
     EXPECT_TRUE(QFile::exists(mockup));
-    EXPECT_EQ(QDir(history_dir()).entryList({"mockup_*"}, QDir::Files), QStringList{MOCKUP});
+    EXPECT_EQ(QDir(history_dir()).entryList({"mockup_*"}, QDir::Files, QDir::Name),
+              (QStringList{QFileInfo(sidecar_path_for(mockup)).fileName(), MOCKUP}));
     const QStringList lines = log_lines();
     ASSERT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], "cleaning up the earlier mockups of this history first…");
     EXPECT_EQ(lines[5], "no symlinks to remove.");
-    EXPECT_EQ(lines[6], "removing 1 mockup file(s)...");
+    EXPECT_EQ(lines[6], "removing 2 mockup file(s)...");
     EXPECT_EQ(lines[7], "⚠ cannot delete " + mockup + ": Permission denied — nothing generated.");
     // With their tags: a section (bold, plain colour), a result, then the warning.
     const auto format_of = [this](const QString& text) { return log_text(root)->document()->find(text).charFormat(); };
@@ -499,7 +501,7 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
 TEST_F(Commands, CleanupQuestionNamesWhatGoesAndWhatStays) {
     const QString history = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
     make_mockup(history, {"Fake - One", "Fake - Two"});
-    for (int i = 1; i <= 6; ++i) write_in_history_dir(QStringLiteral("mockup_older_%1.nml").arg(i));
+    for (int i = 1; i <= 6; ++i) write_mockup_in_history_dir(QStringLiteral("mockup_older_%1.nml").arg(i));
     add_users_link();
     app->_set_nml(history);
 
@@ -525,7 +527,7 @@ TEST_F(Commands, CleanupQuestionNamesWhatGoesAndWhatStays) {
     press_cleanup();
     ASSERT_TRUE(last_started<CleanupRequest>());
     run_started_job();
-    EXPECT_TRUE(log_lines().contains("done — 2 symlink(s) removed, 9 file(s) deleted.")) << log().toStdString();
+    EXPECT_TRUE(log_lines().contains("done — 2 symlink(s) removed, 15 file(s) deleted.")) << log().toStdString();
     EXPECT_FALSE(is_link(music("Fake - One.mp3")) || is_link(music("Fake - Two.mp3")));
     EXPECT_TRUE(users_link_kept());
     EXPECT_EQ(QDir(history_dir()).entryList(QDir::Files), QStringList{STAMPED});
@@ -557,7 +559,7 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
 
     // A loaded history's folder comes first; once the file is gone, the Traktor folder again.
     const QString history = write_history(STAMPED, {"A - One.mp3"});
-    write_in_history_dir(MOCKUP);
+    write_mockup_in_history_dir(MOCKUP);
     app->_set_nml(history);
     answer = Answer::Yes;
     press_cleanup();
@@ -633,7 +635,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
     EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 2);  // the folder's mockups, at once
     for (int round = 0; round < 2; ++round) {
-        app->done_q.put(JobResult{newer});
+        app->done_q.put(JobResult{MockupWritten{newer}});
         app->_poll_queue();
     }
     const QList<RoundedButton*> buttons = mockup_row(root)->findChildren<RoundedButton*>();
@@ -657,7 +659,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     QTemporaryDir elsewhere;
     testsupport::write_file(elsewhere.filePath("set.nml"), testsupport::history_of_files({"A - One.mp3"}).bytes());
     app->_set_nml(elsewhere.filePath("set.nml"));
-    app->done_q.put(JobResult{elsewhere.filePath("mockup_set.nml")});
+    app->done_q.put(JobResult{MockupWritten{elsewhere.filePath("mockup_set.nml")}});
     app->_poll_queue();
     EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());
     desktop_seam() = saved_desktop;
@@ -667,7 +669,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
 TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     const QString cleared = "names cleared: they were made for another history.";
     const QString first = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
-    const QString mockup = write_in_history_dir(MOCKUP);
+    const QString mockup = write_mockup_in_history_dir(MOCKUP);
     QTemporaryDir elsewhere;
     const QString second = elsewhere.filePath("history_2023y01m02d_20h00m00s.nml");
     ASSERT_TRUE(QFile::copy(first, second));

@@ -1,5 +1,6 @@
 // The API key store in a temporary home folder, and the one-line JSON form it writes.
 #include "core/ai/api_keys.h"
+#include "core/ai/ai_clients.h"
 #include "core/ai/json_line.h"
 #include "test_support.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -252,5 +254,56 @@ TEST_F(KeyStore, ConfigKeptAsALinkIsSavedThroughTheLink) {
             c.middle_link.isEmpty() ? QStringList{QFileInfo(c.target).fileName()} : QStringList{"current.json", "quillory.json"};
         EXPECT_EQ(QDir(dotfiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
                   expected_dotfiles);
+    }
+}
+
+// A settings file that is no regular file, too large or broken gives no key and one line
+// that says what is wrong with it, without blocking on a pipe or reading a device; the
+// environment's keys still count.
+TEST_F(KeyStore, ASettingsFileThatCannotServeSaysWhy) {
+    ASSERT_TRUE(QDir().mkpath(dir()));
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString problem;
+    } cases[] = {
+        {"named pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         " is not a regular file"},
+        {"link to /dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, " is not a regular file"},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, " is not a regular file"},
+        {"too large",
+         [](const QString& p) {
+             write_file(p, "{\"ANTHROPIC_API_KEY\": \"a\", \"pad\": \"" + QByteArray(1024 * 1024, 'x') + "\"}");
+         },
+         " is larger than 1 MiB"},
+        {"broken JSON", [](const QString& p) { write_file(p, "{\n  \"ANTHROPIC_API_KEY\": \"a\",\n  oops\n}"); },
+         " is not valid JSON: line 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(config());
+        EXPECT_EQ(config_file_problem(), config() + c.problem);
+        EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
+        {
+            ScopedEnv key("ANTHROPIC_API_KEY", "from-env");
+            EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "from-env");
+        }
+        if (QFileInfo(config()).isDir() && !QFileInfo(config()).isSymLink()) QDir(config()).removeRecursively();
+        else QFile::remove(config());
+    }
+    write_file(config(), "{\"ANTHROPIC_API_KEY\": \"a\"}");
+    EXPECT_EQ(config_file_problem(), "");
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "a");
+}
+
+// A key that is missing because the file cannot serve sends the user to the file, not to the
+// environment alone; nothing is asked of the service.
+TEST_F(KeyStore, AMissingKeyNamesWhatIsWrongWithTheFile) {
+    ASSERT_TRUE(QDir().mkpath(config()));
+    try {
+        call_claude({"A - B"});
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "ANTHROPIC_API_KEY not set — " + config() + " is not a regular file");
     }
 }

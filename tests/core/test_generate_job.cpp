@@ -528,6 +528,7 @@ TEST(GenerateJob, TheRecordListsEachLinkOfTheRun) {
     EXPECT_EQ(QString::fromUtf8(read_file(lib.history("mockup_history_2024y05m17d_22h10m03s.links.json"))),
               "{\n"
               "  \"history\": \"history_2024y05m17d_22h10m03s.nml\",\n"
+              "  \"complete\": true,\n"
               "  \"links\": [\n"
               "    {\n"
               "      \"link\": \"" + music + "/Ü One.mp3\",\n"
@@ -682,7 +683,7 @@ TEST(GenerateJob, FailuresGiveAnErrorLineAndTheEmptyResult) {
     ASSERT_TRUE(QDir().mkpath(mockup));
     out = jobtest::generate(with_edited(nml, {"A", "B"}, 2));
     EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged_start("warn", "Error: "));
+    EXPECT_TRUE(out.logged("warn", "⚠ " + mockup + " is not a regular file — nothing generated."));
     EXPECT_FALSE(out.logged_start("ok", "\n✓ Done"));
     EXPECT_FALSE(out.logged_start("path", "-> "));
     EXPECT_TRUE(QFileInfo(mockup).isDir());

@@ -219,8 +219,8 @@ void check_mockup_of(const QString& source_path, bool cut) {
     for (int i = 0; i < actual; ++i) names.append(QStringLiteral("Nobody %1 - Nothing %1").arg(i));
     request.edited_names = names;
     const jobtest::JobOutput out = jobtest::generate(request);
-    ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-    const QString mockup_path = std::get<QString>(out.result);
+    ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+    const QString mockup_path = std::get<MockupWritten>(out.result).path;
     EXPECT_TRUE(out.logged("ok", QStringLiteral("\n✓ Done — %1 tracks").arg(n)));
     int streamed = 0;
     for (int i = 0; i < n; ++i) streamed += is_address(source.plays.at(i % actual).key);
@@ -497,8 +497,8 @@ TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
                 request.names.names_file = clean_list;
                 request.mockup.tracks = n;
                 const jobtest::JobOutput out = jobtest::generate(request);
-                ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-                const QString mockup_path = std::get<QString>(out.result);
+                ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+                const QString mockup_path = std::get<MockupWritten>(out.result).path;
                 folders_shown += expect_check_verdict(
                     out, QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n), real,
                     read_xml(read_file(mockup_path)));
@@ -544,8 +544,8 @@ TEST(RealMockups, ARemixOfTheRealNamesIsReportedWhereItShowsThem) {
             request.names.method = method;
             request.mockup.tracks = int(set.source.plays.size());
             const jobtest::JobOutput out = jobtest::generate(request);
-            ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-            const QString& mockup_path = std::get<QString>(out.result);
+            ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+            const QString& mockup_path = std::get<MockupWritten>(out.result).path;
             const bool shown_in_mockup = !real_texts_in(real, shown_texts(mockup_path)).isEmpty();
             const bool folders_show = !real_texts_in(real, folder_texts(read_xml(read_file(mockup_path)))).isEmpty();
             EXPECT_EQ(out.logged_start("warn", "⚠ mockup check: name "), shown_in_mockup) << ::testing::PrintToString(out.lines);
@@ -639,8 +639,8 @@ TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
             request.edited_names = road.names(set);
             request.mockup.tracks = road.tracks(set);
             const jobtest::JobOutput out = jobtest::generate(request);
-            ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-            const Read mockup = read_xml(read_file(std::get<QString>(out.result)));
+            ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+            const Read mockup = read_xml(read_file(std::get<MockupWritten>(out.result).path));
             ASSERT_EQ(mockup.plays.size(), request.mockup.tracks);
 
             QHash<QString, QString> on_a_mac;  // folder + folded link name -> the file it reaches
@@ -697,8 +697,8 @@ TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
         request.mockup.own_links_folder = true;
         request.mockup.no_cover_art = true;
         const jobtest::JobOutput out = jobtest::generate(request);
-        ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-        const QString mockup_path = std::get<QString>(out.result);
+        ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+        const QString mockup_path = std::get<MockupWritten>(out.result).path;
         const Read mockup = read_xml(read_file(mockup_path));
         ASSERT_EQ(mockup.plays.size(), n);
         for (int i = 0; i < n; ++i) {
@@ -886,8 +886,8 @@ TEST(RealMockups, EveryRowReadsAsItsSourceRowOnEveryRoad) {
                 request.mockup.tracks = n;
                 if (dated) request.mockup.date = MockupDate{"2023", "12", "31"};
                 const jobtest::JobOutput out = jobtest::generate(request);
-                ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-                const QString mockup_path = std::get<QString>(out.result);
+                ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+                const QString mockup_path = std::get<MockupWritten>(out.result).path;
                 const QStringList names = QString::fromUtf8(read_file(sidecar_path_for(mockup_path))).split('\n');
                 EXPECT_EQ(names.first(), "Edited Artist - Edited Title");
 

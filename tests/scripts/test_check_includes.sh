@@ -59,6 +59,12 @@ expect FAIL "a panel includes the controller" "app/panels/panel.cpp includes app
 tree; printf '#include "app/panels/panel.h"\n' >>"$tmp/src/app/controls/button.cpp"
 expect FAIL "a control includes a panel" "app/controls/button.cpp includes app/panels/panel.h"
 
+tree; printf '#include "core/jobs/cleanup_job.h"\n' >"$tmp/src/core/jobs/generate_job.cpp"
+expect FAIL "the generation includes the clean-up" "core/jobs/generate_job.cpp includes core/jobs/cleanup_job.h"
+
+tree; printf '#include "core/jobs/generate_job.h"\n' >"$tmp/src/core/jobs/cleanup_job.h"
+expect FAIL "the clean-up includes the generation" "core/jobs/cleanup_job.h includes core/jobs/generate_job.h"
+
 tree; printf '#include "core/jobs/job.h"\n' >>"$tmp/src/core/text/text.h"
 expect FAIL "a cycle of three engine modules" "cycle"
 

@@ -61,6 +61,11 @@ public:
     QString write_in_history_dir(const QString& name) const {
         return disk.add_file(QStringLiteral("History/") + name, "made by an earlier run");
     }
+    // A mockup file with the names beside it that say it is Quillory's; the mockup's path.
+    QString write_mockup_in_history_dir(const QString& name) const {
+        write_in_history_dir(QString(name).replace(QStringLiteral(".nml"), QStringLiteral(".fakenames.txt")));
+        return write_in_history_dir(name);
+    }
 
     // What the output pane shows.
     QString log() const { return root->findChild<QPlainTextEdit*>(QStringLiteral("log_text"))->toPlainText(); }

@@ -44,7 +44,7 @@ void GenerateFlow::job_done(const JobResult& result) {
         if (const auto* plan = std::get_if<CleanupPlan>(&result)) _ask_previous_mockup(*plan);
         break;
     case State::generating:
-        if (const auto* mockup = std::get_if<QString>(&result); mockup && !mockup->isEmpty())
+        if (const auto* mockup = std::get_if<MockupWritten>(&result); mockup && !mockup->path.isEmpty())
             if (const QString loaded = _desk.loaded_history(); !loaded.isEmpty()) emit mockup_written(loaded);
         break;
     case State::idle: break;

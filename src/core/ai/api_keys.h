@@ -12,6 +12,10 @@ namespace quillory {
 // CACHE_DIR, "~/.config/sablewick-mockup"; ~ is the home folder at the time of the call.
 QString cache_dir();
 
+// What is wrong with config.json, as one line ("… config.json is not a regular file", "… is
+// not valid JSON: line 3"); empty when it is fine or not there. Its keys are then unknown.
+QString config_file_problem();
+
 // The trimmed environment variable, else the trimmed member of config.json, else "".
 QString get_api_key(const QString& name);
 

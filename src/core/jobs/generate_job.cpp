@@ -4,9 +4,10 @@
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
 #include "core/history/time_rewrite.h"
-#include "core/jobs/cleanup_job.h"
 #include "core/jobs/job_guard.h"
 #include "core/jobs/link_placement.h"
+#include "core/jobs/mockup_disk.h"
+#include "core/jobs/mockup_store.h"
 #include "core/jobs/mockup_check.h"
 #include "core/jobs/real_texts.h"
 #include "core/names/name_dispatcher.h"
@@ -142,7 +143,7 @@ struct Links {
     // Plain locations of the collection entries, once renamed, that move to the links folder.
     QSet<QString> relocated;
     int missing = 0, not_made = 0, streamed = 0;
-    QStringList made;  // links this run created, for taking them back when the job fails
+    QList<RecordedLink> made;  // links this run created, for taking them back when the job fails
     QList<RecordedLink> recorded;  // links this run created or kept: the record's
 };
 
@@ -266,14 +267,29 @@ Result<std::optional<LinksFolder>> links_folder(const GenerateRequest& request, 
 // The links folder, made when it is not there yet; true when this run made it.
 bool make_links_folder(const LinksFolder& folder) {
     if (QFileInfo(folder.path).isDir()) return false;
-    if (!QDir().mkdir(folder.path)) throw Failure(QStringLiteral("cannot create the links folder ") + folder.path);
+    make_folder(folder.path);
     return true;
 }
 
-// A link named after names[i] beside the audio file of every selected track (or in the
-// links folder), one log line each.
-Links place_links(const Source& source, const QStringList& names, const std::optional<LinksFolder>& own_folder,
-                  const LogFn& log) {
+// Each play's link claimed in its folder (or the links folder), none made yet.
+QList<PlacedLink> claim_links(const Source& source, const QStringList& names, LinkPlacer& placer) {
+    QList<PlacedLink> claims;
+    claims.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const HistoryTrack& track = source.tracks.at(i % source.actual());
+        const std::optional<QString> real_path = track.key.music_file_path();
+        const QString stem = safe_file_name(names.at(i));
+        // A key that names no file inside its volume is reported like a missing file.
+        if (real_path) claims.append(placer.claim(stem, *real_path));
+        else claims.append({LinkOutcome::Missing, link_file_name(stem, link_extension(xml_unescape(track.filename))), {}, {}});
+    }
+    return claims;
+}
+
+// What became of the link named after names[i] beside the audio file of every selected track
+// (or in the links folder), one log line each.
+Links place_links(const Source& source, const QStringList& names, const QList<PlacedLink>& claims,
+                  const LinkPlacer& placer, const std::optional<LinksFolder>& own_folder, const LogFn& log) {
     const int n = static_cast<int>(names.size());
     const int actual = source.actual();
     log(QStringLiteral("\nCreating %1 symlinks...").arg(n), LogTag::section);
@@ -282,18 +298,9 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
     for (const CollectionEntry& entry : source.collection) collection_keys.insert(entry.key);
     Links links;
     QHash<QString, QString> first_link;  // key as written -> the link file name of its first play
-    LinkPlacer placer(recorded_links(source.folder), own_folder ? std::optional<QString>(own_folder->path) : std::nullopt);
     for (int i = 0; i < n; ++i) {
         const HistoryTrack& track = source.tracks.at(i % actual);
-        const std::optional<QString> real_path = track.key.music_file_path();
-        const QString stem = safe_file_name(names.at(i));
-        // A key that names no file inside its volume is reported like a missing file.
-        PlacedLink link;
-        if (real_path) {
-            link = placer.place(stem, *real_path);
-        } else {
-            link.file_name = link_file_name(stem, link_extension(xml_unescape(track.filename)));
-        }
+        const PlacedLink& link = claims.at(i).path.isEmpty() ? claims.at(i) : placer.placed(claims.at(i).path);
 
         // The real name as text, as on disk, not as the history escapes it.
         QString line = text::cut_pad(xml_unescape(source.clean_names.at(i % actual)), LOG_COLUMN) +
@@ -337,8 +344,6 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
             links.extra_types.append(track.type);
         }
     }
-    links.made = placer.made();
-    links.recorded = placer.links();
     if (links.streamed > 0)
         log(QStringLiteral("%1 streamed track(s) kept their address").arg(links.streamed), LogTag::ok);
     return links;
@@ -357,33 +362,24 @@ QString rewrite(const Source& source, const Links& links, int n, const GenerateR
     return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
 }
 
-// The record's links: this run's, and those of a mockup of the same name that it replaces,
-// which would otherwise be left without a record and so stay for good.
-LinkRecord record_of(const MockupFile& mockup, const Source& source, const Links& links) {
-    LinkRecord record{source.file_name, links.recorded};
-    QSet<QString> listed;
-    for (const RecordedLink& link : record.links) listed.insert(link.link);
-    for (const RecordedLink& link : links_of_mockup(mockup.path))
-        if (!listed.contains(link.link)) record.links.append(link);
-    return record;
+// The record's links: this run's, and those of a mockup of the same name that it replaces.
+LinkRecord record_of(const Source& source, const Links& links, const QList<RecordedLink>& taken_on) {
+    return {source.file_name, joined_links(links.recorded, taken_on)};
 }
 
-// The mockup, its sidecar of fake names, one per line, and its record of links: all whole or
-// none.
+// The mockup, its sidecar of fake names and its complete record.
 void write_mockup(const MockupFile& mockup, const QString& text, const QStringList& names, const LinkRecord& record,
                   const LogFn& log) {
     if (mockup.prefix) log(QStringLiteral("\nUsing fake prefix: ") + *mockup.prefix, LogTag::ok);
-    write_utf8_files({{sidecar_path_for(mockup.path), names.join(QLatin1Char('\n'))},
-                      {link_record_path_for(mockup.path), link_record_text(record)},
-                      {mockup.path, text}});
+    write_mockup_files(mockup.path, text, names, record);
 }
 
-// After a failed job the links this run made go again: only links, so that a file the
-// user has put at such a path meanwhile stays.
-void take_back_links(const QStringList& made, const LogFn& log) {
+// After a failed job the links this run made go again: only while they are those links, so
+// that a file the user has put at such a path meanwhile stays.
+void take_back_links(const QList<RecordedLink>& made, const LogFn& log) {
     int removed = 0;
-    for (const QString& path : made)
-        if (QFileInfo(path).isSymLink() && QFile::remove(path)) ++removed;
+    for (const RecordedLink& link : made)
+        removed += remove_link(link.link, link.target).outcome == LinkRemoval::removed;
     if (removed > 0) log(QStringLiteral("removed the %1 links this run made.").arg(removed), LogTag::normal);
 }
 
@@ -415,6 +411,12 @@ std::optional<QString> fake_prefix_of(const GenerateRequest& request) {
 
 void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
+        // Held to the end: another job's record or links must not be taken for the user's.
+        const std::optional<FolderLock> lock = FolderLock::take(QFileInfo(request.nml_path).absolutePath());
+        if (!lock) {
+            log(FOLDER_LOCKED, LogTag::warn);
+            return {};
+        }
         // Refused before anything is cleaned or written.
         if (request.mockup.end_nudge_secs < 0)
             if (const Result<void> nudge = check_end_nudge(read_history_file(request.nml_path), request.mockup.end_nudge_secs);
@@ -428,6 +430,10 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const std::optional<Source> source = read_source(request, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);
+        if (const QString why = refused_mockup_paths(mockup.path, request.mockup.own_links_folder); !why.isEmpty()) {
+            log(QStringLiteral("⚠ ") + why + QStringLiteral(" — nothing generated."), LogTag::warn);
+            return {};
+        }
         const Result<std::optional<LinksFolder>> own_folder = links_folder(request, mockup);
         if (!own_folder) {
             log(own_folder.reason(), LogTag::warn);
@@ -435,20 +441,30 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         }
         const std::optional<QStringList> names = choose_names(request, *source, log);
         if (!names) return {};
+
+        LinkPlacer placer(recorded_links(source->folder),
+                          *own_folder ? std::optional<QString>((*own_folder)->path) : std::nullopt);
+        const QList<PlacedLink> claims = claim_links(*source, *names, placer);
+        // On disk and synced before anything else: a run cut short at any later point leaves a
+        // record that a clean-up follows.
+        const QList<RecordedLink> taken_on = begin_record(mockup.path, source->file_name, placer.links());
         const bool made_folder = *own_folder && make_links_folder(**own_folder);
-        const Links links = place_links(*source, *names, *own_folder, log);
+        placer.make_links();
+        Links links = place_links(*source, *names, claims, placer, *own_folder, log);
+        links.made = placer.made();
+        links.recorded = placer.links();
         try {
             write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size()), request, *own_folder), *names,
-                         record_of(mockup, *source, links), log);
+                         record_of(*source, links, taken_on), log);
         } catch (const std::exception& e) {
             // Said first, so that the reason stands right under the link lines.
             log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
             take_back_links(links.made, log);
-            if (made_folder) QDir().rmdir((*own_folder)->path);  // only ever an empty one
+            if (made_folder) remove_empty_folder((*own_folder)->path);
             return {};
         }
         report(mockup.path, *source, *names, links, request, log);
-        return JobResult{std::in_place_type<QString>, mockup.path};
+        return MockupWritten{mockup.path, links.not_made};
     });
 }
 

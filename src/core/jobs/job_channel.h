@@ -66,9 +66,20 @@ private:
     bool closed_ = false;
 };
 
-// The clean-up finished (what it removed is in the log).
+// The clean-up finished (what it removed is in the log); it is complete when every link it
+// meant to remove went.
 struct CleanupDone {
+    qsizetype links_left = 0;
+    bool complete() const { return links_left == 0; }
     bool operator==(const CleanupDone&) const = default;
+};
+
+// The mockup written; it is complete when every link it plays through could be made.
+struct MockupWritten {
+    QString path;
+    qsizetype links_not_made = 0;
+    bool complete() const { return links_not_made == 0; }
+    bool operator==(const MockupWritten&) const = default;
 };
 
 // What a clean-up would remove and keep, counted before anyone is asked.
@@ -79,6 +90,7 @@ struct CleanupCounts {
     qsizetype user_links = 0;    // the other links in their music folders, the user's: kept
     qsizetype links_folders = 0;  // their links folders that the links leave empty: removed
     qsizetype kept_folders = 0;   // their links folders that hold anything else: kept
+    QStringList unknown = {};     // files named like a mockup with no names or record beside them: kept
     bool operator==(const CleanupCounts&) const = default;
 };
 
@@ -99,10 +111,10 @@ struct RealNamesFound {
 };
 
 // No value: the job failed and already said why. A list: names of a preview
-// (possibly empty). A text: the written mockup's path. CleanupDone: the clean-up's result.
+// (possibly empty). MockupWritten: the written mockup. CleanupDone: the clean-up's result.
 // CleanupPlan: what the clean-up's question counts. RealNamesFound: what the check of the
 // edited names found.
-using JobResult = std::variant<std::monostate, QStringList, QString, CleanupDone, CleanupPlan, RealNamesFound>;
+using JobResult = std::variant<std::monostate, QStringList, MockupWritten, CleanupDone, CleanupPlan, RealNamesFound>;
 
 inline bool is_empty_result(const JobResult& r) { return std::holds_alternative<std::monostate>(r); }
 
