@@ -213,7 +213,8 @@ TEST_F(Window, StartLabelAndEndEstimate) {
     const Case cases[] = {
         {35, "0", "0", "↘02:34  4h34m", "↗22:00"},
         {20, "0", "0", "↘01:35  3h35m", "↗22:00"},
-        {12, "0", "0", "↘01:35  3h35m", "↗22:00"},
+        {12, "0", "0", "↘22:47  0h47m", "↗22:00"},  // fewer: where the twelfth play ends
+        {19, "0", "0", "↘23:40  1h40m", "↗22:00"},
         {20, "-5", "10", "↘01:40  3h45m", "↗21:55"},
         {20, "", "", "↘01:35  3h35m", "↗22:00"},
         {20, "abc", "0", "↘01:35  3h35m", "↗22:00"},  // no whole number: both labels keep their texts
@@ -236,6 +237,31 @@ TEST_F(Window, StartLabelAndEndEstimate) {
     app->_set_nml(write_set("early.nml", history_text({{300, "200"}, {600, "240"}})));
     history_panel(root)->start_nudge_m.set("-10");
     EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), "↗23:55");
+}
+
+// A last play left running long ends after what added average plays would: raising the
+// count never brings the estimate back.
+TEST_F(Window, TheEstimateNeverShrinksAsTheCountGrows) {
+    QList<Timed> plays;
+    for (int i = 0; i < 10; ++i) plays.append({72000 + i * 240, QStringLiteral("240")});
+    plays.append({74400, QStringLiteral("6000")});
+    app->_set_nml(write_set("long_last.nml", history_text(plays)));
+    qint64 before = 0;
+    for (int n = 1; n <= 30; ++n) {
+        history_panel(root)->track_count.set(n);
+        const QString label = part<QLabel>(root, "end_estimate_label")->text();
+        const QStringList length = label.section(QStringLiteral("  "), 1).chopped(1).split(QLatin1Char('h'));
+        ASSERT_EQ(length.size(), 2) << label.toStdString();
+        const qint64 minutes = length[0].toLongLong() * 60 + length[1].toLongLong();
+        EXPECT_GE(minutes, before) << "at " << n << " tracks: " << label.toStdString();
+        before = minutes;
+    }
+    history_panel(root)->track_count.set(11);
+    EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘22:20  2h20m");
+    history_panel(root)->track_count.set(12);  // 2 average plays after the last start end sooner
+    EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘22:20  2h20m");
+    history_panel(root)->track_count.set(3);
+    EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘20:12  0h12m");
 }
 
 TEST_F(Window, WithoutDurationsTheEstimateStaysEmpty) {

@@ -479,9 +479,7 @@ void HistoryPanel::_update_end_estimate() {
     if (!start_secs || !end_secs) return;
     const qint64 s = wrap_day(*start_secs), e = wrap_day(*end_secs);
 
-    const qint64 n = track_count.get();
-    const qint64 extra = _loaded.count != 0 ? std::max<qint64>(0, n - _loaded.count) : 0;
-    const qint64 end = end_time(_loaded.timing, extra, s + e);
+    const qint64 end = estimated_end(_loaded.timing, track_count.get(), _loaded.count, s + e);
     const qint64 start = shift_time(_loaded.start_secs, s);
     const qint64 total = wrap_day(end - start);
 
