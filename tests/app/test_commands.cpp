@@ -301,6 +301,33 @@ TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
     EXPECT_TRUE(is_link(music("Fake - One.mp3")));
 }
 
+// In the real boxes Return, like Escape, gives the answer that changes nothing: no real name
+// is written and no mockup removed by a key pressed in haste.
+TEST_F(Commands, ReturnAndEscapeInTheRealBoxesChangeNothing) {
+    dialog_seam() = qt_dialogs();
+    const QString history = write_history(STAMPED, {"Leftfield - Open Up.mp3"});
+    app->_set_nml(history);
+    root->show();
+    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
+    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Escape}) {
+        preview_gives({"Leftfield - Open Up"});
+        testsupport::answer_next_box(root, key(k));
+        press_generate();
+        EXPECT_FALSE(last_started<GenerateRequest>()) << k;
+        EXPECT_EQ(log_lines().last(), "nothing generated: edit the names that show a real artist or title.") << k;
+    }
+    make_mockup(history, {"Fake - One"});
+    preview_gives({"Fresh - Name"});
+    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Escape}) {
+        testsupport::answer_next_box(root, key(k));
+        press_generate();
+        EXPECT_FALSE(last_started<GenerateRequest>()) << k;
+        EXPECT_EQ(log_lines().last(), CANCELLED) << k;
+    }
+    EXPECT_TRUE(QFileInfo::exists(history_dir() + "/" + MOCKUP));
+    EXPECT_FALSE(app->running);
+}
+
 TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
     struct Case {
         QString source, year, month, day, start_nudge, end_nudge;
