@@ -140,22 +140,10 @@ TEST_F(Commands, PreviousMockupNamesWhatGoesAndEveryAnswerDoesWhatItSays) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].title, "previous mockup found");
     EXPECT_EQ(asked[0].text,
-              "a previous mockup of this history exists.\n"
-              "the folder's 1 other mockup(s) stay unless you choose Yes to All.\n"
-              "\n"
-              "clean up before generating?\n"
-              "\n"
-              "  Yes — clean up this history's mockups, then generate:\n"
-              "      1 mockup(s) go, with the files written beside them:\n"
-              "        mockup_history_2024y05m17d_22h10m03s.nml\n"
-              "      2 link(s) they made go\n"
-              "      1 link(s) of yours in those music folders stay\n"
-              "  Yes to All — clean up every mockup of this folder, then generate:\n"
-              "      2 mockup(s) go, with the files written beside them:\n"
-              "        mockup_history_2024y05m17d_22h10m03s.nml\n"
-              "        mockup_history_2024y06m01d_20h00m00s.nml\n"
-              "      4 link(s) they made go\n"
-              "      1 link(s) of yours in those music folders stay\n"
+              "a previous mockup of this history exists: mockup_history_2024y05m17d_22h10m03s.nml\n"
+              "clean up before generating? the 1 link(s) of yours in their music folders stay.\n"
+              "  Yes — remove this history's 1 mockup(s) and their 2 link(s), then generate\n"
+              "  Yes to All — remove all 2 mockup(s) of this folder and their 4 link(s), then generate\n"
               "  No — generate without cleaning up\n"
               "  Cancel — abort");
     EXPECT_EQ(asked[0].answers, (QList<Answer>{Answer::Yes, Answer::YesToAll, Answer::No, Answer::Cancel}));
@@ -208,17 +196,15 @@ TEST_F(Commands, PreviousMockupOffersWhatTheFolderHolds) {
         QList<Answer> answers;
     } cases[] = {
         {MOCKUP,
-         "a previous mockup of this history exists.\n\nclean up before generating?\n\n"
-         "  Yes — clean up this history's mockups, then generate:\n"
-         "      1 mockup(s) go, with the files written beside them:\n        " + MOCKUP + "\n"
-         "      0 link(s) they made go\n      0 link(s) of yours in those music folders stay\n"
+         "a previous mockup of this history exists: " + MOCKUP + "\n"
+         "clean up before generating? the 0 link(s) of yours in their music folders stay.\n"
+         "  Yes — remove this history's 1 mockup(s) and their 0 link(s), then generate\n"
          "  No — generate without cleaning up\n  Cancel — abort",
          {Answer::Yes, Answer::No, Answer::Cancel}},
         {OTHER_MOCKUP,
-         "this folder holds mockups of other histories only.\n\nclean up before generating?\n\n"
-         "  Yes to All — clean up every mockup of this folder, then generate:\n"
-         "      1 mockup(s) go, with the files written beside them:\n        " + OTHER_MOCKUP + "\n"
-         "      0 link(s) they made go\n      0 link(s) of yours in those music folders stay\n"
+         "this folder holds 1 mockup(s) of other histories only.\n"
+         "clean up before generating? the 0 link(s) of yours in their music folders stay.\n"
+         "  Yes to All — remove all 1 mockup(s) of this folder and their 0 link(s), then generate\n"
          "  No — generate without cleaning up\n  Cancel — abort",
          {Answer::YesToAll, Answer::No, Answer::Cancel}},
     };
@@ -262,22 +248,13 @@ TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
     press_generate();
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0].title, "previous mockup found");
-    EXPECT_EQ(seen[0].text, "a previous mockup of this history exists.\n"
-                            "the folder's 1 other mockup(s) stay unless you choose Yes to All.\n\n"
-                            "clean up before generating?\n\n"
-                            "  Yes — clean up this history's mockups, then generate:\n"
-                            "      1 mockup(s) go, with the files written beside them:\n"
-                            "        " + MOCKUP + "\n"
-                            "      1 link(s) they made go\n"
-                            "      0 link(s) of yours in those music folders stay\n"
-                            "  Yes to All — clean up every mockup of this folder, then generate:\n"
-                            "      2 mockup(s) go, with the files written beside them:\n"
-                            "        " + MOCKUP + "\n"
-                            "        " + OTHER_MOCKUP + "\n"
-                            "      1 link(s) they made go\n"
-                            "      0 link(s) of yours in those music folders stay\n"
+    EXPECT_EQ(seen[0].text, "a previous mockup of this history exists: " + MOCKUP + "\n"
+                            "clean up before generating? the 0 link(s) of yours in their music folders stay.\n"
+                            "  Yes — remove this history's 1 mockup(s) and their 1 link(s), then generate\n"
+                            "  Yes to All — remove all 2 mockup(s) of this folder and their 1 link(s), then generate\n"
                             "  No — generate without cleaning up\n"
                             "  Cancel — abort");
+    EXPECT_LE(seen[0].text.count(QLatin1Char('\n')), 5);
     EXPECT_EQ(seen[0].buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel);
     ASSERT_TRUE(last_started<GenerateRequest>());
     EXPECT_EQ(last_started<GenerateRequest>()->mockup.clean_first, CleanFirst::every_mockup);
