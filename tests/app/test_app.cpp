@@ -294,50 +294,46 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     app->_set_nml(upper);
     EXPECT_EQ(history_panel(root)->nml_path.get(), upper);
 
-    // Not UTF-8: nothing can be read from it, so no file is loaded any more.
-    const QString bad = write_set("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"));
-    app->_set_nml(bad);
-    EXPECT_EQ(history_panel(root)->nml_path.get(), "");
-    EXPECT_EQ(last_log_line(log_text(root)), bad + " is not valid UTF-8 text");
-    EXPECT_EQ(history_panel(root)->loaded().start_secs, 0);
-    EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
 }
 
-// A collection export is an .nml too, but holds no plays to mock up: it leaves the panel
-// empty, so that no command runs on the previous file's values; a date typed stays.
-TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
+// A collection export is an .nml too, but holds no plays to mock up; one that is no UTF-8
+// cannot be read: either is refused, and the loaded history, its values and its names stay.
+TEST_F(Window, AFileThatHoldsNoPlayHistoryKeepsTheLoadedOne) {
     const QString collection = write_set(
         "collection.nml",
         "<NML VERSION=\"19\"><COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"t\"></ENTRY></COLLECTION>\n"
         "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Warmup\">"
         "<PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\" UUID=\"1\"><ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:a/:b.mp3\"></PRIMARYKEY>"
         "</ENTRY></PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>\n");
-    const QString cases[] = {collection, write_set("blank.nml", QByteArray())};
-    for (const QString& refused : cases) {
-        SCOPED_TRACE(refused.toStdString());
-        app->_set_nml(write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
-        history_panel(root)->start_nudge_m.set("5");
-        app->_set_nml(refused);
-
-        EXPECT_EQ(last_log_line(log_text(root)), QFileInfo(refused).fileName() + " holds no play history.");
+    const struct {
+        QString path, said;
+    } cases[] = {
+        {collection, "collection.nml holds no play history."},
+        {write_set("blank.nml", QByteArray()), "blank.nml holds no play history."},
+        {write_set("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>")), ""},  // not UTF-8
+    };
+    const QString history = write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
+    app->_set_nml(history);
+    history_panel(root)->start_nudge_m.set("5");
+    preview_gives({"Fake - One", "Fake - Two"});
+    HistoryPanel* panel = history_panel(root);
+    const QString start = part<QLabel>(root, "current_start_label")->text(), end = part<QLabel>(root, "end_estimate_label")->text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QSignalSpy changed(panel, &HistoryPanel::history_changed);
+        app->_set_nml(c.path);
+        EXPECT_EQ(last_log_line(log_text(root)), c.said.isEmpty() ? c.path + " is not valid UTF-8 text" : c.said);
         const QTextBlock warn = log_text(root)->document()->lastBlock().previous();
         EXPECT_EQ(warn.begin().fragment().charFormat().foreground().color().name(), WARN.toLower());
-        HistoryPanel* panel = history_panel(root);
-        EXPECT_EQ(panel->nml_path.get(), "");
-        EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
-        EXPECT_EQ(panel->fake_year.get() + panel->fake_month.get() + panel->fake_day.get(), "20240517");
-        EXPECT_EQ(panel->start_nudge_m.get(), "0");
-        EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().isEmpty());
-        EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
-        EXPECT_TRUE(part<QLabel>(track_count_ctrl(root), "count_now")->text().isEmpty());
-        EXPECT_EQ(panel->loaded().count, 0);
+        EXPECT_EQ(changed.size(), 0);
+        EXPECT_EQ(panel->nml_path.get(), history);
+        EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "📄  history_2024y05m17d_22h10m03s.nml");
+        EXPECT_EQ(panel->start_nudge_m.get(), "5");
+        EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), start);
+        EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), end);
+        EXPECT_EQ(panel->loaded().count, 20);
+        EXPECT_EQ(name_editor(root)->_get_editor_names(), (QStringList{"Fake - One", "Fake - Two"}));
     }
-    // Every command is refused as without a file.
-    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
-    EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
-    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
-    EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
-    EXPECT_FALSE(app->running);
 }
 
 TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
@@ -348,9 +344,7 @@ TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
         QString start_label, now;  // the end estimate stays empty in every case
     };
     const Case cases[] = {
-        {"bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"), "", ""},  // not UTF-8
         {"empty.nml", history_text({}), "", ""},
-        {"blank.nml", QByteArray(), "", ""},
         {"untimed.nml", history_text({{79200, ""}, {80000, ""}}), "↗22:00", "2"},  // no durations
         {"odd.nml", history_text({{100, "1.2.3"}, {200, "5"}}), "↗00:01", "2"},   // a duration that is no number
     };
@@ -502,14 +496,8 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     EXPECT_EQ(names_seen.size(), 1);
     EXPECT_TRUE(app->done_q.empty());
 
-    // A written mockup refreshes the open-mockup row only with a loaded file.
+    // A written mockup refreshes the open-mockup row of the history loaded now.
     app->_set_nml(write_set("other.nml", history_text(evening_set())));  // the names go with their history
-    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
-    ASSERT_TRUE(app->running);
-    app->_set_nml(write_set("collection.nml", "<NML VERSION=\"19\"></NML>"));  // no play history: none loaded
-    app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});
-    app->_poll_queue();
-    EXPECT_TRUE(mockups_seen.isEmpty());
     app->_set_nml(set);
     QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
     app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});

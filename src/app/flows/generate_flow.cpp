@@ -44,8 +44,9 @@ void GenerateFlow::job_done(const JobResult& result) {
         if (const auto* plan = std::get_if<CleanupPlan>(&result)) _ask_previous_mockup(*plan);
         break;
     case State::generating:
+        // A history stays loaded once one is: the row shows the mockups beside the one loaded now.
         if (const auto* mockup = std::get_if<MockupWritten>(&result); mockup && !mockup->path.isEmpty())
-            if (const QString loaded = _desk.loaded_history(); !loaded.isEmpty()) emit mockup_written(loaded);
+            emit mockup_written(_desk.loaded_history());
         break;
     case State::idle: break;
     }

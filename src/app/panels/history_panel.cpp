@@ -391,15 +391,17 @@ void HistoryPanel::_set_nml(const QString& path) {
         emit log(base + QStringLiteral(": ") + NOT_A_HISTORY_FILE, LogTag::warn);
         return;
     }
+    // A file that cannot be read or holds no play history (a collection picked by mistake)
+    // is refused: the loaded history, its values and the names made for it stay.
     QString text;
     try {
         text = read_history_file(path);
     } catch (const std::exception& e) {
-        _unload(describe(e));  // names the file
+        emit log(describe(e), LogTag::warn);  // names the file
         return;
     }
     if (const Result<void> history = check_play_history(path, text); !history) {
-        _unload(history.reason());
+        emit log(history.reason(), LogTag::warn);
         return;
     }
 
@@ -445,23 +447,6 @@ void HistoryPanel::_set_nml(const QString& path) {
 
     _update_end_estimate();
     if (path != previous) emit history_changed(path);
-}
-
-// A file that is no history leaves the panel as if none had been loaded, so that no
-// command works on the previous file's values.
-void HistoryPanel::_unload(const QString& reason) {
-    const bool had_file = !nml_path.get().isEmpty();
-    nml_path.set(QString());
-    _show_loaded_name();
-    // A date typed is the DJ's own choice and stays; the nudges belong to the file's times.
-    start_nudge_m.set(QStringLiteral("0"));
-    end_nudge_m.set(QStringLiteral("0"));
-    _loaded = LoadedHistory{};
-    _current_start_lbl->clear();
-    _end_est_lbl->clear();
-    _track_count_ctrl->clear_current();
-    emit log(reason, LogTag::warn);
-    if (had_file) emit history_changed(QString());
 }
 
 void HistoryPanel::_show_loaded_name() {
