@@ -468,7 +468,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     log("careful", LogTag::warn);
     log("/a/path", LogTag::path);
     log("plain", LogTag::normal);
-    app->done_q.put(JobResult{QStringList{"A - B", "C - D"}});
+    app->done_q.put(JobResult{PreviewNames{{"A - B", "C - D"}, {}}});
     app->done_q.put(JobResult{});
     app->_poll_queue();
 
@@ -490,8 +490,8 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     EXPECT_TRUE(log_text(root)->document()->begin().next().begin().fragment().charFormat().font().bold());
 
     ASSERT_EQ(names_seen.size(), 1);
-    EXPECT_EQ(names_seen[0][0].toStringList(), (QStringList{"A - B", "C - D"}));
-    EXPECT_EQ(editor_text(root)->toPlainText(), "A - B\nC - D");  // the name editor takes them
+    EXPECT_EQ(names_seen[0][0].value<PreviewNames>().names, (QStringList{"A - B", "C - D"}));
+    EXPECT_EQ(table_names(root), "A - B\nC - D");  // the name editor takes them
     app->_poll_queue();  // a result no job of the window's waits for changes nothing
     EXPECT_EQ(names_seen.size(), 1);
     EXPECT_TRUE(app->done_q.empty());
@@ -620,7 +620,7 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     app->_poll_queue();
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_EQ(log_text(root)->toPlainText(), counted_line + "\nClaude cancelled — falling back to auto.\n");
-    app->done_q.put(JobResult{QStringList{"Fake - Name"}});
+    app->done_q.put(JobResult{PreviewNames{{"Fake - Name"}, {}}});
     app->_poll_queue();
     EXPECT_FALSE(app->running);
 

@@ -598,14 +598,14 @@ TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
         });
     };
     answer = Answer::No;
+    preview_gives({"Earlier - Name"});
 
     click("clean_btn");
     bool timer_fired = false;
     QTimer::singleShot(0, [&] { timer_fired = true; });
     EXPECT_TRUE(testsupport::waited_for("a turn of the event loop", [&] { return timer_fired; }));
-    editor_text(root)->setFocus();
-    QTest::keyClicks(editor_text(root), "typed while scanning");
-    EXPECT_EQ(editor_text(root)->toPlainText(), "typed while scanning");
+    type_name(root, 0, "typed while scanning");
+    EXPECT_EQ(table_names(root), "typed while scanning");
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(app->running);
     for (const char* name : {"preview_btn", "gen_btn", "clean_btn"}) EXPECT_FALSE(button(root, name)->isEnabled()) << name;
@@ -680,21 +680,21 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     const auto row_buttons = [this] { return mockup_row(root)->findChildren<RoundedButton*>().size(); };
     const auto preview_names = [this](const QStringList& names) {
         click("preview_btn");
-        app->done_q.put(JobResult{names});
+        app->done_q.put(JobResult{PreviewNames{names, {}}});
         app->_poll_queue();
     };
 
     app->_set_nml(first);
     EXPECT_EQ(row_buttons(), 2);
     preview_names({"Fake - One", "Fake - Two"});
-    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+    EXPECT_EQ(table_names(root), "Fake - One\nFake - Two");
 
     app->_set_nml(first);  // the same history again keeps its names
-    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+    EXPECT_EQ(table_names(root), "Fake - One\nFake - Two");
     EXPECT_FALSE(log_lines().contains(cleared));
 
     app->_set_nml(second);
-    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_TRUE(table_names(root).isEmpty());
     EXPECT_FALSE(name_editor(root)->isVisibleTo(root));
     EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"loaded: history_2023y01m02d_20h00m00s.nml", cleared}));
     EXPECT_EQ(row_buttons(), 0);
@@ -707,9 +707,9 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     app->_set_nml(first);
     click("preview_btn");
     app->_set_nml(second);
-    app->done_q.put(JobResult{QStringList{"Late - Name"}});
+    app->done_q.put(JobResult{PreviewNames{{"Late - Name"}, {}}});
     app->_poll_queue();
-    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_TRUE(table_names(root).isEmpty());
     EXPECT_EQ(log_lines().last(), cleared);
 
     // A clean-up that removed the last mockup hides the row.

@@ -70,9 +70,9 @@ TEST_F(Preview, NamesTheFirstTracksWithoutRepeating) {
         ASSERT_EQ(out.events.size(), 1u);
         ASSERT_TRUE(std::holds_alternative<Waiting>(out.events[0]));
         EXPECT_EQ(std::get<Waiting>(out.events[0]).service, "Claude");
-        ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
+        ASSERT_TRUE(std::holds_alternative<PreviewNames>(out.result));
         // No swap row touches these names: they take the built-in list's names in order.
-        EXPECT_EQ(std::get<QStringList>(out.result), builtin_name_list().first(c.expected));
+        EXPECT_EQ(std::get<PreviewNames>(out.result).names, builtin_name_list().first(c.expected));
     }
 }
 
@@ -81,8 +81,8 @@ TEST_F(Preview, ANameListGivesAtMostOneNamePerTrack) {
         SCOPED_TRACE(listed);
         const auto out = preview({history(tracks), {NameMethod::txt_custom, name_list(listed)}, 35});
         EXPECT_EQ(out.lines, (std::vector<std::string>{closing(expected)}));
-        ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
-        EXPECT_EQ(std::get<QStringList>(out.result), numbered("Fake %1 - Name", expected));
+        ASSERT_TRUE(std::holds_alternative<PreviewNames>(out.result));
+        EXPECT_EQ(std::get<PreviewNames>(out.result).names, numbered("Fake %1 - Name", expected));
     }
 }
 
@@ -133,8 +133,8 @@ TEST_F(Preview, ARealHistoryFile) {
     if (dir.isEmpty()) GTEST_SKIP() << "no real history files here";
     const auto out = preview({dir + "/history-42-tracks.nml", {NameMethod::auto_generate, {}}, 35});
     EXPECT_EQ(out.lines, (std::vector<std::string>{closing(35)}));
-    ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
-    const QStringList names = std::get<QStringList>(out.result);
+    ASSERT_TRUE(std::holds_alternative<PreviewNames>(out.result));
+    const QStringList names = std::get<PreviewNames>(out.result).names;
     EXPECT_EQ(names.size(), 35);
     EXPECT_FALSE(names.contains(QString()));
 }

@@ -48,7 +48,7 @@ void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const qsizetype n = std::min(names->size(), tracks.size());
         log(QStringLiteral("\n%1 names generated — edit above then hit generate mockup").arg(n), LogTag::ok);
         warn_of_real_texts(names->first(n), real, log);
-        return names->first(n);
+        return PreviewNames{names->first(n), planned_plays(text)};
     });
 }
 
