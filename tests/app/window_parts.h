@@ -64,6 +64,7 @@ inline void type_name(const QWidget* root, int row, const QString& name) {
     QLineEdit* field = name_field(root);
     ASSERT_TRUE(field) << "no field to type into at row " << row;
     field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, name);
     QTest::keyClick(field, Qt::Key_Return);
     QCoreApplication::processEvents();  // the table takes the name on the next turn
