@@ -392,6 +392,7 @@ TEST_F(Window, DropsLoadThePlainPath) {
     history_panel(root)->nml_path.set("");
     drop_on_label(urls);
     EXPECT_EQ(history_panel(root)->nml_path.get(), spaced);
+    EXPECT_EQ(last_log_line(log_text(root)), "only the first file is loaded: other.nml left out.");
 
     EXPECT_EQ(clean_input_path("  \"'/a/b\\ c.nml'\"  "), "/a/b c.nml");
     EXPECT_EQ(dropped_text_path("{/a/b c.nml} {/d/e f.nml}"), "/a/b c.nml} {/d/e f.nml");

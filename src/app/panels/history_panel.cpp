@@ -376,7 +376,16 @@ QString HistoryPanel::dropped_path(const QMimeData& dropped) {
 }
 
 void HistoryPanel::_on_drop(const QMimeData& dropped) {
-    if (const QString path = dropped_path(dropped); !path.isEmpty()) _set_nml(path);
+    const QString path = dropped_path(dropped);
+    if (path.isEmpty()) return;
+    _set_nml(path);
+    // One history at a time: the others dropped with it are named, not silently left.
+    QStringList others;
+    for (const QUrl& url : dropped.urls())
+        if (url.isLocalFile() && url.toLocalFile() != path) others << QFileInfo(url.toLocalFile()).fileName();
+    if (!others.isEmpty())
+        emit log(QStringLiteral("only the first file is loaded: %1 left out.").arg(others.join(QStringLiteral(", "))),
+                 LogTag::warn);
 }
 
 void HistoryPanel::_browse_nml(const QString& folder) {
