@@ -58,6 +58,7 @@ column_of() { awk -v c="$2" '{ print $c }' "$1"; }
 # The median of quillory's time over the floor's, run by run.
 ratio() { paste -d' ' <(column_of "$1" 1) <(column_of "$2" 1) | awk '{ print $1 / $2 }' | median; }
 
+notes=()
 printf '%-8s %-16s %10s %10s %8s %12s %10s %10s %8s\n' plays job "quillory s" "floor s" ratio \
   "quillory MB" "floor MB" "history MB" "mem/hist"
 for n in $sizes; do
@@ -73,6 +74,9 @@ for n in $sizes; do
   for _ in $(seq 1 "$rounds"); do
     reset_tree
     run "$m/generate.q" "$cli" generate "$history" --method auto --tracks "$n" --seed 1
+    # A job that did less is no figure of the whole: each play gets a link of its own.
+    links=$(find "$tree/Volumes" -type l | wc -l)
+    [ "$links" -eq "$n" ] || notes+=("$n plays: quillory-cli generate made $links links")
     reset_tree
     run "$m/generate.f" "$bin/floor" generate "$history" "$tree/Volumes" "$tree/floor"
   done
@@ -100,6 +104,7 @@ for n in $sizes; do
   rm -rf "$tree"
 done
 
+printf 'note: %s\n' "${notes[@]}" | sort -u | sed '/^note: $/d'
 echo
 echo "growth exponent of the time, log(t_b / t_a) / log(b / a)"
 prev=""
