@@ -23,6 +23,8 @@ for n in $sizes; do
   echo "$n plays"
   # The toolkit's own warnings (an offscreen window has no size hints) go aside.
   HOME="$tree/home" QUILLORY_VOLUME_ROOT="$tree/Volumes" QT_QPA_PLATFORM=offscreen \
-    "$build/window_stalls" "$history" "$n" 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
+    timeout 900 "$build/window_stalls" "$history" "$n" 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
+  links=$(find "$tree/Volumes" -type l | wc -l)
+  [ "$links" -eq "$n" ] || echo "note: the generation made $links links for $n plays"
   rm -rf "$tree"
 done

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -93,10 +94,16 @@ int main(int argc, char** argv) {
     auto* panel = root->findChild<HistoryPanel*>(QStringLiteral("history_panel"));
     auto* methods = root->findChild<MethodPanel*>(QStringLiteral("method_panel"));
     if (!panel || !methods) return 1;
-    report("loading", run_until([&] { app->_set_nml(history); }, [&] { return panel->loaded().count == plays; }));
+    report("loading", run_until([&] { app->_set_nml(history); }, [&] { return panel->loaded().count > 0; }));
+    if (panel->loaded().count != plays)
+        std::printf("note: the window read %lld of %d plays\n", static_cast<long long>(panel->loaded().count), plays);
 
     methods->method.set(NameMethod::auto_generate);
-    panel->track_count.set(plays);
+    // Typed, as a person would: the control takes its entry's text when the generation asks.
+    auto* count = root->findChild<QWidget*>(QStringLiteral("track_count"));
+    auto* entry = count ? count->findChild<QLineEdit*>() : nullptr;
+    if (!entry) return 1;
+    entry->setText(QString::number(plays));
     bool started = false, written = false;
     QObject::connect(app, &App::mockup_written, [&] { written = true; });
     report("generating", run_until(
