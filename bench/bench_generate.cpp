@@ -4,6 +4,7 @@
 #include "core/history/history_reading.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/mockup_check.h"
+#include "core/text/utf8_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,7 +83,8 @@ struct Generated {
     QTemporaryDir dir;
     QString nml, mockup;
     text::RealTextFinder real;
-    QList<OwnPlay> own;  // play k plays numbered file k
+    PlayerView source;  // the history as a player shows it
+    MockupPlan plan;
 };
 
 const Generated& generated(int n) {
@@ -105,9 +107,11 @@ const Generated& generated(int n) {
         texts.others << f.chopped(4);
         texts.credits << f.section(" - ", 0, 0);
         texts.titles << f.section(" - ", 1).chopped(4);
-        g->own.append({false, g->dir.path() + "/Volumes/Vol/Music/" + f});
     }
     g->real = text::RealTextFinder(texts);
+    qputenv("QUILLORY_VOLUME_ROOT", (g->dir.path() + "/Volumes").toUtf8());
+    g->source = player_view_of_text(read_history_file(g->nml));
+    g->plan.names = read_utf8_file(sidecar_path_for(g->mockup)).split('\n');
     return *(made[n] = std::move(g));
 }
 
@@ -123,7 +127,7 @@ void BM_CheckMockup(benchmark::State& state) {
     const Generated& g = generated(int(state.range(0)));
     qputenv("QUILLORY_VOLUME_ROOT", (g.dir.path() + "/Volumes").toUtf8());
     for (auto _ : state) {
-        const MockupCheck check = check_mockup(g.mockup, sidecar_path_for(g.mockup), g.real, g.own);
+        const MockupCheck check = check_mockup(g.mockup, sidecar_path_for(g.mockup), g.source, g.plan, g.real);
         if (!check.problems.isEmpty()) state.SkipWithError(check.problems.first().toUtf8().constData());
     }
 }

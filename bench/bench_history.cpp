@@ -1,15 +1,18 @@
 // History reading and rewriting on synthetic histories of growing size: reading should cost a
-// small multiple of loading the file, and renaming every track should grow linearly.
+// small multiple of loading the file, renaming every track should grow linearly, and a
+// generation over a history with one huge title should take memory in proportion to it.
 
 #include "../tests/support/history_builder.h"
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
+#include "core/jobs/generate_job.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <sys/resource.h>
 
 using namespace quillory;
 
@@ -114,8 +117,61 @@ void BM_RenameEveryTrack(benchmark::State& state) {
     state.counters["MB"] = double(text.toUtf8().size()) / (1024 * 1024);
 }
 
+// The peak resident size of the whole process so far, in MB (Linux gives kB, macOS bytes).
+double peak_resident_mb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+#ifdef Q_OS_MACOS
+    return double(usage.ru_maxrss) / (1024 * 1024);
+#else
+    return double(usage.ru_maxrss) / 1024;
+#endif
+}
+
+// A whole generation over a history of 20 plays, one of whose titles is `megabytes` MB of
+// words: reading and rewriting it should take a small multiple of its size. The peak is the
+// process's, so the sizes run from small to large and each reports the peak after it.
+void BM_GenerateWithOneLongTitle(benchmark::State& state) {
+    const int megabytes = int(state.range(0));
+    QTemporaryDir dir;
+    qputenv("QUILLORY_VOLUME_ROOT", (dir.path() + "/Volumes").toUtf8());
+    const QStringList files = testsupport::numbered_files(20);
+    QDir().mkpath(dir.path() + "/Volumes/Vol/Music");
+    for (const QString& f : files) {
+        QFile audio(dir.path() + "/Volumes/Vol/Music/" + f);
+        audio.open(QIODevice::WriteOnly);
+        audio.write("audio");
+    }
+    // The title written piece by piece, so that making the file adds nothing to the peak.
+    testsupport::History h = testsupport::history_of_files(files);
+    h.collection[3].tags = QStringLiteral("TITLE=\"@\" ARTIST=\"Someone\"");
+    const QByteArray text = h.bytes();
+    const qsizetype at = text.indexOf("TITLE=\"@\"") + 7;
+    QDir().mkpath(dir.path() + "/History");
+    const QString nml = dir.path() + "/History/history_2024y05m17d_22h10m03s.nml";
+    QFile f(nml);
+    f.open(QIODevice::WriteOnly);
+    f.write(text.left(at));
+    for (int i = 0; f.size() < qint64(megabytes) * 1024 * 1024; ++i) f.write(QByteArray("word") + QByteArray::number(i) + ' ');
+    f.write("end");
+    f.write(text.mid(at + 1));
+    const double file_mb = double(f.size()) / (1024 * 1024);
+    f.close();
+    GenerateRequest request;
+    request.nml_path = nml;
+    request.method = NameMethod::auto_generate;
+    request.n_tracks = 20;
+    LogQueue log_q;
+    DoneQueue done_q;
+    for (auto _ : state) do_generate(request, log_q, done_q);
+    if (!std::holds_alternative<QString>(done_q.try_get().value_or(JobResult{}))) state.SkipWithError("no mockup");
+    state.counters["file_MB"] = file_mb;
+    state.counters["peak_rss_MB"] = peak_resident_mb();
+}
+
 }  // namespace
 
+BENCHMARK(BM_GenerateWithOneLongTitle)->Arg(1)->Arg(10)->Arg(30)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBytes)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadHistoryFile)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetHistoryTracks)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);

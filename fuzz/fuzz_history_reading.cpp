@@ -3,6 +3,7 @@
 // The end of each tag agrees with a small attribute parser of the target's own.
 #include "core/failure.h"
 #include "core/history/history_reading.h"
+#include "core/history/player_view.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -69,6 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         (void)durations(text);
     } catch (const Failure&) {
+    }
+    // Every play of the player's view finds an entry located at its own key, or none.
+    const PlayerView view = player_view_of_text(text);
+    for (const PlayerRow& row : view.rows) {
+        if (row.entry < -1 || row.entry >= view.entries.size()) std::abort();
+        if (row.entry >= 0 && view.entries.at(row.entry).location != row.key) std::abort();
+        for (const auto& [name, value] : view.entries.value(row.entry < 0 ? 0 : row.entry).fields()) (void)value;
     }
     (void)start_date(text);
     (void)entry_count(text);

@@ -80,6 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString tagged = set_collection_tags(kept, tag_names, text::RealTextFinder({.others = file_names}));
     if (collection_entries(tagged).size() != kept_entries) std::abort();
 
+    // A copy of an entry adds one entry per copy of a listed key, and each copy locates its file.
+    QList<EntryCopy> copies;
+    qsizetype listed_copies = 0;
+    QSet<QString> copied;
+    for (const CollectionEntry& e : collection) {
+        if (!e.file || copied.contains(e.key)) continue;
+        copied.insert(e.key);
+        copies.append({e.key, QStringLiteral("copy.mp3")});
+        ++listed_copies;
+    }
+    if (collection_entries(add_collection_entries(text, copies)).size() != collection.size() + listed_copies) std::abort();
+    (void)end_nudge_refusal(text, -qint64(n) * 60);
+
     try {
         (void)_set_playlist_entries(text, n, n > tracks.size() ? extra_keys : QStringList());
     } catch (const Failure&) {

@@ -119,8 +119,9 @@ TEST(CliMockupOptions, EachShowsInTheWrittenFilesOnlyWhenGiven) {
          }},
         {"--start-nudge", {"--start-nudge", "7"}, {}, nullptr,
          [](const Written& w) { return w.starts.first() == FIRST_START + 420 && w.starts.last() == LAST_START + 420; }},
-        {"--end-nudge", {"--end-nudge", "-9"}, {}, nullptr,
-         [](const Written& w) { return w.starts.first() == FIRST_START && w.starts.last() == LAST_START - 540; }},
+        // Less than the last gap of 4 minutes: a longer one would start the last track first.
+        {"--end-nudge", {"--end-nudge", "-3"}, {}, nullptr,
+         [](const Written& w) { return w.starts.first() == FIRST_START && w.starts.last() == LAST_START - 180; }},
         {"--tracks", {"--tracks", "5"}, {}, nullptr,
          [](const Written& w) { return w.starts.size() == 5 && w.text.contains("ENTRIES=\"5\" TYPE=\"PROTOCOL\""); }},
         // An earlier mockup of this history, with links of its own names.

@@ -443,18 +443,36 @@ TEST(GenerateJob, TheMockupCheckNamesWhatTheMockupGivesAway) {
     }
 }
 
+// An end nudge that would start the last track before the one before it is refused with one
+// line, and the disk stays as it was: no link, no mockup.
+TEST(GenerateJob, AnEndNudgePastThePreviousStartIsRefused) {
+    FakeVolume lib;
+    const QStringList files = numbered_files(3);
+    lib.add_audio(files);
+    GenerateRequest r = with_edited(lib.write_history(files), {"A", "B", "C"}, 3);
+    r.end_nudge_secs = -600;
+    const QMap<QString, QString> before = testsupport::snapshot(lib.root());
+    const JobOutput out = jobtest::generate(r);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(out.result));
+    ASSERT_EQ(out.lines.size(), 1u) << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(out.lines.front().rfind("warn|⚠ End nudge -10min would start the last track at ", 0), 0u) << out.lines.front();
+    EXPECT_EQ(testsupport::snapshot(lib.root()), before);
+}
+
 // A link whose file has gone since does not play: the read-back of the job's own mockup says so.
 TEST(GenerateJob, ALinkWhoseFileWentCannotBePlayed) {
     FakeVolume lib;
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
-    const JobOutput out = jobtest::generate(with_edited(lib.write_history(files), {"Kept", "Dangling"}, 2));
+    const QString history = lib.write_history(files);
+    const JobOutput out = jobtest::generate(with_edited(history, {"Kept", "Dangling"}, 2));
     ASSERT_FALSE(out.path().isEmpty());
     ASSERT_TRUE(QFile::remove(lib.music(files.at(1))));
     ASSERT_TRUE(QFileInfo(lib.music("Dangling.mp3")).isSymbolicLink());
 
-    const MockupCheck check = check_mockup(out.path(), sidecar_path_for(out.path()), text::RealTextFinder(),
-                                           {{false, lib.music(files.at(0))}, {false, lib.music(files.at(1))}});
+    const MockupCheck check = check_mockup(out.path(), sidecar_path_for(out.path()),
+                                           player_view_of_text(read_history_file(history)), {{"Kept", "Dangling"}},
+                                           text::RealTextFinder());
     EXPECT_EQ(check.problems, QStringList{"entry 2 cannot be played: Vol/:Music/:Dangling.mp3"});
 }
 

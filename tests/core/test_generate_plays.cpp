@@ -191,8 +191,10 @@ TEST_F(Tree, ACutMockupKeepsOnlyTheCollectionEntriesOfItsPlays) {
     const QString text = QString::fromUtf8(read_file(run.path()));
     QStringList keys;
     for (const CollectionEntry& e : collection_entries(text)) keys.append(e.key);
-    EXPECT_EQ(keys, (QStringList{"Vol/:M/:P0 - X.mp3", "Vol/:M/:P1 - B.mp3"}));
-    EXPECT_TRUE(text.contains("<COLLECTION ENTRIES=\"2\"><ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"X\" ARTIST=\"P0\">"));
+    // The second play of x.mp3, under another name, has an entry of its own beside the first.
+    EXPECT_EQ(keys, (QStringList{"Vol/:M/:P0 - X.mp3", "Vol/:M/:P2 - X.mp3", "Vol/:M/:P1 - B.mp3"}));
+    EXPECT_TRUE(text.contains("<COLLECTION ENTRIES=\"3\"><ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"X\" ARTIST=\"P0\">"));
+    EXPECT_TRUE(text.contains("<ENTRY MODIFIED_DATE=\"2024/1/1\" TITLE=\"X\" ARTIST=\"P2\">"));
     for (const char* real : {"Real ", "\"x.mp3\"", "b.mp3", "c.mp3", "/:N/:"}) EXPECT_FALSE(text.contains(real)) << real;
 }
 
@@ -249,4 +251,27 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     const auto previewed = jobtest::preview(preview);
     ASSERT_TRUE(std::holds_alternative<QStringList>(previewed.result));
     EXPECT_EQ(std::get<QStringList>(previewed.result).size(), plays.size());
+}
+
+// A history far longer than any set: every one of its 12,000 plays is read, renamed and
+// linked, so no play of the mockup still names its real file.
+TEST(LongHistory, EveryPlayOfTwelveThousandIsRenamed) {
+    FakeVolume lib;
+    const QStringList files = testsupport::numbered_files(12000);
+    lib.add_audio(files);
+    GenerateRequest r;
+    r.nml_path = lib.write_history(files);
+    r.method = NameMethod::auto_generate;
+    r.n_tracks = int(files.size());
+    const JobOutput out = jobtest::generate(r);
+    ASSERT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
+    EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 12000 entries, all playable, no real names"));
+    const QString text = QString::fromUtf8(read_file(out.path()));
+    const QList<HistoryTrack> plays = get_history_tracks(text, ALL_TRACKS);
+    ASSERT_EQ(plays.size(), 12000);
+    const QSet<QString> real(files.cbegin(), files.cend());
+    qsizetype real_keys = 0;
+    for (const HistoryTrack& play : plays) real_keys += real.contains(play.filename);
+    EXPECT_EQ(real_keys, 0);
+    EXPECT_TRUE(text.contains("<PLAYLIST ENTRIES=\"12000\" "));
 }

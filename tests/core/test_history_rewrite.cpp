@@ -318,8 +318,23 @@ TEST(SetPlaylistEntries, ExtraKeysFollowTheLastEntry) {
     twenty.last().start = 86000;
     ASSERT_EQ(twenty.last().deck, 0);
     const QList<Play> added{{"X", 1, "300.0", 86300}, {"Y", 0, "300.0", 200}, {"Z", 1, "300.0", 500}};
-    EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "20"), 23, {"X", "Y", "Z"}),
-              history(twenty, twenty + added, "23"));
+    // Past midnight the added plays carry the next day's date (17 to 18 November 2024), so
+    // that a player sorting by date keeps them after the last play.
+    QString expected = history(twenty, twenty + added, "23");
+    for (const char* key : {"Y", "Z"}) {
+        const qsizetype at = expected.indexOf(QStringLiteral("STARTDATE=\"132646161\""), expected.indexOf(QStringLiteral("KEY=\"%1\"").arg(key)));
+        expected.replace(at, 21, QStringLiteral("STARTDATE=\"132646162\""));
+    }
+    EXPECT_EQ(_set_playlist_entries(history(twenty, twenty, "20"), 23, {"X", "Y", "Z"}), expected);
+
+    // A set over several days: the added play takes the last play's date, not the first's.
+    QList<Play> days = plays(2);
+    QString over_days = history(days, days, "2");
+    over_days.replace(over_days.lastIndexOf("STARTDATE=\"132646161\""), 21, "STARTDATE=\"132646165\"");
+    const QString lengthened = _set_playlist_entries(over_days, 3, {"X"});
+    EXPECT_TRUE(lengthened.contains("<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"X\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"1\" DURATION=\"300.0\" "
+                                    "EXTENDEDTYPE=\"HistoryData\" PLAYEDPUBLIC=\"1\" STARTDATE=\"132646165\""))
+        << lengthened.toStdString();
 
     // Without durations, start times or a date: 210 seconds from midnight, date "0".
     const QString bare = "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"k\"></PRIMARYKEY>\n<EXTENDEDDATA DECK=\"1\"></EXTENDEDDATA>\n</ENTRY>\n";
@@ -654,6 +669,33 @@ TEST(KeepCollectionEntries, FilesNoLongerPlayedLeaveTheCollection) {
         EXPECT_EQ(keep_collection_entries("<NML>" + c.tag + c.entries + rest, c.played), "<NML>" + c.expected + rest)
             << c.what;
     EXPECT_EQ(keep_collection_entries(rest, {}), rest);  // no collection at all
+}
+
+// A later play of a file under another name gets an entry of its own: the file's entry again,
+// right after it and indented as it is, locating the play's link, all else byte for byte.
+TEST(AddCollectionEntries, ACopyLocatesItsOwnLinkAndIsCounted) {
+    const auto entry = [](const QString& file) {
+        return "<ENTRY TITLE=\"T\" ARTIST=\"A\"><LOCATION DIR=\"/:M/:\" FILE=\"" + file +
+               "\" VOLUME=\"V\"></LOCATION>\n<INFO PLAYTIME=\"1\" GENRE=\"House\"></INFO>\n</ENTRY>";
+    };
+    const QString a = entry("a.mp3"), b = entry("b &amp; c.mp3");
+    const QString head = "<NML><COLLECTION ENTRIES=\"2\">\n  ";
+    const QString rest = "</COLLECTION>\n<PLAYLISTS></PLAYLISTS>";
+    const QString text = head + a + "\n  " + b + "\n" + rest;
+    const struct {
+        const char* what;
+        QList<EntryCopy> copies;
+        QString expected;
+    } cases[] = {
+        {"one copy", {{"V/:M/:a.mp3", "Fake & Co.mp3"}},
+         "<NML><COLLECTION ENTRIES=\"3\">\n  " + a + "\n  " + entry("Fake &amp; Co.mp3") + "\n  " + b + "\n" + rest},
+        {"two copies of one file, in order, and one of another", {{"V/:M/:a.mp3", "X.mp3"}, {"V/:M/:b &amp; c.mp3", "Z.mp3"}, {"V/:M/:a.mp3", "Y.mp3"}},
+         "<NML><COLLECTION ENTRIES=\"5\">\n  " + a + "\n  " + entry("X.mp3") + "\n  " + entry("Y.mp3") + "\n  " + b + "\n  " +
+             entry("Z.mp3") + "\n" + rest},
+        {"a key that no entry locates", {{"V/:N/:a.mp3", "X.mp3"}}, text},
+        {"no copies", {}, text},
+    };
+    for (const auto& c : cases) EXPECT_EQ(add_collection_entries(text, c.copies), c.expected) << c.what;
 }
 
 // Links in a folder of their own: the played entries locate their files there, VOLUME and DIR

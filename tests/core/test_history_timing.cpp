@@ -79,3 +79,28 @@ TEST(HistoryTiming, EndTime) {
     EXPECT_EQ(end_time(huge, 1, 0), 200);
     EXPECT_THROW(end_time(huge, 0, 0), Failure);
 }
+
+// A negative end nudge may bring the last play up to the one before it, never before it; a
+// play after midnight counts from its own date.
+TEST(EndNudgeRefusal, RefusesToStartTheLastPlayBeforeThePreviousOne) {
+    const QString evening = testsupport::timed_history({{72000, "240.0"}, {72240, "240.0"}}).text();
+    QString over_midnight = testsupport::timed_history({{86000, "240.0"}, {100, "240.0"}}).text();
+    over_midnight.replace(over_midnight.lastIndexOf("STARTDATE=\"132646161\""), 21, "STARTDATE=\"132646162\"");
+    const struct {
+        const char* what;
+        QString text;
+        qint64 end_nudge;
+        std::optional<QString> refusal;
+    } cases[] = {
+        {"a minute earlier", evening, -60, std::nullopt},
+        {"up to the previous start", evening, -240, std::nullopt},
+        {"before the previous start", evening, -300,
+         "⚠ End nudge -5min would start the last track at 19:59, before the one before it (20:00) — nothing generated."},
+        {"later", evening, 600, std::nullopt},
+        {"after midnight, still after the previous", over_midnight, -300, std::nullopt},
+        {"after midnight, before the previous", over_midnight, -1000,
+         "⚠ End nudge -16min would start the last track at 23:45, before the one before it (23:53) — nothing generated."},
+        {"one play", testsupport::timed_history({{72000, "240.0"}}).text(), -6000, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(end_nudge_refusal(c.text, c.end_nudge), c.refusal) << c.what;
+}

@@ -3,6 +3,7 @@
 // reader, then the clean-up. The project's own history of streamed and local plays, in
 // Traktor's layout, goes the same way. And no real text of the set in any mockup that a local
 // method makes, looked for by a search of the test's own.
+#include "core/history/time_rewrite.h"
 #include "core/jobs/cleanup_job.h"
 #include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
@@ -13,6 +14,7 @@
 #include "job_test_util.h"
 #include "test_support.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -717,5 +719,187 @@ TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
 
         EXPECT_TRUE(std::holds_alternative<CleanupDone>(jobtest::cleanup(set.disk.history_dir()).result));
         EXPECT_EQ(tree_of(set.disk.root()), before);
+    }
+}
+
+namespace {
+
+// What a player shows of a history, read by the test's own reader: each play with its start,
+// deck and duration, and the collection entry that its key names with every attribute of the
+// entry and of its children (a child that comes again counted: "CUE_V2#2 START").
+struct ShownRow {
+    QString key{}, date{}, time{}, deck{}, duration{};
+};
+struct ShownView {
+    QList<ShownRow> rows;
+    QHash<QString, QMap<QString, QString>> entries;  // location -> fields of its first entry
+    int collection_entries = 0, collection_attribute = -1;
+};
+
+ShownView shown_view(const QByteArray& bytes) {
+    ShownView view;
+    QXmlStreamReader xml(bytes);
+    bool in_collection = false, in_playlist = false;
+    QMap<QString, QString> fields;
+    QString location;
+    QHash<QString, int> seen;
+    int depth = 0, entry_depth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement()) {
+            if (entry_depth == depth) {
+                if (!view.entries.contains(location)) view.entries.insert(location, fields);
+                entry_depth = 0;
+            }
+            if (xml.name() == u"COLLECTION") in_collection = false;
+            if (xml.name() == u"PLAYLIST") in_playlist = false;
+            --depth;
+            continue;
+        }
+        if (!xml.isStartElement()) continue;
+        ++depth;
+        const QXmlStreamAttributes a = xml.attributes();
+        const QString name = xml.name().toString();
+        if (name == "COLLECTION") {
+            in_collection = true;
+            view.collection_attribute = a.value("ENTRIES").toInt();
+        } else if (in_collection && name == "ENTRY" && entry_depth == 0) {
+            ++view.collection_entries;
+            entry_depth = depth;
+            fields.clear();
+            seen.clear();
+            location.clear();
+            for (const QXmlStreamAttribute& at : a) fields.insert(at.name().toString(), at.value().toString());
+        } else if (entry_depth > 0) {
+            const int n = ++seen[name];
+            const QString child = n == 1 ? name : name + "#" + QString::number(n);
+            for (const QXmlStreamAttribute& at : a) fields.insert(child + " " + at.name().toString(), at.value().toString());
+            if (name == "LOCATION" && location.isEmpty())
+                location = a.hasAttribute("WEBADDRESS") ? a.value("WEBADDRESS").toString()
+                                                        : a.value("VOLUME").toString() + a.value("DIR").toString() + a.value("FILE").toString();
+        } else if (name == "PLAYLIST") {
+            in_playlist = true;
+        } else if (in_playlist && name == "PRIMARYKEY") {
+            view.rows.append({a.value("KEY").toString()});
+        } else if (in_playlist && name == "EXTENDEDDATA" && !view.rows.isEmpty()) {
+            ShownRow& row = view.rows.last();
+            row.date = a.value("STARTDATE").toString();
+            row.time = a.value("STARTTIME").toString();
+            row.deck = a.value("DECK").toString();
+            row.duration = a.value("DURATION").toString();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return view;
+}
+
+QDate day_of(const QString& packed) {
+    const qint64 v = packed.toLongLong();
+    return QDate(int(v >> 16), int(v >> 8 & 0xFF), int(v & 0xFF));
+}
+
+QString packed(const QDate& day) { return QString::number(qint64(day.year()) * 65536 + day.month() * 256 + day.day()); }
+
+qint64 seconds_of(const ShownRow& row) { return day_of(row.date).toJulianDay() * 86400 + row.time.toLongLong(); }
+
+// Each way in which a mockup row shows otherwise than the source row it stands for: one
+// text per disagreement. A player may show the identifying fields otherwise, and not show a
+// detail that held a real text.
+QStringList disagreements(const QString& root, const ShownView& source, const ShownView& mockup, const QStringList& names,
+                          const std::optional<QDate>& date, const QStringList& real) {
+    static const QSet<QString> identifying = {"TITLE",        "ARTIST",    "ALBUM TITLE",     "INFO LABEL",   "INFO REMIXER",
+                                              "INFO PRODUCER", "INFO MIX", "INFO CATALOG_NO", "INFO COMMENT", "LOCATION FILE"};
+    QStringList found;
+    const qsizetype actual = source.rows.size();
+    if (mockup.rows.size() != names.size()) found.append(QStringLiteral("%1 rows for %2 names").arg(mockup.rows.size()).arg(names.size()));
+    if (mockup.collection_attribute != mockup.collection_entries) found.append("collection count");
+    const QDate first_day = day_of(source.rows.first().date);
+    for (qsizetype i = 0; i < std::min(mockup.rows.size(), names.size()); ++i) {
+        const ShownRow& row = mockup.rows.at(i);
+        const ShownRow& own = source.rows.at(i % actual);
+        const QString at = QStringLiteral("row %1: ").arg(i + 1);
+        if (is_address(own.key)) {
+            if (row.key != own.key) found.append(at + "address");
+        } else if (!QFileInfo(path_of(root, row.key)).isSymLink() ||
+                   QFileInfo(path_of(root, row.key)).canonicalFilePath() != QFileInfo(path_of(root, own.key)).canonicalFilePath()) {
+            found.append(at + "file");
+        }
+        if (i < actual) {
+            // With a date, each play keeps its distance in days from the first.
+            const QString expected_date = date ? packed(date->addDays(first_day.daysTo(day_of(own.date)))) : own.date;
+            if (row.date != expected_date || row.time != own.time || row.deck != own.deck || row.duration != own.duration)
+                found.append(at + "start, deck or duration");
+        } else if (seconds_of(row) <= seconds_of(mockup.rows.at(i - 1))) {
+            found.append(at + "starts before the row before it");
+        }
+        const auto source_entry = source.entries.constFind(own.key);
+        if (source_entry == source.entries.cend()) continue;
+        const auto entry = mockup.entries.constFind(row.key);
+        if (entry == mockup.entries.cend()) {
+            found.append(at + "no collection entry");
+            continue;
+        }
+        const qsizetype dash = names.at(i).indexOf(" - ");
+        const QString title = dash < 0 ? names.at(i) : names.at(i).mid(dash + 3);
+        const QString artist = dash < 0 ? QString() : names.at(i).left(dash);
+        if (entry->value("TITLE") != title || entry->value("ARTIST") != artist) found.append(at + "name");
+        for (auto f = source_entry->cbegin(); f != source_entry->cend(); ++f) {
+            if (identifying.contains(f.key())) continue;
+            if (!entry->contains(f.key())) {
+                const bool detail = f.key().startsWith("ALBUM ") || f.key().startsWith("INFO ");
+                if (!(detail && !real_texts_in(real, {f.value()}).isEmpty())) found.append(at + "no " + f.key());
+            } else if (entry->value(f.key()) != f.value()) {
+                found.append(at + f.key());
+            }
+        }
+        for (auto f = entry->cbegin(); f != entry->cend(); ++f)
+            if (!identifying.contains(f.key()) && !source_entry->contains(f.key())) found.append(at + "added " + f.key());
+    }
+    return found;
+}
+
+}  // namespace
+
+// Every road a new user takes on the real histories (a preview, one name edited, then the
+// mockup at the history's length, shorter and longer, with and without a date) ends in a
+// mockup that a player reads row by row like its source with the fake names; the self-check
+// says "all playable" exactly then.
+TEST(RealMockups, EveryRowReadsAsItsSourceRowOnEveryRoad) {
+    const QStringList files = real_histories();
+    if (files.isEmpty()) GTEST_SKIP() << testsupport::no_real_histories();
+    for (const QString& file : files) {
+        for (const int extra : {0, -1, 7}) {
+            for (const bool dated : {false, true}) {
+                RealSet set(file);
+                const int actual = int(set.source.plays.size());
+                const int n = extra < 0 ? 3 : actual + extra;
+                SCOPED_TRACE(file.toStdString() + ", " + std::to_string(n) + " tracks" + (dated ? ", dated" : ""));
+                const jobtest::JobOutput preview = jobtest::preview({set.history, NameMethod::auto_generate, {}, n});
+                ASSERT_TRUE(std::holds_alternative<QStringList>(preview.result)) << ::testing::PrintToString(preview.lines);
+                QStringList edited = std::get<QStringList>(preview.result);
+                edited[0] = "Edited Artist - Edited Title";
+
+                GenerateRequest request;
+                request.nml_path = set.history;
+                request.method = NameMethod::auto_generate;
+                request.editor_names = edited;
+                request.n_tracks = n;
+                if (dated) request.fake_prefix = fake_prefix("2023", "12", "31", QFileInfo(set.history).fileName());
+                const jobtest::JobOutput out = jobtest::generate(request);
+                ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
+                const QString mockup_path = std::get<QString>(out.result);
+                const QStringList names = QString::fromUtf8(read_file(sidecar_path_for(mockup_path))).split('\n');
+                EXPECT_EQ(names.first(), "Edited Artist - Edited Title");
+
+                const QStringList real = identifying_texts(set.source);
+                const QStringList found =
+                    disagreements(set.disk.volume_root(), shown_view(read_file(set.history)), shown_view(read_file(mockup_path)), names,
+                                  dated ? std::optional<QDate>(QDate(2023, 12, 31)) : std::nullopt, real);
+                EXPECT_EQ(found, QStringList{});
+                const bool folders_show = !real_texts_in(real, folder_texts(read_xml(read_file(mockup_path)))).isEmpty();
+                EXPECT_EQ(out.logged_start("ok", "✓ mockup checked: "), found.isEmpty() && !folders_show)
+                    << ::testing::PrintToString(out.lines);
+            }
+        }
     }
 }

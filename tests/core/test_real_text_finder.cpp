@@ -137,3 +137,24 @@ TEST(RealTextFinder, KeepsOnlyIdentifyingTexts) {
     EXPECT_EQ(finder.found_in(QString("bob's home: homes track 1")), (QStringList{"Bob", "Home", "Homes", "Track 1"}));
     EXPECT_FALSE(RealTextFinder().shows_real_text(QString("anything")));
 }
+
+// A real text too long for the automaton is still found as whole words, folded like every
+// other, only in a shown text at least as long, and named by its beginning.
+TEST(RealTextFinder, FindsAVeryLongTextAndNamesItByItsBeginning) {
+    QStringList words;
+    for (int i = 0; i < 200; ++i) words.append(QStringLiteral("Wörd%1").arg(i));
+    const QString title = words.join(' ');  // over 1,000 units
+    const RealTextFinder finder({.titles = {title}, .others = {"Bicep"}});
+    const QString named = "Wörd0 Wörd1 Wörd2 Wörd3 Wörd4 Wörd5 Wörd6 Wörd7 Wörd8 Wörd9…";  // its first 60 code points
+    const struct {
+        QString shown;
+        QStringList found;
+    } cases[] = {
+        {"Bicep, then " + title.toUpper().replace(' ', "  -  ") + " at last", {"Bicep", named}},
+        {title + "s", {}},         // inside a longer word
+        {words.first(), {}},       // a shown text shorter than it
+        {"x" + title, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(finder.found_in(c.shown), c.found) << c.shown.left(40).toStdString();
+    EXPECT_TRUE(finder.shows_real_text(title));
+}

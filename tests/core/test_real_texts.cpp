@@ -123,7 +123,7 @@ TEST(RealTexts, TheSelfCheckReadsTheAlbumTitle) {
                "ARTIST=\"Nobody\"><ALBUM TITLE=\"The Arcane Attic Years\"></ALBUM><INFO LABEL=\"Fake\"></INFO></ENTRY>"
                "</COLLECTION><PLAYLISTS><NODE><PLAYLIST ENTRIES=\"0\"></PLAYLIST></NODE></PLAYLISTS></NML>\n");
     const text::RealTextFinder real({.others = {"Arcane Attic"}});
-    EXPECT_EQ(check_mockup(mockup, sidecar, real, {}).problems,
+    EXPECT_EQ(check_mockup(mockup, sidecar, PlayerView{}, MockupPlan{}, real).problems,
               QStringList{"collection entry 1 shows the real “Arcane Attic”"});
 }
 

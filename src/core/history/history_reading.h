@@ -7,12 +7,13 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <limits>
 #include <optional>
 
 namespace quillory {
 
-// Pass as n to get_history_tracks to mean "all tracks".
-inline constexpr int ALL_TRACKS = 9999;
+// Pass as n to get_history_tracks to mean "all tracks", however many.
+inline constexpr int ALL_TRACKS = std::numeric_limits<int>::max();
 
 // The kind of a play. Its text, the primary key's TYPE, is read and written only here and in
 // the playlist rewrite: "STEM" for a stem file, "TRACK" for a track file and for a track

@@ -242,6 +242,8 @@ private:
 
 // ---- playlist entries ------------------------------------------------------------------
 
+constexpr qint64 DAY_SECONDS = 86400;
+
 QString synthetic_entry(const QString& key, const QString& type, qint64 deck, qint64 average, const QString& date,
                         qint64 time) {
     return QStringLiteral("<ENTRY><PRIMARYKEY TYPE=\"") + type + QStringLiteral("\" KEY=\"") + key +
@@ -265,10 +267,17 @@ QString synthetic_entries(QStringView section, const QList<TextSpan>& entries, c
             throw Failure(QStringLiteral("the last playlist entry has no DECK number, so no entries can follow it"));
         deck = *last_deck;
     }
-    const QString date = start_date(section).value_or(QStringLiteral("0"));
+    // Added plays go on from the last play's date, a day later each time they pass midnight,
+    // so that a player sorting by date keeps them after it.
+    std::optional<QString> last_date;
+    if (!entries.isEmpty()) last_date = start_date(section.mid(entries.last().start, entries.last().size()));
+    QString date = last_date ? *last_date : start_date(section).value_or(QStringLiteral("0"));
+    time = wrap_day(time);
     QString added;
     for (qsizetype i = 0; i < extra_keys.size(); ++i) {
-        time = shift_time(time, average);
+        const qint64 later = time + average % DAY_SECONDS;
+        date = days_after(date, average / DAY_SECONDS + later / DAY_SECONDS);
+        time = later % DAY_SECONDS;
         deck = 1 - deck;
         const QString type = play_type_text(i < extra_types.size() ? extra_types.at(i) : PlayType::track);
         added += synthetic_entry(extra_keys.at(i), type, deck, average, date, time);
@@ -478,6 +487,60 @@ QString relocate_collection_entries(const QString& content, const QSet<QString>&
     return out;
 }
 
+namespace {
+
+// The collection's own ENTRIES (if any) set to the entries it holds.
+QString with_collection_count(const QString& content) {
+    const QStringView text(content);
+    const qsizetype open = text.indexOf(u"<COLLECTION");
+    if (open < 0) return content;
+    qsizetype close = text.indexOf(u"</COLLECTION>", open);
+    if (close < 0) close = text.size();
+    const qsizetype held = text.sliced(open, close - open).count(u"<ENTRY ");
+    const qsizetype gt = tag_end(text, open);
+    const std::optional<TextSpan> count =
+        gt < 0 ? std::nullopt : tag_attribute(text, TextSpan{open, gt + 1}, u"ENTRIES=\"");
+    if (!count) return content;
+    QString out;
+    out.reserve(content.size() + 8);
+    out += text.first(count->start);
+    out += QString::number(held);
+    out += text.sliced(count->end);
+    return out;
+}
+
+}  // namespace
+
+QString add_collection_entries(const QString& content, const QList<EntryCopy>& copies) {
+    if (copies.isEmpty()) return content;
+    QHash<QString, QList<const EntryCopy*>> by_key;
+    for (const EntryCopy& copy : copies) by_key[copy.key].append(&copy);
+    const QStringView text(content);
+    QString out;
+    out.reserve(content.size() + copies.size() * 1024);
+    qsizetype cursor = 0;
+    for (const CollectionEntry& entry : collection_entries(text)) {
+        const auto it = by_key.find(entry.key);
+        if (it == by_key.end() || !entry.file) continue;
+        // Each copy on a line of its own, indented as the entry is.
+        qsizetype line = entry.element.start;
+        while (line > 0 && text[line - 1].isSpace()) --line;
+        const QStringView indent = text.sliced(line, entry.element.start - line);
+        out += text.sliced(cursor, entry.element.end - cursor);
+        for (const EntryCopy* copy : *it) {
+            out += indent.isEmpty() ? QStringView(u"\n") : indent;
+            out += text.sliced(entry.element.start, entry.file->start - entry.element.start);
+            out += escape_attribute(copy->file_name);
+            out += text.sliced(entry.file->end, entry.element.end - entry.file->end);
+        }
+        cursor = entry.element.end;
+        by_key.erase(it);  // a file's first entry is the one its plays find
+    }
+    if (cursor == 0) return content;
+    out += text.sliced(cursor);
+    return with_collection_count(out);
+}
+
 QString keep_collection_entries(const QString& content, const QSet<QString>& played_keys) {
     const QStringView text(content);
     QList<TextSpan> gone;
@@ -488,29 +551,15 @@ QString keep_collection_entries(const QString& content, const QSet<QString>& pla
         gone.append({entry.element.start, end});
     }
     if (gone.isEmpty()) return content;
-    // There is a collection, since it held entries.
-    const qsizetype open = text.indexOf(u"<COLLECTION");
-    qsizetype close = text.indexOf(u"</COLLECTION>", open);
-    if (close < 0) close = text.size();
-    const qsizetype held = text.sliced(open, close - open).count(u"<ENTRY ") - gone.size();
-    const qsizetype gt = tag_end(text, open);
-    const std::optional<TextSpan> count =
-        gt < 0 ? std::nullopt : tag_attribute(text, TextSpan{open, gt + 1}, u"ENTRIES=\"");
-
     QString out;
     out.reserve(content.size());
     qsizetype cursor = 0;
-    if (count) {
-        out += text.first(count->start);
-        out += QString::number(held);
-        cursor = count->end;
-    }
     for (const TextSpan& span : gone) {
         out += text.sliced(cursor, span.start - cursor);
         cursor = span.end;
     }
     out += text.sliced(cursor);
-    return out;
+    return with_collection_count(out);
 }
 
 }  // namespace quillory

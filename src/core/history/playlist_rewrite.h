@@ -64,6 +64,17 @@ QString set_collection_tags(const QString& content, const QHash<QString, QString
 // VOLUME and DIR of folder: it then locates its file there.
 QString relocate_collection_entries(const QString& content, const QSet<QString>& keys, const KeyFolder& folder);
 
+// A collection entry of its own for a play that names its file by another link than the
+// file's entry does: the entry located at key (as written) copied, locating file_name (plain).
+struct EntryCopy {
+    QString key;
+    QString file_name;
+};
+// After the entry located at each copy's key, that entry again with only its LOCATION's FILE
+// changed, in the order given; the collection's ENTRIES then counts the entries it holds. A
+// copy of a key that no entry locates adds nothing.
+QString add_collection_entries(const QString& content, const QList<EntryCopy>& copies);
+
 // The collection without the entries of files and streamed tracks whose key is not in
 // played_keys, each taken with the white space after it, and the collection's own ENTRIES (if
 // any) set to the entries it then holds. Entries without a location stay; nothing changes

@@ -25,8 +25,6 @@ QString clock_text(qint64 t) {
 // Traktor packs a play's date into one number.
 constexpr QStringView START_DATE = u"STARTDATE=\"";
 
-QDate unpacked_date(qint64 packed) { return QDate(int(packed >> 16), int(packed >> 8 & 0xFF), int(packed & 0xFF)); }
-
 qint64 packed_date(const QDate& date) { return qint64(date.year()) * 65536 + date.month() * 256 + date.day(); }
 
 // Where the ASCII digits of each STARTDATE value stand, in order of appearance.
@@ -43,6 +41,8 @@ QList<TextSpan> start_date_spans(QStringView text) {
 }
 
 }  // namespace
+
+QDate unpacked_date(qint64 packed) { return QDate(int(packed >> 16), int(packed >> 8 & 0xFF), int(packed & 0xFF)); }
 
 qint64 wrap_day(qint64 seconds) { return (seconds % DAY + DAY) % DAY; }
 
@@ -151,6 +151,44 @@ QString set_play_dates(const QString& text, const std::optional<QString>& fake_p
     }
     out += QStringView(text).mid(cursor);
     return out;
+}
+
+QString days_after(const QString& packed_text, qint64 days) {
+    bool ok = false;
+    const qint64 packed = packed_text.toLongLong(&ok);
+    const QDate date = ok ? unpacked_date(packed) : QDate();
+    if (!date.isValid() || days == 0) return packed_text;
+    const QDate later = date.addDays(days);
+    return later.isValid() ? QString::number(packed_date(later)) : packed_text;
+}
+
+std::optional<QString> end_nudge_refusal(QStringView text, qint64 end_nudge) {
+    if (end_nudge >= 0) return std::nullopt;
+    const std::optional<TextSpan> section = playlist_section(text);
+    if (!section) return std::nullopt;
+    const QStringView playlist = text.mid(section->start, section->size());
+    QList<TextSpan> plays = playlist_entries(playlist);
+    plays.removeIf([&](const TextSpan& e) { return !is_play_entry(playlist.mid(e.start, e.size())); });
+    if (plays.size() < 2) return std::nullopt;
+    // Seconds from the previous play's day: a play after midnight carries the next date.
+    const auto start_of = [&](const TextSpan& e, const QDate& day) -> std::optional<qint64> {
+        const QStringView entry = playlist.mid(e.start, e.size());
+        const std::optional<qint64> time = first_start_time(entry);
+        if (!time) return std::nullopt;
+        const std::optional<QString> date = start_date(entry);
+        const QDate played = date ? unpacked_date(date->toLongLong()) : QDate();
+        return (day.isValid() && played.isValid() ? day.daysTo(played) * DAY : 0) + *time;
+    };
+    const QStringView previous_entry = playlist.mid(plays.at(plays.size() - 2).start, plays.at(plays.size() - 2).size());
+    const std::optional<QString> previous_date = start_date(previous_entry);
+    const QDate day = previous_date ? unpacked_date(previous_date->toLongLong()) : QDate();
+    const std::optional<qint64> previous = start_of(plays.at(plays.size() - 2), day);
+    const std::optional<qint64> last = start_of(plays.last(), day);
+    if (!previous || !last || *last + end_nudge >= *previous) return std::nullopt;
+    const auto clock = [](qint64 t) { return QString::asprintf("%02lld:%02lld", wrap_day(t) / 3600, wrap_day(t) / 60 % 60); };
+    return QStringLiteral("⚠ End nudge %1min would start the last track at %2, before the one before it (%3) — nothing generated.")
+        .arg(end_nudge / 60)
+        .arg(clock(*last + end_nudge), clock(*previous));
 }
 
 QString date_without_stamp_note(const QString& source_base_name) {

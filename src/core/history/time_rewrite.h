@@ -4,8 +4,10 @@
 
 #include "core/log.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <optional>
 
 namespace quillory {
@@ -31,6 +33,18 @@ QString mockup_base_name(const QString& source_base_name, const std::optional<QS
 // the first play's, so a play after midnight stays a day later; a value that is no date
 // becomes that date. Without a prefix, or one whose stamp holds no date, the text stays.
 QString set_play_dates(const QString& text, const std::optional<QString>& fake_prefix);
+
+// The date of a play's packed STARTDATE (year × 65536 + month × 256 + day); invalid when it
+// is no date.
+QDate unpacked_date(qint64 packed);
+
+// A play's packed STARTDATE (year × 65536 + month × 256 + day) days later; a value that is no
+// date stays as it is.
+QString days_after(const QString& packed_date, qint64 days);
+
+// Why the end nudge cannot be made: it would start the last play of the text's playlist
+// before the play before it (dates counted). Absent when it can.
+std::optional<QString> end_nudge_refusal(QStringView text, qint64 end_nudge);
 
 // What a chosen date does to a history whose file name holds no history stamp, said where the
 // date is chosen; empty when the name holds one.

@@ -134,13 +134,11 @@ struct LinksFolder {
 // What placing the links leaves for the rewrite and the report.
 struct Links {
     QList<TrackRename> renames;  // the history's own plays
-    QHash<QString, QString> tag_names;  // key -> fake name of its first play
+    QHash<QString, QString> tag_names;  // key of a collection entry -> the fake name it shows
+    QList<EntryCopy> copies;  // entries of their own for later plays of a file under another name
     QStringList extra_keys;  // the plays past the history's end, and their types
     QList<PlayType> extra_types;
     QSet<QString> played_keys;
-    // Plain keys of the plays whose file the collection lists: the mockup must list them too.
-    QSet<QString> listed_keys;
-    QList<OwnPlay> own;  // what each play must reach: its real file, or its address
     // Plain locations of the collection entries, once renamed, that move to the links folder.
     QSet<QString> relocated;
     int missing = 0, not_made = 0, streamed = 0;
@@ -237,6 +235,16 @@ std::optional<QStringList> choose_names(const GenerateRequest& request, const So
     }
     names.resize(std::min<qsizetype>(names.size(), n_tracks));
     for (QString& name : names) name = one_line_name(name);
+    // A player finds a streamed track by its address, which only one entry can hold: its
+    // later plays show the name of its first.
+    QHash<QString, qsizetype> first_stream;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const TraktorKey& key = source.tracks.at(i % actual).key;
+        if (!key.is_streamed()) continue;
+        const qsizetype first = first_stream.value(key.text(), -1);
+        if (first < 0) first_stream.insert(key.text(), i);
+        else names[i] = names.at(first);
+    }
     return names;
 }
 
@@ -277,6 +285,7 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
     QSet<QString> collection_keys;
     for (const CollectionEntry& entry : source.collection) collection_keys.insert(entry.key);
     Links links;
+    QHash<QString, QString> first_link;  // key as written -> the link file name of its first play
     LinkPlacer placer(recorded_links(source.folder), own_folder ? std::optional<QString>(own_folder->path) : std::nullopt);
     for (int i = 0; i < n; ++i) {
         const HistoryTrack& track = source.tracks.at(i % actual);
@@ -289,8 +298,6 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
         } else {
             link.file_name = link_file_name(stem, link_extension(xml_unescape(track.filename)));
         }
-        links.own.append(track.key.is_streamed() ? OwnPlay{true, xml_unescape(track.key.text())}
-                                                 : OwnPlay{false, real_path.value_or(QString())});
 
         // The real name as text, as on disk, not as the history escapes it.
         QString line = text::cut_pad(xml_unescape(source.clean_names.at(i % actual)), LOG_COLUMN) +
@@ -315,9 +322,18 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
                 links.renames.append(TrackRename{track.filename, written, link.file_name, key});
                 links.relocated.insert(xml_unescape(track.key.renamed(link.file_name)));
             }
-            if (!links.tag_names.contains(written)) {
+            const auto first = first_link.constFind(written);
+            if (first == first_link.cend()) {
+                first_link.insert(written, link.file_name);
                 links.tag_names.insert(written, names.at(i));
-                if (collection_keys.contains(written)) links.listed_keys.insert(xml_unescape(key));
+            } else if (*first != link.file_name && !track.key.is_streamed() && collection_keys.contains(written)) {
+                // A player finds a play's track through the entry its key names: a later play
+                // of the file under another name needs an entry of its own.
+                const QString own_key = track.key.renamed(link.file_name);
+                if (!links.tag_names.contains(own_key)) {
+                    links.copies.append({written, link.file_name});
+                    links.tag_names.insert(own_key, names.at(i));
+                }
             }
             links.played_keys.insert(written);
         } else {
@@ -338,6 +354,7 @@ QString rewrite(const Source& source, const Links& links, int n, const GenerateR
                 const std::optional<LinksFolder>& own_folder) {
     // A cut mockup must not show the files it no longer plays, not even in its collection.
     QString text = keep_collection_entries(source.text, links.played_keys);
+    text = add_collection_entries(text, links.copies);
     text = set_collection_tags(text, links.tag_names, source.real, request.leave_out_cover_art);
     text = rename_tracks(text, links.renames);
     if (own_folder) text = relocate_collection_entries(text, links.relocated, own_folder->keys);
@@ -374,17 +391,19 @@ void take_back_links(const QStringList& made, const LogFn& log) {
     if (removed > 0) log(QStringLiteral("removed the %1 links this run made.").arg(removed), LogTag::normal);
 }
 
-// The closing lines: the count, what could not be linked, the mockup read back and checked,
-// and its path.
-void report(const QString& mockup_path, const Source& source, qsizetype n, const Links& links, const LogFn& log) {
+// The closing lines: the count, what could not be linked, the mockup read back as a player
+// shows it and compared with its source, and its path.
+void report(const QString& mockup_path, const Source& source, const QStringList& names, const Links& links,
+            const GenerateRequest& request, const LogFn& log) {
+    const qsizetype n = names.size();
     // A mockup some of whose links could not be made does not play: no ✓ for it.
     if (links.not_made > 0) log(QStringLiteral("\nDone — %1 tracks").arg(n), LogTag::normal);
     else log(QStringLiteral("\n✓ Done — %1 tracks").arg(n), LogTag::ok);
     if (links.missing > 0)
         log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(links.missing), LogTag::warn);
     if (links.not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(links.not_made), LogTag::warn);
-    const MockupCheck check =
-        check_mockup(mockup_path, sidecar_path_for(mockup_path), source.real, links.own, links.listed_keys);
+    const MockupCheck check = check_mockup(mockup_path, sidecar_path_for(mockup_path), player_view_of_text(source.text),
+                                           {names, request.own_links_folder, request.leave_out_cover_art}, source.real);
     for (const auto& [message, tag] : mockup_check_lines(check))
         log(message, tag);
     log(QStringLiteral("-> ") + mockup_path, LogTag::path);
@@ -415,6 +434,12 @@ GenerateRequest generate_request(const PreviewRequest& names, const MockupChoice
 
 void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
+        // Refused before anything is cleaned or written.
+        if (request.end_nudge_secs < 0)
+            if (const std::optional<QString> refusal = end_nudge_refusal(read_history_file(request.nml_path), request.end_nudge_secs)) {
+                log(*refusal, LogTag::warn);
+                return {};
+            }
         if (request.clean_first != CleanFirst::none && !cleaned_first(request.nml_path, request.clean_first, log))
             return {};
         const std::optional<Source> source = read_source(request, log);
@@ -436,7 +461,7 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             if (made_folder) QDir().rmdir((*own_folder)->path);  // only ever an empty one
             return {};
         }
-        report(mockup.path, *source, names->size(), links, log);
+        report(mockup.path, *source, *names, links, request, log);
         return JobResult{std::in_place_type<QString>, mockup.path};
     });
 }

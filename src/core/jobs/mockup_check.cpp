@@ -1,17 +1,19 @@
 #include "core/jobs/mockup_check.h"
 
+#include "core/failure.h"
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
+#include "core/history/time_rewrite.h"
 #include "core/history/traktor_key.h"
-#include "core/failure.h"
 #include "core/jobs/folder_listing.h"
+#include "core/text/artist_title.h"
 #include "core/text/utf8_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QXmlStreamReader>
+#include <QSet>
 #include <filesystem>
 
 namespace quillory {
@@ -23,38 +25,17 @@ constexpr qsizetype SHOWN_PROBLEMS = 5;
 
 namespace fs = std::filesystem;
 
-// The file that a file's key plays: through a link that is there, to a file that is there.
-// Two system calls, nothing more: this runs once per key of a long history.
-std::optional<QString> linked_file(const TraktorKey& key) {
-    const std::optional<QString> path = key.music_file_path();
-    if (!path) return std::nullopt;
-    const fs::path link = native_path(*path);
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(link, ec)) || !fs::exists(fs::status(link, ec))) return std::nullopt;
-    return path;
-}
-
-// Whether the link leads to the very file (not a copy, not a namesake): the same file on the
-// same disk.
-bool same_file(const QString& link, const QString& file) {
-    std::error_code ec;
-    return !file.isEmpty() && fs::equivalent(native_path(link), native_path(file), ec);
-}
-
 QString file_reached(const QString& link) {
     std::error_code ec;
     const fs::path reached = fs::canonical(native_path(link), ec);
     return ec ? link : from_native(reached);
 }
 
-// The texts of a collection entry that a player shows, beside TITLE and ARTIST and every
-// INFO text: by element.
-const QHash<QStringView, QLatin1String>& shown_texts() {
-    static const QHash<QStringView, QLatin1String> texts = {
-        {u"LOCATION", QLatin1String("FILE")},
-        {u"ALBUM", QLatin1String("TITLE")},
-    };
-    return texts;
+// The fields of a collection entry that may show a track's name: TITLE and ARTIST, the
+// location's FILE, the album's TITLE and every INFO text.
+bool shows_names(QStringView field) {
+    return field == u"TITLE" || field == u"ARTIST" || field == u"LOCATION FILE" || field == u"ALBUM TITLE" ||
+           field.startsWith(u"INFO ");
 }
 
 // A folder's name as it is compared, as the Finder shows it: "Media.localized" is "Media".
@@ -92,208 +73,229 @@ QList<QStringView> own_folders(QStringView folder_text) {
     return folders.mid(std::min(first, folders.size()));
 }
 
-class Reader {
+// The fields a row may show otherwise than its source row: the ones that name the track.
+const QSet<QString>& identifying_fields() {
+    static const QSet<QString> fields = {
+        QStringLiteral("TITLE"),        QStringLiteral("ARTIST"),       QStringLiteral("ALBUM TITLE"),
+        QStringLiteral("INFO LABEL"),   QStringLiteral("INFO REMIXER"), QStringLiteral("INFO PRODUCER"),
+        QStringLiteral("INFO MIX"),     QStringLiteral("INFO CATALOG_NO"), QStringLiteral("INFO COMMENT"),
+        QStringLiteral("LOCATION FILE")};
+    return fields;
+}
+
+QString quoted(QStringView text) { return QStringLiteral("“") + text.toString() + QStringLiteral("”"); }
+
+// Seconds from the start of the Julian calendar, when the date is one; else the time alone.
+qint64 start_seconds(const PlayerRow& row) {
+    const QDate date = unpacked_date(row.date.toLongLong());
+    return (date.isValid() ? date.toJulianDay() * 86400 : 0) + row.time.toLongLong();
+}
+
+class Comparison {
 public:
-    Reader(const text::RealTextFinder& real, const QList<OwnPlay>& own, const QSet<QString>& listed_keys,
-           MockupCheck& check)
-        : real_(real), own_(own), listed_keys_(listed_keys), check_(check) {}
+    Comparison(const PlayerView& source, const PlayerView& mockup, const MockupPlan& plan,
+               const text::RealTextFinder& real)
+        : source_(source), mockup_(mockup), plan_(plan), real_(real) {}
 
-    void start(QXmlStreamReader& xml) {
-        const QStringView name = xml.name();
-        const QXmlStreamAttributes attrs = xml.attributes();
-        if (name == u"COLLECTION") {
-            in_collection_ = true;
-            has_collection_ = true;
-        } else if (name == u"PLAYLISTS") {
-            in_playlists_ = true;
-        } else if (in_playlists_ && name == u"PLAYLIST") {
-            playlist_ = Playlist{attrs.value(QLatin1String("ENTRIES")).toString(), 0, xml.lineNumber()};
-        } else if (playlist_ && name == u"ENTRY") {
-            ++playlist_->held;
-            ++check_.entries;
-        } else if (playlist_ && name == u"PRIMARYKEY" &&
-                   play_type(attrs.value(QLatin1String("TYPE")), attrs.value(QLatin1String("KEY")))) {
-            const QString key = attrs.value(QLatin1String("KEY")).toString();
-            const Play& play = play_of(key);
-            const OwnPlay* own = plays_ < own_.size() ? &own_.at(plays_) : nullptr;
-            if (play.streamed) ++check_.streamed;
-            if (play.streamed ? !(own && own->streamed && own->target == key) : !play.reaches)
-                check_.problems.append(QStringLiteral("entry %1 cannot be played: ").arg(check_.entries) + key);
-            else if (!play.streamed && !(own && !own->streamed && same_file(*play.reaches, own->target)))
-                check_.problems.append(QStringLiteral("entry %1 plays “%2” instead of “%3”")
-                                           .arg(check_.entries)
-                                           .arg(file_reached(*play.reaches), own ? own->target : QString()));
-            if (listed_keys_.contains(key)) listed_plays_.append({check_.entries, key});
-            ++plays_;
-            if (!first_play_.contains(key)) first_play_.insert(key, plays_);
-            // A streamed track keeps its address, which names no file.
-            for (const QString& real : real_.found_in(play.file_name)) shows(plays_, real);
-            // Each real text that the key's folders show is said once, at its first play. A link
-            // beside its real file shows the real folders; a folder of the links' own hides them.
-            if (!play.folder.isEmpty() && !folders_seen_.contains(play.folder)) {
-                folders_seen_.insert(play.folder);
-                const bool beside = own && !own->streamed && play.reaches &&
-                                    QFileInfo(*play.reaches).path() == QFileInfo(own->target).path();
-                const QString hint = beside ? QStringLiteral(" — “links in a folder of their own” hides it") : QString();
-                for (const QStringView folder : own_folders(play.folder))
-                    for (const QString& real : real_.found_in(folder))
-                        if (!folder_texts_.contains(real)) {
-                            folder_texts_.insert(real);
-                            folder_problems_.append(
-                                QStringLiteral("the folder of name %1 shows the real “%2”").arg(plays_).arg(real) + hint);
-                        }
-            }
-        } else if (in_collection_ && name == u"ENTRY") {
-            entry_ = CollectionTexts{++collection_entries_, {}, {}};
-            for (const QLatin1String attribute : {QLatin1String("TITLE"), QLatin1String("ARTIST")})
-                entry_->found += real_.found_in(attrs.value(attribute));
-        } else if (entry_ && name == u"INFO") {
-            for (const QXmlStreamAttribute& attribute : attrs) entry_->found += real_.found_in(attribute.value());
-        } else if (entry_ && shown_texts().contains(name)) {
-            entry_->found += real_.found_in(attrs.value(shown_texts().value(name)));
-            if (name == u"LOCATION") {
-                // A streamed track's entry is located by its address alone.
-                entry_->key = attrs.value(QLatin1String("VOLUME")).toString() +
-                              attrs.value(QLatin1String("DIR")).toString() + attrs.value(QLatin1String("FILE")).toString();
-                if (entry_->key.isEmpty()) entry_->key = attrs.value(QLatin1String("WEBADDRESS")).toString();
-                located_keys_.insert(entry_->key);
-            }
+    // The first way in which row i (from 0) shows otherwise than its source row; empty when none.
+    QString row_problem(qsizetype i) const {
+        const PlayerRow& row = mockup_.rows.at(i);
+        const qsizetype actual = source_.rows.size();
+        const PlayerRow& own = source_.rows.at(i % actual);
+        const QString entry = QStringLiteral("entry %1 ").arg(i + 1);
+        if (row.type == PlayType::streamed ? !(own.type == PlayType::streamed && own.key == row.key)
+                                           : !(row.linked && row.file))
+            return entry + QStringLiteral("cannot be played: ") + row.key;
+        if (row.type != PlayType::streamed && (own.type == PlayType::streamed || !own.file || *own.file != *row.file))
+            return entry + QStringLiteral("plays %1 instead of %2")
+                               .arg(quoted(file_reached(*row.path)), quoted(own.path.value_or(own.key)));
+        if (const QString p = timing_problem(i, row, own); !p.isEmpty()) return entry + p;
+        const PlayerEntry* shown = mockup_.entry_of(row);
+        const PlayerEntry* source_entry = source_.entry_of(own);
+        if (!source_entry) return {};
+        if (!shown) return entry + QStringLiteral("has no collection entry — a player shows it without title or tempo");
+        // A file played often shows one entry under one name: compared once, so that the cost
+        // stays that of the history, not of its plays times its entries.
+        const QString& name = i < plan_.names.size() ? plan_.names.at(i) : QString();
+        const QString key = QStringLiteral("%1 %2 ").arg(own.entry).arg(row.entry) + name;
+        auto it = entry_problems_.find(key);
+        if (it == entry_problems_.end()) {
+            QString p = name_problem(name, *shown);
+            if (p.isEmpty()) p = field_problem(*source_entry, *shown);
+            it = entry_problems_.insert(key, p);
         }
-    }
-
-    void end(QStringView name) {
-        if (entry_ && name == u"ENTRY") {
-            entry_->found.removeDuplicates();
-            if (!entry_->found.isEmpty()) collection_found_.append(*entry_);
-            entry_.reset();
-        } else if (name == u"COLLECTION") {
-            in_collection_ = false;
-        } else if (name == u"PLAYLISTS") {
-            in_playlists_ = false;
-        } else if (playlist_ && name == u"PLAYLIST") {
-            if (playlist_->declared != QString::number(playlist_->held))
-                check_.problems.append(QStringLiteral("PLAYLIST at line %1 says ENTRIES=\"%2\" but holds %3 entries")
-                                           .arg(playlist_->line)
-                                           .arg(playlist_->declared)
-                                           .arg(playlist_->held));
-            playlist_.reset();
-        }
-    }
-
-    // Plays are resolved through the collection by location, wherever the collection stands.
-    // The sidecar's line k is the name of play k. The real texts found come last, by name.
-    void finish(const QStringList& sidecar) {
-        if (has_collection_)
-            for (const auto& [entry, key] : listed_plays_)
-                if (!located_keys_.contains(key))
-                    check_.problems.append(QStringLiteral("entry %1 has no collection entry: ").arg(entry) + key);
-        for (qsizetype i = 0; i < sidecar.size(); ++i)
-            for (const QString& real : real_.found_in(sidecar.at(i))) shows(i + 1, real);
-        for (const CollectionTexts& entry : collection_found_) {
-            const qsizetype play = first_play_.value(entry.key, 0);
-            for (const QString& real : entry.found) {
-                if (play > 0) shows(play, real);
-                else check_.problems.append(QStringLiteral("collection entry %1 shows the real “%2”").arg(entry.number).arg(real));
-            }
-        }
-        for (auto it = shown_.cbegin(); it != shown_.cend(); ++it)
-            for (const QString& real : it.value())
-                check_.problems.append(QStringLiteral("name %1 shows the real “%2”").arg(it.key()).arg(real));
-        // Last: a name can be edited, a folder only moved.
-        check_.problems += folder_problems_;
+        return it->isEmpty() ? QString() : entry + *it;
     }
 
 private:
-    // What a play's key tells, read once per key: a file is often played twice.
-    struct Play {
-        bool streamed = false;
-        std::optional<QString> reaches;  // the link of a file's key that leads to a file
-        QString file_name;  // decoded; none for an address, which the mockup keeps
-        QString folder;     // volume and folders, decoded; none for an address
-    };
-
-    const Play& play_of(const QString& key) {
-        if (const auto it = keys_.constFind(key); it != keys_.cend()) return *it;
-        // The reader has decoded the key; the key rules read it as written in the file.
-        const TraktorKey written(escape_attribute(key));
-        Play play;
-        play.streamed = written.is_streamed();
-        if (!play.streamed) {
-            play.reaches = linked_file(written);
-            play.file_name = xml_unescape(written.file_name());
-            play.folder = xml_unescape(QStringView(written.text()).chopped(written.file_name().size()));
+    // A row of the history starts, and is played, as its source row; an added one after the row before it.
+    QString timing_problem(qsizetype i, const PlayerRow& row, const PlayerRow& own) const {
+        if (i >= source_.rows.size()) {
+            const PlayerRow& before = mockup_.rows.at(i - 1);
+            if (start_seconds(row) <= start_seconds(before))
+                return QStringLiteral("starts at %1 %2, not after entry %3 (%4 %5)")
+                    .arg(row.date, row.time)
+                    .arg(i)
+                    .arg(before.date, before.time);
+            return {};
         }
-        return *keys_.insert(key, play);
+        const std::pair<const char*, QString PlayerRow::*> values[] = {{"STARTDATE", &PlayerRow::date},
+                                                                       {"STARTTIME", &PlayerRow::time},
+                                                                       {"DECK", &PlayerRow::deck},
+                                                                       {"DURATION", &PlayerRow::duration}};
+        for (const auto& [name, value] : values)
+            if (row.*value != own.*value)
+                return QStringLiteral("shows %1 %2 instead of %3").arg(QLatin1String(name), quoted(row.*value), quoted(own.*value));
+        return {};
     }
 
-    struct Playlist {
-        QString declared;
-        qsizetype held = 0;
-        qint64 line = 0;
-    };
-    // The real texts that one collection entry shows, and the file it locates.
-    struct CollectionTexts {
-        qsizetype number = 0;
-        QString key;
-        QStringList found;
-    };
-
-    void shows(qsizetype name, const QString& real) {
-        QStringList& found = shown_[name];
-        if (!found.contains(real)) found.append(real);
+    QString name_problem(const QString& name, const PlayerEntry& shown) const {
+        const std::optional<text::ArtistTitle> parts = text::split_artist_title(name);
+        const QString title = parts ? parts->title : name, artist = parts ? parts->artist : QString();
+        const QStringView shown_title = shown.field(u"TITLE").value_or(QStringView());
+        const QStringView shown_artist = shown.field(u"ARTIST").value_or(QStringView());
+        if (shown_title == title && shown_artist == artist) return {};
+        const QString as_shown = shown_artist.isEmpty() ? shown_title.toString() : shown_artist.toString() + QStringLiteral(" - ") + shown_title.toString();
+        return QStringLiteral("shows %1 instead of its name %2").arg(quoted(as_shown), quoted(name));
     }
 
+    bool hidden(QStringView field) const {
+        if (identifying_fields().contains(field.toString())) return true;
+        if (plan_.links_folder && (field == u"LOCATION DIR" || field == u"LOCATION VOLUME")) return true;
+        return plan_.no_cover_art && field == u"INFO COVERARTID";
+    }
+
+    QString field_problem(const PlayerEntry& source_entry, const PlayerEntry& shown) const {
+        QHash<QStringView, QStringView> fields;
+        for (const auto& [name, value] : shown.fields()) fields.insert(name, value);
+        for (const auto& [name, value] : source_entry.fields()) {
+            const auto it = fields.constFind(name);
+            if (hidden(name)) {
+                if (it != fields.cend()) fields.erase(it);
+                continue;
+            }
+            if (it == fields.cend()) {
+                // A detail that shows a real text goes with the identifying ones.
+                const bool detail = name.startsWith(u"ALBUM ") || name.startsWith(u"INFO ");
+                if (detail && real_.shows_real_text(value)) continue;
+                return QStringLiteral("shows no %1 (%2 in the history)").arg(name.toString(), quoted(value));
+            }
+            if (*it != value) return QStringLiteral("shows %1 %2 instead of %3").arg(name.toString(), quoted(*it), quoted(value));
+            fields.erase(it);
+        }
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            if (!hidden(it.key()))
+                return QStringLiteral("shows %1 %2, which the history does not").arg(it.key().toString(), quoted(it.value()));
+        return {};
+    }
+
+    const PlayerView& source_;
+    const PlayerView& mockup_;
+    const MockupPlan& plan_;
     const text::RealTextFinder& real_;
-    const QList<OwnPlay>& own_;
-    const QSet<QString>& listed_keys_;
-    MockupCheck& check_;
-    qsizetype plays_ = 0;
-    QHash<QString, qsizetype> first_play_;  // key -> number of its first play
-    qsizetype collection_entries_ = 0;
-    std::optional<CollectionTexts> entry_;
-    QList<CollectionTexts> collection_found_;
+    // "source entry, mockup entry, name" -> how the mockup's shows otherwise; empty: it does not
+    mutable QHash<QString, QString> entry_problems_;
+};
+
+// The real texts that the mockup's names, entries and folders show.
+class RealTexts {
+public:
+    RealTexts(const PlayerView& source, const PlayerView& mockup, const text::RealTextFinder& real)
+        : source_(source), mockup_(mockup), real_(real) {}
+
+    QStringList problems(const QStringList& sidecar) {
+        QHash<qsizetype, qsizetype> first_row;  // entry -> number of the first row that finds it
+        QSet<QString> folders_seen;
+        for (qsizetype i = 0; i < mockup_.rows.size(); ++i) {
+            const PlayerRow& row = mockup_.rows.at(i);
+            const qsizetype number = i + 1;
+            if (row.entry >= 0 && !first_row.contains(row.entry)) first_row.insert(row.entry, number);
+            if (row.type == PlayType::streamed) continue;  // an address is kept: it names no file
+            const TraktorKey written(escape_attribute(row.key));
+            for (const QString& text : real_.found_in(xml_unescape(written.file_name()))) shows(number, text);
+            // Each real text that the key's folders show is said once, at its first row. A link
+            // beside its real file shows the real folders; a folder of the links' own hides them.
+            const QString folder = xml_unescape(QStringView(written.text()).chopped(written.file_name().size()));
+            if (folder.isEmpty() || folders_seen.contains(folder)) continue;
+            folders_seen.insert(folder);
+            const PlayerRow& own = source_.rows.isEmpty() ? row : source_.rows.at(i % source_.rows.size());
+            const bool beside = row.path && own.path && QFileInfo(*row.path).path() == QFileInfo(*own.path).path();
+            const QString hint = beside ? QStringLiteral(" — “links in a folder of their own” hides it") : QString();
+            for (const QStringView piece : own_folders(folder))
+                for (const QString& text : real_.found_in(piece))
+                    if (!folder_texts_.contains(text)) {
+                        folder_texts_.insert(text);
+                        folder_problems_.append(QStringLiteral("the folder of name %1 shows the real “%2”").arg(number).arg(text) + hint);
+                    }
+        }
+        QStringList out;
+        for (qsizetype i = 0; i < sidecar.size(); ++i)
+            for (const QString& text : real_.found_in(sidecar.at(i))) shows(i + 1, text);
+        for (qsizetype e = 0; e < mockup_.entries.size(); ++e) {
+            QStringList found;
+            for (const auto& [name, value] : mockup_.entries.at(e).fields())
+                if (shows_names(name)) found += real_.found_in(value);
+            found.removeDuplicates();
+            const qsizetype row = first_row.value(e, 0);
+            for (const QString& text : found) {
+                if (row > 0) shows(row, text);
+                else out.append(QStringLiteral("collection entry %1 shows the real “%2”").arg(e + 1).arg(text));
+            }
+        }
+        for (auto it = shown_.cbegin(); it != shown_.cend(); ++it)
+            for (const QString& text : it.value()) out.append(QStringLiteral("name %1 shows the real “%2”").arg(it.key()).arg(text));
+        // Last: a name can be edited, a folder only moved.
+        return out + folder_problems_;
+    }
+
+private:
+    void shows(qsizetype name, const QString& text) {
+        QStringList& found = shown_[name];
+        if (!found.contains(text)) found.append(text);
+    }
+
+    const PlayerView& source_;
+    const PlayerView& mockup_;
+    const text::RealTextFinder& real_;
     QMap<qsizetype, QStringList> shown_;  // name number -> the real texts it shows
-    QSet<QString> folders_seen_;
-    QSet<QString> folder_texts_;  // the real texts a folder was found to show
+    QSet<QString> folder_texts_;          // the real texts a folder was found to show
     QStringList folder_problems_;
-    bool in_collection_ = false;
-    bool has_collection_ = false;
-    QSet<QString> located_keys_;                         // VOLUME + DIR + FILE of each collection entry
-    QList<std::pair<qsizetype, QString>> listed_plays_;  // entry number and key
-    bool in_playlists_ = false;
-    std::optional<Playlist> playlist_;
-    QHash<QString, Play> keys_;  // by key
 };
 
 }  // namespace
 
-MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path, const text::RealTextFinder& real,
-                         const QList<OwnPlay>& own, const QSet<QString>& listed_keys) {
+MockupCheck check_mockup(const QString& mockup_path, const QString& sidecar_path, const PlayerView& source,
+                         const MockupPlan& plan, const text::RealTextFinder& real) {
     MockupCheck check;
     QFile file(mockup_path);
     if (!file.open(QIODevice::ReadOnly)) {
         check.problems.append(QStringLiteral("cannot read it back: ") + file.errorString());
         return check;
     }
-    QXmlStreamReader xml(file.readAll());
-    Reader reader(real, own, listed_keys, check);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) reader.start(xml);
-        else if (token == QXmlStreamReader::EndElement) reader.end(xml.name());
+    const PlayerView mockup = read_player_view(file);
+    check.entries = mockup.rows.size();
+    for (const PlayerRow& row : mockup.rows) check.streamed += row.type == PlayType::streamed;
+    if (!mockup.error.isEmpty()) check.problems.append(QStringLiteral("not well-formed: ") + mockup.error);
+    if (mockup.rows.size() != plan.names.size())
+        check.problems.append(QStringLiteral("it holds %1 entries instead of %2").arg(mockup.rows.size()).arg(plan.names.size()));
+    if (!source.rows.isEmpty()) {
+        const Comparison comparison(source, mockup, plan, real);
+        for (qsizetype i = 0; i < mockup.rows.size(); ++i)
+            if (QString problem = comparison.row_problem(i); !problem.isEmpty()) check.problems.append(std::move(problem));
     }
+    for (const PlaylistCount& playlist : mockup.playlists)
+        if (playlist.declared != QString::number(playlist.held))
+            check.problems.append(QStringLiteral("PLAYLIST at line %1 says ENTRIES=\"%2\" but holds %3 entries")
+                                      .arg(playlist.line)
+                                      .arg(playlist.declared)
+                                      .arg(playlist.held));
     QStringList sidecar;
     try {
         sidecar = read_utf8_file(sidecar_path).split(QLatin1Char('\n'));
     } catch (const Failure& e) {
         check.problems.append(QStringLiteral("cannot read the sidecar back: ") + e.description());
     }
-    reader.finish(sidecar);
-    if (xml.hasError())
-        check.problems.prepend(QStringLiteral("not well-formed: %1 (line %2, column %3)")
-                                   .arg(xml.errorString())
-                                   .arg(xml.lineNumber())
-                                   .arg(xml.columnNumber()));
+    check.problems += RealTexts(source, mockup, real).problems(sidecar);
     return check;
 }
 

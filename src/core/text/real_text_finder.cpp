@@ -14,6 +14,12 @@ namespace {
 constexpr qsizetype SHORTEST_ARTIST = 3;
 constexpr qsizetype SHORTEST_TITLE = 4;
 constexpr qsizetype SHORTEST_OTHER = 5;
+// A real text longer than this (folded, in UTF-16 units) stays out of the automaton, which
+// costs tens of bytes per unit: it is looked for directly, and only in a shown text at least
+// as long, so a history with one huge title costs a small multiple of its size. No name of a
+// link is this long.
+constexpr qsizetype LONGEST_IN_AUTOMATON = 512;
+constexpr qsizetype SHOWN_OF_LONG = 60;  // code points
 
 QSet<QString> folded_set(std::initializer_list<const char*> texts) {
     QSet<QString> set;
@@ -236,6 +242,7 @@ TitleParts title_parts(QStringView title) {
     // Bracketed parts: a mix or a featuring goes, and so does a bracket that the tag's length
     // cut off ("Perihelion (Original Mix) [Tra").
     QString kept;
+    kept.reserve(title.size());
     for (qsizetype i = 0; i < title.size();) {
         const QChar c = title[i];
         if (c != u'(' && c != u'[') {
@@ -343,6 +350,13 @@ void RealTextFinder::add(const QString& real, qsizetype shortest, Trie& trie) {
     }
     if (letters < shortest || !letter || trie.seen.contains(folded) || generic_texts().contains(folded)) return;
     trie.seen.insert(folded);
+    if (folded.size() > LONGEST_IN_AUTOMATON) {
+        long_texts_.emplace_back(folded, int(texts_.size()));
+        // Named by its beginning: no line of the log shows such a text whole.
+        texts_.append(QStringList(text::words(text::left(real, SHOWN_OF_LONG))).join(QLatin1Char(' ')) + QStringLiteral("…"));
+        lengths_.push_back(folded.size());
+        return;
+    }
     int node = 0;
     for (const QChar c : folded) {
         const auto it = edges_.constFind(edge(node, c.unicode()));
@@ -370,6 +384,16 @@ int RealTextFinder::step(int node, char16_t c) const {
     }
 }
 
+namespace {
+
+// Whether [start, end) of a folded text stands as whole words: the folded form has one space
+// between words and none around them.
+bool whole_words(const QString& folded, qsizetype start, qsizetype end) {
+    return (start == 0 || folded[start - 1] == u' ') && (end == folded.size() || folded[end] == u' ');
+}
+
+}  // namespace
+
 template <typename Found>
 void RealTextFinder::scan(QStringView shown, Found&& found) const {
     if (texts_.isEmpty()) return;
@@ -381,9 +405,16 @@ void RealTextFinder::scan(QStringView shown, Found&& found) const {
         for (int at = nodes_[node].text >= 0 ? node : nodes_[node].output; at >= 0; at = nodes_[at].output) {
             const int t = nodes_[at].text;
             const qsizetype start = end - lengths_[t];
-            // Whole words: the folded form has one space between words and none around them.
-            if ((start > 0 && folded[start - 1] != u' ') || (end < folded.size() && folded[end] != u' ')) continue;
+            if (!whole_words(folded, start, end)) continue;
             if (!found(t)) return;
+        }
+    }
+    for (const auto& [text, t] : long_texts_) {
+        if (text.size() > folded.size()) continue;
+        for (qsizetype at = folded.indexOf(text); at >= 0; at = folded.indexOf(text, at + 1)) {
+            if (!whole_words(folded, at, at + text.size())) continue;
+            if (!found(t)) return;
+            break;
         }
     }
 }

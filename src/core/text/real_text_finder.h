@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <utility>
 #include <vector>
 
 namespace quillory::text {
@@ -35,7 +36,8 @@ public:
     explicit RealTextFinder(const RealTexts& real);
 
     // The real texts that `shown` holds as whole words (not inside a longer word), each once,
-    // as first given (white space collapsed), in the order their ends are reached.
+    // as first given (white space collapsed; one of more than 512 units by its first 60 code
+    // points and "…"), in the order their ends are reached, such long ones last.
     QStringList found_in(QStringView shown) const;
     bool shows_real_text(QStringView shown) const;
 
@@ -57,6 +59,7 @@ private:
     std::vector<qsizetype> lengths_;      // of each text's folded form, in UTF-16 units
     std::vector<Node> nodes_;
     QHash<quint64, int> edges_;  // (node << 16 | unit) -> node
+    std::vector<std::pair<QString, int>> long_texts_;  // folded, and the text: too long for the automaton
 };
 
 // The comparable form of a text: its words folded as above, one space between them.
