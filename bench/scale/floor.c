@@ -96,7 +96,8 @@ static void path_of_key(const char* root, const char* start, const char* end, ch
 static int generate(const char* history, const char* root, const char* out_dir) {
     size_t size;
     const char* bytes = read_whole(history, &size);
-    struct out mockup = {0}, sidecar = {0};
+    /* The mockup is about the history's size: one allocation, not a doubling. */
+    struct out mockup = {malloc(size + size / 4), 0, size + size / 4}, sidecar = {0};
     const char *at = bytes, *copied = bytes, *start, *end;
     char target[PATH_MAX], link[PATH_MAX + 32], name[64];
     struct stat st;

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
                                  app->_run_generate();
                                  started = app->running;
                              },
-                             [&] { return !app->running; }));
+                             // Lines still waiting for the output pane are part of the job.
+                             [&] { return !app->running && app->log_q.empty(); }));
     if (!started || !written) {
         std::fprintf(stderr, "the generation %s\n", started ? "wrote no mockup" : "did not start");
         return 1;
