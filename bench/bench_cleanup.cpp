@@ -3,7 +3,9 @@
 // whole process, and the clean-up job. Each should cost little more than reading the records
 // and listing the music folders. Shapes: mockups with records, 20 links each, over 8 music
 // folders; the same beside 100,000 links of the user's in one of them; and mockups written
-// before records, whose links are found by their names.
+// before records, whose links are found by their names. A recorded link is removed by a move to
+// a private name, a check and an unlink, and only from the folders the mockup's plays name,
+// which the scan reads from each mockup.
 //
 //   build/bench_cleanup [--benchmark_filter=...]
 
@@ -119,7 +121,13 @@ void BM_DeepCleanup(benchmark::State& state) {
         LogQueue log_q;
         DoneQueue done_q;
         do_deep_cleanup(f.history_dir(), log_q, done_q);
-        benchmark::DoNotOptimize(done_q.try_get());
+        const std::optional<JobResult> result = done_q.try_get();
+        state.PauseTiming();
+        // A figure counts only for a clean-up that removed everything it counted.
+        const CleanupDone* done = result ? std::get_if<CleanupDone>(&*result) : nullptr;
+        if (!done || !done->complete() || !cleanup_work(f.history_dir(), std::nullopt).mockups.isEmpty())
+            state.SkipWithError("the clean-up left something behind");
+        state.ResumeTiming();
     }
 }
 

@@ -28,7 +28,7 @@ void BM_GenerateNames(benchmark::State& state, NameMethod method) {
     const text::RealTextFinder real({.others = raw + clean});
     for (auto _ : state) {
         NameStock stock(list, real);
-        benchmark::DoNotOptimize(_generate_names(method, {}, raw, clean, false, false, log, stock));
+        benchmark::DoNotOptimize(_generate_names(NameChoice{method}, raw, clean, log, stock));
     }
 }
 

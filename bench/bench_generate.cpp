@@ -49,12 +49,12 @@ void run_generate(benchmark::State& state, bool edited, Links links = Links::kep
 
     GenerateRequest request;
     request.nml_path = nml;
-    request.method = NameMethod::auto_generate;
-    request.n_tracks = n;
+    request.names.method = NameMethod::auto_generate;
+    request.mockup.tracks = n;
     if (edited) {
         QStringList names;
         for (int k = 1; k <= n; ++k) names.append(QStringLiteral("Fake %1").arg(k));
-        request.editor_names = names;
+        request.edited_names = names;
     }
     for (auto _ : state) {
         LogQueue log_q;
@@ -94,13 +94,13 @@ const Generated& generated(int n) {
     g->nml = fake_volume(g->dir.path(), n);
     GenerateRequest request;
     request.nml_path = g->nml;
-    request.method = NameMethod::auto_generate;
-    request.n_tracks = n;
+    request.names.method = NameMethod::auto_generate;
+    request.mockup.tracks = n;
     LogQueue log_q;
     DoneQueue done_q;
     do_generate(request, log_q, done_q);
     const std::optional<JobResult> result = done_q.try_get();
-    if (result && std::holds_alternative<QString>(*result)) g->mockup = std::get<QString>(*result);
+    if (result && std::holds_alternative<MockupWritten>(*result)) g->mockup = std::get<MockupWritten>(*result).path;
     // Every file's name and its artist and title, as the job gathers them.
     text::RealTexts texts;
     for (const QString& f : testsupport::numbered_files(n)) {

@@ -159,12 +159,12 @@ void BM_GenerateWithOneLongTitle(benchmark::State& state) {
     f.close();
     GenerateRequest request;
     request.nml_path = nml;
-    request.method = NameMethod::auto_generate;
-    request.n_tracks = 20;
+    request.names.method = NameMethod::auto_generate;
+    request.mockup.tracks = 20;
     LogQueue log_q;
     DoneQueue done_q;
     for (auto _ : state) do_generate(request, log_q, done_q);
-    if (!std::holds_alternative<QString>(done_q.try_get().value_or(JobResult{}))) state.SkipWithError("no mockup");
+    if (!std::holds_alternative<MockupWritten>(done_q.try_get().value_or(JobResult{}))) state.SkipWithError("no mockup");
     state.counters["file_MB"] = file_mb;
     state.counters["peak_rss_MB"] = peak_resident_mb();
 }

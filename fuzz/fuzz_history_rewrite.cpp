@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++listed_copies;
     }
     if (collection_entries(add_collection_entries(text, copies)).size() != collection.size() + listed_copies) std::abort();
-    (void)end_nudge_refusal(text, -qint64(n) * 60);
+    (void)check_end_nudge(text, -qint64(n) * 60);
 
     try {
         (void)_set_playlist_entries(text, n, n > tracks.size() ? extra_keys : QStringList());

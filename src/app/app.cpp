@@ -21,10 +21,6 @@
 
 namespace quillory::ui {
 
-namespace {
-const QString NAMES_CLEARED = QStringLiteral("names cleared: they were made for another history.");
-}  // namespace
-
 int window_height(int screen_height) { return std::min(920, screen_height - 60); }
 
 App::App(QWidget* root_window)
@@ -59,6 +55,9 @@ void App::_build_main_ui() {
     add_region(_regions, _methods, 0, 0, 0);
     _sablewick_row = new MockupRow(root);
     add_region(_regions, _sablewick_row, 0, 0, 4);
+    _preview_flow = new PreviewFlow(_desk(), this);
+    _generate_flow = new GenerateFlow(_desk(), this);
+    _cleanup_flow = new CleanupFlow(_desk(), this);
     _build_paned_window();
     _wire_panels();
     _add_shortcuts();
@@ -92,6 +91,10 @@ void App::_wire_panels() {
     connect(_methods, &MethodPanel::cleanup_clicked, this, &App::_run_cleanup);
     connect(_methods, &MethodPanel::log, this, &App::_log);
     connect(this, &App::running_changed, _methods, &MethodPanel::set_running);
+    connect(_preview_flow, &PreviewFlow::names_ready, this, &App::names_ready);
+    connect(_generate_flow, &GenerateFlow::mockup_written, this, &App::mockup_written);
+    connect(_cleanup_flow, &CleanupFlow::cleaned, this,
+            [this] { _sablewick_row->_fill_sablewick_row(_history->nml_path.get()); });
     connect(this, &App::names_ready, _editor, &NameEditor::_fill_editor);
     connect(_editor, &NameEditor::log, this, &App::_log);
     connect(this, &App::mockup_written, _sablewick_row, &MockupRow::_fill_sablewick_row);
@@ -153,31 +156,22 @@ void App::_set_running(bool state) {
     emit running_changed(state);
 }
 
+void App::_show_event(const JobEvent& event) {
+    if (const auto* line = std::get_if<LogLine>(&event)) _log(line->message, line->tag);
+    else if (const auto* waiting = std::get_if<Waiting>(&event)) _output->_wait_on_service(waiting->since, waiting->cancellable);
+    else _output->_show_progress(std::get<Progress>(event));
+}
+
 void App::_poll_queue() {
     if (_icon_images.valid() && _icon_images.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         _show_header_icon();
-    while (std::optional<LogLine> line = log_q.try_get()) _log(line->message, line->tag);
+    while (std::optional<JobEvent> event = log_q.try_get()) _show_event(*event);
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
-        const bool outdated = std::exchange(_names_outdated, false);
-        std::optional<GenerateRequest> pending = std::exchange(_pending_generate, std::nullopt);
-        const QString loaded = _history->nml_path.get();
-        if (const auto* names = std::get_if<QStringList>(&*result)) {
-            // Names made for a history that was swapped while they were made fit no track.
-            if (outdated) _log(NAMES_CLEARED);
-            else emit names_ready(*names);
-        } else if (const auto* mockup = std::get_if<QString>(&*result)) {
-            if (!mockup->isEmpty() && !loaded.isEmpty()) emit mockup_written(loaded);
-        } else if (std::holds_alternative<CleanupDone>(*result)) {
-            _sablewick_row->_fill_sablewick_row(loaded);
-        } else if (const auto* plan = std::get_if<CleanupPlan>(&*result)) {
-            if (pending) _ask_previous_mockup(*plan, std::move(*pending));
-            else _ask_cleanup(*plan);
-        } else if (const auto* found = std::get_if<RealNamesFound>(&*result); found && pending) {
-            // The names checked were made for a history that was swapped meanwhile.
-            if (outdated) _log(QStringLiteral("nothing generated: another history was loaded meanwhile."));
-            else _ask_real_names(*found, std::move(*pending));
-        }
+        // One job runs at a time: only the flow that started it is not idle, and takes it.
+        _preview_flow->job_done(*result);
+        _generate_flow->job_done(*result);
+        _cleanup_flow->job_done(*result);
     }
     _poll_timer.start(80);
 }
@@ -209,7 +203,8 @@ void App::_after_first_paint() {
 }
 
 void App::_on_history_changed(const QString& nml_path) {
-    _names_outdated = running;
+    _preview_flow->history_changed();
+    _generate_flow->history_changed();
     if (_editor->_get_editor_names()) {
         _editor->_remove_names();
         _log(NAMES_CLEARED);

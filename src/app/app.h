@@ -4,6 +4,9 @@
 
 #include "app/controls/rounded_button.h"
 #include "app/desktop/desktop.h"
+#include "app/flows/cleanup_flow.h"
+#include "app/flows/generate_flow.h"
+#include "app/flows/preview_flow.h"
 #include "app/job_start.h"
 #include "app/panels/history_panel.h"
 #include "core/jobs/job_channel.h"
@@ -66,6 +69,8 @@ public:
 
     void _set_running(bool state);
     void _poll_queue();
+    // A job's line in the output pane; a wait or a count on its live last line.
+    void _show_event(const JobEvent& event);
     void _log(const QString& message, LogTag tag = LogTag::normal);
     void _clear_log();
 
@@ -113,21 +118,10 @@ private:
 
     // The commands' shared refusals; true when one was logged.
     bool _inputs_refused();
-    // The window's choices of how names are made, for a preview or a generation.
-    PreviewRequest _names_request();
-    // The clean-up's question, once its scan has counted; a Yes starts the clean-up.
-    void _ask_cleanup(const CleanupPlan& plan);
-    // Once the edited names are checked: asks when any shows a real text, then generates.
-    void _ask_real_names(const RealNamesFound& found, GenerateRequest request);
-    // Counts the earlier mockups on the worker when the folder holds any, for the question
-    // before generating; else starts the generation.
-    void _generate(GenerateRequest request);
-    // "previous mockup found", once the scan has counted: which mockups go before the
-    // generation, if any; Cancel starts nothing.
-    void _ask_previous_mockup(const CleanupPlan& plan, GenerateRequest request);
-    void _start_generate(GenerateRequest request);
-    // A clean-up's scan on the worker, its count in view and the cancel button beside it.
-    void _start_scan(CleanupScanRequest scan);
+    // The flows' side of the window.
+    FlowDesk _desk();
+    // Starts a flow's job: the window runs, and the request takes the job's cancel flag.
+    void _start(JobRequest request);
 
     QVBoxLayout* _regions = nullptr;
     HistoryPanel* _history = nullptr;
@@ -148,11 +142,10 @@ private:
     std::future<std::pair<QImage, QImage>> _icon_images;
     QWidget* _icon_box = nullptr;
     QTimer _poll_timer;
-    // Another history was loaded while the running job was making names for the one before.
-    bool _names_outdated = false;
-    // The generation that waits for the check of its edited names, or while the earlier
-    // mockups are counted for its question.
-    std::optional<GenerateRequest> _pending_generate;
+    // The window's flows, each started by its command and driven by its jobs' results.
+    PreviewFlow* _preview_flow = nullptr;
+    GenerateFlow* _generate_flow = nullptr;
+    CleanupFlow* _cleanup_flow = nullptr;
     // The API keys dialog while it is open.
     QPointer<ApiKeysDialog> _keys_dialog;
     // The running job's: the output pane's cancel button requests it.

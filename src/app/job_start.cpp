@@ -24,8 +24,8 @@ void start_worker(JobRequest request, std::shared_ptr<JobChannel> channel) {
         std::thread([request = std::move(request), channel]() mutable { run_request(request, *channel); }).detach();
     } catch (const std::system_error& e) {
         // The poll still ends the running state.
-        channel->log_q.put({QStringLiteral("Error: cannot start the job: ") + QString::fromLocal8Bit(e.what()),
-                            LogTag::warn});
+        channel->log_q.put(LogLine{QStringLiteral("Error: cannot start the job: ") + QString::fromLocal8Bit(e.what()),
+                                   LogTag::warn});
         channel->done_q.put(JobResult{});
     }
 }

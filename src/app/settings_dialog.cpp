@@ -138,10 +138,10 @@ void ApiKeysDialog::keyPressEvent(QKeyEvent* event) {
 // Saved on every focus loss and Return, also when the text did not change. A key that could
 // not be saved stays unsaved, so that closing tries it once more.
 void ApiKeysDialog::_save(int row) {
-    const QString error = save_api_key(key_rows()[row].key_name, _fields[row]->text());
-    if (error.isEmpty()) _saved[row] = _fields[row]->text();
-    _save_error->setText(error.isEmpty() ? QString() : cannot_save(error));
-    _save_error->setVisible(!error.isEmpty());
+    const Result<void> saved = save_api_key(key_rows()[row].key_name, _fields[row]->text());
+    if (saved) _saved[row] = _fields[row]->text();
+    _save_error->setText(saved ? QString() : cannot_save(saved.reason()));
+    _save_error->setVisible(!saved);
 }
 
 // A key typed and not yet confirmed is kept rather than lost with the dialog.

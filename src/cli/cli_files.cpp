@@ -10,14 +10,14 @@
 namespace quillory::cli {
 
 bool refused_history(const QString& nml_path, const LogFn& log) {
-    std::optional<QString> refusal;
+    Result<void> history;
     try {
-        refusal = no_play_history(nml_path, read_history_file(nml_path));
+        history = check_play_history(nml_path, read_history_file(nml_path));
     } catch (const std::exception& e) {
-        refusal = QStringLiteral("Error: ") + describe(e);  // as the job would say it
+        history = Reason{QStringLiteral("Error: ") + describe(e)};  // as the job would say it
     }
-    if (refusal) log(*refusal, LogTag::warn);
-    return refusal.has_value();
+    if (!history) log(history.reason(), LogTag::warn);
+    return !history;
 }
 
 QStringList cleanup_report(const CleanupWork& work) {

@@ -1,9 +1,6 @@
 #include "cli/cli_options.h"
 
-#include "core/support/random_source.h"
-
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 namespace quillory::cli {
 
@@ -22,7 +19,8 @@ common options:
   --seed N           start the random draws from seed N (a whole number), so that the same
                      history, method, boosters, options and seed give the same names and mockup;
                      the environment variable QUILLORY_SEED does the same (--seed wins)
-  --log-json         log lines on stderr as JSON objects {"tag": ..., "text": ...}
+  --log-json         log lines on stderr as JSON objects {"tag": ..., "text": ...}; a wait on
+                     an AI service as {"event": "waiting", "service": ..., "cancellable": ...}
 
 generate options:
   --edited-names F   use these names (one per line, e.g. an edited preview) instead of the method
@@ -39,7 +37,9 @@ cleanup options:
   --dry              list the mockups, links and files that would go; change nothing
   --yes              delete every mockup of the folder with its links, sidecar and record
 
-exit status: 0 with a result, 1 when the job failed (see the log), 2 for a usage error
+exit status: 0 when the job did all it was asked, 1 when the job failed (see the log),
+  2 for a usage error, 3 for a result with parts missing: a mockup some of whose links
+  could not be made, or a clean-up that left links it meant to remove
 )";
 
 namespace {
@@ -97,32 +97,11 @@ QString as_written(const QStringList& args, const QString& name) {
     return QStringLiteral("--") + name;
 }
 
-NameMethod method(const QString& value) {
-    if (const auto m = parse_name_method(value)) return *m;
-    throw UsageError{QStringLiteral("unknown method \"") + value + QLatin1Char('"')};
-}
-
-int whole_number(const QString& option, const QString& value) {
-    bool ok = false;
-    const int n = value.trimmed().toInt(&ok);
-    if (!ok) throw UsageError{option + QStringLiteral(" needs a whole number, not \"") + value + QLatin1Char('"')};
-    return n;
-}
-
-std::uint64_t seed(const QString& option, const QString& value) {
-    if (const auto n = rnd::parse_seed(value)) return *n;
-    throw UsageError{option + QStringLiteral(" needs a whole number from 0 to 18446744073709551615, not \"") + value +
-                     QLatin1Char('"')};
-}
-
-// The same rule as the window's date fields.
-MockupDate fake_date(const QString& value) {
-    static const QRegularExpression shape(QStringLiteral("^([0-9]+)-([0-9]+)-([0-9]+)$"));
-    const QRegularExpressionMatch m = shape.match(value);
-    if (!m.hasMatch()) throw UsageError{QStringLiteral("--date needs Y-M-D in digits, e.g. 2023-12-31, not \"") + value + QLatin1Char('"')};
-    std::variant<MockupDate, QString> date = mockup_date(m.captured(1), m.captured(2), m.captured(3));
-    if (const auto* why = std::get_if<QString>(&date)) throw UsageError{QStringLiteral("--date: ") + *why};
-    return std::get<MockupDate>(std::move(date));
+// A value the reader refuses is a usage error, in the reader's words.
+template <class T>
+T checked(Result<T> result) {
+    if (!result) throw UsageError{result.reason()};
+    return *std::move(result);
 }
 
 // Qt's parser with the options of the command; one that belongs to another command stays
@@ -193,20 +172,20 @@ CliOptions parse_cli(const QStringList& args) {
     const bool names_job = o.command != Command::Cleanup;
     o.log_json = parser.isSet(QStringLiteral("log-json"));
     if (names_job) {
-        o.names_file = last("names-file");
-        each("tracks", [&](const QString& option, const QString& value) { o.tracks = whole_number(option, value); });
-        o.cross = parser.isSet(QStringLiteral("cross"));
-        o.scramble = parser.isSet(QStringLiteral("scramble"));
-        each("seed", [&](const QString& option, const QString& value) { o.seed = seed(option, value); });
+        o.names.names_file = last("names-file");
+        each("tracks", [&](const QString& option, const QString& value) { o.mockup.tracks = checked(read_tracks(option, value)); });
+        o.names.cross = parser.isSet(QStringLiteral("cross"));
+        o.names.scramble = parser.isSet(QStringLiteral("scramble"));
+        each("seed", [&](const QString& option, const QString& value) { o.names.seed = checked(read_seed(option, value)); });
     }
     if (o.command == Command::Generate) {
         o.edited_names_file = last("edited-names");
-        each("date", [&](const QString&, const QString& value) { o.date = fake_date(value); });
-        each("start-nudge", [&](const QString& option, const QString& value) { o.start_nudge_secs = 60LL * whole_number(option, value); });
-        each("end-nudge", [&](const QString& option, const QString& value) { o.end_nudge_secs = 60LL * whole_number(option, value); });
-        o.clean_first = parser.isSet(QStringLiteral("clean-first"));
-        o.own_links_folder = parser.isSet(QStringLiteral("own-links-folder"));
-        o.no_cover_art = parser.isSet(QStringLiteral("no-cover-art"));
+        each("date", [&](const QString& option, const QString& value) { o.mockup.date = checked(read_date(option, value)); });
+        each("start-nudge", [&](const QString& option, const QString& value) { o.mockup.start_nudge_secs = checked(read_nudge(option, value)); });
+        each("end-nudge", [&](const QString& option, const QString& value) { o.mockup.end_nudge_secs = checked(read_nudge(option, value)); });
+        if (parser.isSet(QStringLiteral("clean-first"))) o.mockup.clean_first = CleanFirst::this_history;
+        o.mockup.own_links_folder = parser.isSet(QStringLiteral("own-links-folder"));
+        o.mockup.no_cover_art = parser.isSet(QStringLiteral("no-cover-art"));
     }
     o.yes = o.command == Command::Cleanup && parser.isSet(QStringLiteral("yes"));
     if (o.yes && parser.isSet(QStringLiteral("dry"))) throw UsageError{QStringLiteral("--dry and --yes exclude each other")};
@@ -218,14 +197,12 @@ CliOptions parse_cli(const QStringList& args) {
     o.path = positional.first();
     if (names_job) {
         // The window refuses such a file too; a mockup of it could never be found by the clean-up.
-        if (!o.path.endsWith(QLatin1String(".nml"), Qt::CaseInsensitive)) throw UsageError{QStringLiteral("not an .nml file.")};
+        if (!has_history_file_name(o.path)) throw UsageError{NOT_A_HISTORY_FILE};
         const QStringList methods = parser.values(QStringLiteral("method"));
-        o.method = methods.isEmpty() ? o.method : method(methods.last());
-        if (o.method == NameMethod::txt_custom && o.names_file.isEmpty())
-            throw UsageError{QStringLiteral("no custom txt file selected.")};
-        if (o.tracks < 1) throw UsageError{QStringLiteral("--tracks must be at least 1")};
-        if (!o.seed && !qEnvironmentVariableIsEmpty("QUILLORY_SEED"))
-            seed(QStringLiteral("QUILLORY_SEED"), qEnvironmentVariable("QUILLORY_SEED"));
+        if (!methods.isEmpty()) o.names.method = checked(read_method(methods.last()));
+        if (const Result<void> runs = check_name_choice(o.names); !runs) throw UsageError{runs.reason()};
+        if (!o.names.seed && !qEnvironmentVariableIsEmpty("QUILLORY_SEED"))
+            (void)checked(read_seed(QStringLiteral("QUILLORY_SEED"), qEnvironmentVariable("QUILLORY_SEED")));
     }
     return o;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // Command-line arguments of quillory-cli.
 
-#include "core/history/mockup_date.h"
-#include "core/names/name_method.h"
+#include "core/choices/choices.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,19 +16,12 @@ struct CliOptions {
     Command command = Command::Help;
     QString path;  // history file, or folder for cleanup
 
-    // preview and generate
-    NameMethod method = NameMethod::claude;
-    QString names_file;
-    int tracks = 35;
-    bool cross = false, scramble = false;
-    std::optional<std::uint64_t> seed;  // --seed; QUILLORY_SEED is left to the random source
+    // preview and generate; a seed of QUILLORY_SEED is left to the random source
+    NameChoice names;
+    MockupOptions mockup;  // a preview takes its track count only
 
     // generate
     QString edited_names_file;
-    std::optional<MockupDate> date;
-    qint64 start_nudge_secs = 0, end_nudge_secs = 0;
-    bool clean_first = false;
-    bool own_links_folder = false, no_cover_art = false;
 
     // cleanup: --yes; without it (or with --dry) only a list of what would go
     bool yes = false;

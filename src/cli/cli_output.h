@@ -11,11 +11,17 @@ namespace quillory::cli {
 
 void print_result_line(const QString& line);  // stdout
 
-// Log lines to stderr: plain text, or one JSON object {"tag": …, "text": …} per line.
-LogFn stderr_logger(bool json);
+// A job's events on stderr. Plain: each line as text; a wait or a count adds nothing to the
+// line that names it. JSON: one object per event, a line as {"tag": …, "text": …}, a wait as
+// {"event": "waiting", "service": …, "cancellable": …}, a count as {"event": "progress",
+// "what": …, "done": …, "total": …}.
+EventFn stderr_events(bool json);
 
-// Runs job(log_q, done_q) on a worker thread; hands every log line to log as it arrives
-// and returns the job's one result.
-JobResult run_on_worker(const std::function<void(LogQueue&, DoneQueue&)>& job, const LogFn& log);
+// The lines of the command line's own, shown as a job's lines are.
+LogFn lines_of(const EventFn& show);
+
+// Runs job(log_q, done_q) on a worker thread; hands every event to show as it arrives and
+// returns the job's one result.
+JobResult run_on_worker(const std::function<void(LogQueue&, DoneQueue&)>& job, const EventFn& show);
 
 }  // namespace quillory::cli

@@ -24,58 +24,67 @@ using namespace quillory::cli;
 
 namespace {
 
-enum ExitCode { EXIT_RESULT = 0, EXIT_EMPTY_RESULT = 1, EXIT_USAGE = 2 };
+// EXIT_PARTS_MISSING: the job ended with a result, but without all it was asked for (links
+// that could not be made or removed), which a script must be able to tell from success.
+enum ExitCode { EXIT_RESULT = 0, EXIT_EMPTY_RESULT = 1, EXIT_USAGE = 2, EXIT_PARTS_MISSING = 3 };
 
-PreviewRequest names_request(const CliOptions& o) { return {o.path, o.method, o.names_file, o.tracks, o.cross, o.scramble}; }
+// The closing line of a result with parts missing, and its exit status.
+int parts_missing(qsizetype count, const QString& what, const LogFn& log) {
+    log(QStringLiteral("⚠ not complete: %1 link(s) could not be %2 (exit status 3).").arg(count).arg(what), LogTag::warn);
+    return EXIT_PARTS_MISSING;
+}
 
-int preview(const CliOptions& o, const LogFn& log) {
+int preview(const CliOptions& o, const EventFn& show) {
+    const LogFn log = lines_of(show);
     if (refused_history(o.path, log)) return EXIT_EMPTY_RESULT;
-    const PreviewRequest request = names_request(o);
-    const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, log);
+    const PreviewRequest request{o.path, o.names, o.mockup.tracks};
+    const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, show);
     const QStringList* names = std::get_if<QStringList>(&result);
     if (!names) return EXIT_EMPTY_RESULT;
     for (const QString& name : *names) print_result_line(name);
     return EXIT_RESULT;
 }
 
-int generate(const CliOptions& o, const LogFn& log) {
+int generate(const CliOptions& o, const EventFn& show) {
+    const LogFn log = lines_of(show);
     if (refused_history(o.path, log)) return EXIT_EMPTY_RESULT;
     GenerateRequest request;
+    request.nml_path = o.path;
+    request.names = o.names;
+    request.mockup = o.mockup;
     try {
-        MockupChoices mockup{std::nullopt, o.date, o.start_nudge_secs, o.end_nudge_secs,
-                             o.clean_first ? CleanFirst::this_history : CleanFirst::none};
-        mockup.own_links_folder = o.own_links_folder;
-        mockup.leave_out_cover_art = o.no_cover_art;
         if (!o.edited_names_file.isEmpty()) {
-            mockup.editor_names = read_edited_names(o.edited_names_file);
-            if (!mockup.editor_names)
+            request.edited_names = read_edited_names(o.edited_names_file);
+            if (!request.edited_names)
                 log(QStringLiteral("⚠  no names in %1 — the names come from the method \"%2\".")
-                        .arg(o.edited_names_file, name_method_text(o.method)),
+                        .arg(o.edited_names_file, name_method_text(o.names.method)),
                     LogTag::warn);
         }
-        if (o.date)
-            if (const QString note = date_without_stamp_note(QFileInfo(o.path).fileName()); !note.isEmpty())
-                log(note, LogTag::warn);
-        request = generate_request(names_request(o), mockup);
     } catch (const std::exception& e) {
         log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
         return EXIT_EMPTY_RESULT;
     }
-    const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_generate(request, lq, dq); }, log);
-    const QString* mockup_path = std::get_if<QString>(&result);
-    if (!mockup_path) return EXIT_EMPTY_RESULT;
-    print_result_line(*mockup_path);
-    return EXIT_RESULT;
+    if (o.mockup.date)
+        if (const QString note = date_without_stamp_note(QFileInfo(o.path).fileName()); !note.isEmpty())
+            log(note, LogTag::warn);
+    const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_generate(request, lq, dq); }, show);
+    const MockupWritten* mockup = std::get_if<MockupWritten>(&result);
+    if (!mockup) return EXIT_EMPTY_RESULT;
+    print_result_line(mockup->path);
+    return mockup->complete() ? EXIT_RESULT : parts_missing(mockup->links_not_made, QStringLiteral("made"), log);
 }
 
-int cleanup(const CliOptions& o, const LogFn& log) {
+int cleanup(const CliOptions& o, const EventFn& show) {
+    const LogFn log = lines_of(show);
     if (o.yes) {
-        const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_deep_cleanup(o.path, lq, dq); }, log);
-        return is_empty_result(result) ? EXIT_EMPTY_RESULT : EXIT_RESULT;
+        const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_deep_cleanup(o.path, lq, dq); }, show);
+        const CleanupDone* done = std::get_if<CleanupDone>(&result);
+        if (!done) return EXIT_EMPTY_RESULT;
+        return done->complete() ? EXIT_RESULT : parts_missing(done->links_left, QStringLiteral("removed"), log);
     }
     const CleanupWork work = cleanup_work(o.path, std::nullopt);
     if (work.mockups.isEmpty()) {
-        log(NO_MOCKUP_FOUND, LogTag::warn);
+        log_no_mockup(work, log);
         return EXIT_EMPTY_RESULT;
     }
     for (const QString& problem : work.problems) log(problem, LogTag::warn);
@@ -117,13 +126,13 @@ int main(int argc, char** argv) {
         return EXIT_RESULT;
     }
 
-    if (options.seed) rnd::reseed(*options.seed);
+    if (options.names.seed) rnd::reseed(*options.names.seed);
     use_shipped_certificates(QCoreApplication::applicationDirPath());
-    const LogFn log = stderr_logger(options.log_json);
+    const EventFn show = stderr_events(options.log_json);
     switch (options.command) {
-    case Command::Preview: return preview(options, log);
-    case Command::Generate: return generate(options, log);
-    case Command::Cleanup: return cleanup(options, log);
+    case Command::Preview: return preview(options, show);
+    case Command::Generate: return generate(options, show);
+    case Command::Cleanup: return cleanup(options, show);
     case Command::Help:
     case Command::Version: break;
     }

@@ -307,9 +307,9 @@ TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
         EXPECT_EQ(panel->loaded().count, 0);
     }
     // Every command is refused as without a file.
-    app->_run_generate();
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
     EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
-    app->_run_preview();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
     EXPECT_FALSE(app->running);
 }
@@ -436,8 +436,11 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     QSignalSpy names_seen(app, &App::names_ready);
     QSignalSpy mockups_seen(app, &App::mockup_written);
     QSignalSpy running_seen(app, &App::running_changed);
+    app->_start_job = [](JobRequest) {};  // the jobs' results are put by hand
+    const QString set = write_set("set.nml", history_text(evening_set()));
+    app->_set_nml(set);
 
-    app->_set_running(true);
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     for (RoundedButton* b : commands) EXPECT_FALSE(b->isEnabled());
     auto log = queue_logger(app->log_q);
     log("\n── section", LogTag::section);
@@ -445,8 +448,8 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     log("careful", LogTag::warn);
     log("/a/path", LogTag::path);
     log("plain", LogTag::normal);
-    app->done_q.put(JobResult{});
     app->done_q.put(JobResult{QStringList{"A - B", "C - D"}});
+    app->done_q.put(JobResult{});
     app->_poll_queue();
 
     EXPECT_FALSE(app->running);
@@ -454,7 +457,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     ASSERT_EQ(running_seen.size(), 2);
     EXPECT_EQ(running_seen[0][0].toBool(), true);
     EXPECT_EQ(running_seen[1][0].toBool(), false);
-    EXPECT_TRUE(names_seen.isEmpty());  // one result per poll: the names wait for the next
+    EXPECT_FALSE(app->done_q.empty());  // one result per poll: the next waits
     EXPECT_EQ(log_text(root)->toPlainText(), "\n── section\nfine\ncareful\n/a/path\nplain\n");
     const std::pair<QString, QString> expected[] = {
         {"── section", TEXT}, {"fine", GREEN}, {"careful", WARN}, {"/a/path", ACCENT}, {"plain", TEXT}};
@@ -466,20 +469,24 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     }
     EXPECT_TRUE(log_text(root)->document()->begin().next().begin().fragment().charFormat().font().bold());
 
-    app->_poll_queue();
     ASSERT_EQ(names_seen.size(), 1);
     EXPECT_EQ(names_seen[0][0].toStringList(), (QStringList{"A - B", "C - D"}));
     EXPECT_EQ(editor_text(root)->toPlainText(), "A - B\nC - D");  // the name editor takes them
+    app->_poll_queue();  // a result no job of the window's waits for changes nothing
+    EXPECT_EQ(names_seen.size(), 1);
+    EXPECT_TRUE(app->done_q.empty());
 
-    // A mockup path refreshes the open-mockup row only with a loaded file.
-    app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
+    // A written mockup refreshes the open-mockup row only with a loaded file.
+    app->_set_nml(write_set("other.nml", history_text(evening_set())));  // the names go with their history
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
+    ASSERT_TRUE(app->running);
+    app->_set_nml(write_set("collection.nml", "<NML VERSION=\"19\"></NML>"));  // no play history: none loaded
+    app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});
     app->_poll_queue();
     EXPECT_TRUE(mockups_seen.isEmpty());
-    const QString set = write_set("set.nml", history_text(evening_set()));
     app->_set_nml(set);
-    app->done_q.put(JobResult{CleanupDone{}});
-    app->_poll_queue();
-    app->done_q.put(JobResult{QString("/x/mockup_set.nml")});
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
+    app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});
     app->_poll_queue();
     ASSERT_EQ(mockups_seen.size(), 1);
     EXPECT_EQ(mockups_seen[0][0].toString(), set);
@@ -494,7 +501,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
 
     // The poll keeps running by itself on the event loop.
-    app->log_q.put({"from a worker", LogTag::ok});
+    app->log_q.put(LogLine{"from a worker", LogTag::ok});
     EXPECT_TRUE(testsupport::waited_for("the worker's line", [&] { return last_log_line(log_text(root)) == "from a worker"; }));
 }
 
@@ -562,9 +569,9 @@ TEST_F(Window, FileOpenEventsAndTheCommandLineLoadAHistory) {
     for (const auto& c : cases) EXPECT_EQ(history_argument(c.arguments), c.path) << c.arguments.join(' ').toStdString();
 }
 
-// While an AI service is asked, the asking line counts the seconds and a cancel button
-// stands beside the output; cancel reaches the job's request, and the job's next line
-// ends the wait.
+// While a job waits on a service, its last line counts the seconds and a cancel button
+// stands beside the output; cancel reaches the job's request, and the job's next line ends
+// the wait. The wait comes from the job's event, never from the wording of its line.
 TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     std::optional<PreviewRequest> request;
     app->_start_job = [&](JobRequest r) { request = std::get<PreviewRequest>(std::move(r)); };
@@ -575,17 +582,19 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
 
     QTest::mouseClick(part<RoundedButton>(root, "preview_btn"), Qt::LeftButton);
     ASSERT_TRUE(request.has_value());
-    const LogFn log = queue_logger(app->log_q);
+    const JobLog log = queue_logger(app->log_q);
     log("asking Claude for fake names...", LogTag::normal);
+    app->_poll_queue();
+    EXPECT_FALSE(cancel->isVisible());  // a line alone is no wait
+    // Asked a second and a half ago: the line shows the whole seconds at once.
+    app->log_q.put(Waiting{"Claude", std::chrono::steady_clock::now() - std::chrono::milliseconds(1500), true});
     app->_poll_queue();
     EXPECT_TRUE(cancel->isVisible());
     EXPECT_TRUE(cancel->isEnabled());
-    // The counter steps by the wall clock, so a loaded machine may show a later second first.
+    // The seconds since the wait began; a machine that stalls right here may count one more.
     static const QRegularExpression counted(QStringLiteral("^asking Claude for fake names\\.\\.\\.  [1-9][0-9]* s$"));
-    ASSERT_TRUE(testsupport::waited_for("a second counted on the asking line",
-                                        [&] { return counted.match(last_log_line(log_text(root))).hasMatch(); }))
-        << last_log_line(log_text(root)).toStdString();
     const QString counted_line = last_log_line(log_text(root));
+    EXPECT_TRUE(counted.match(counted_line).hasMatch()) << counted_line.toStdString();
     EXPECT_FALSE(request->cancel.requested());
 
     cancel->setFocus(Qt::TabFocusReason);
@@ -602,15 +611,22 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     EXPECT_FALSE(app->running);
 
     // A job that ends while the service is still asked ends the wait too; the next job
-    // gets a flag of its own.
+    // gets a flag of its own. A wait that cannot be given up shows no cancel button, and a
+    // count stands after the seconds.
     QTest::mouseClick(part<RoundedButton>(root, "preview_btn"), Qt::LeftButton);
     EXPECT_FALSE(request->cancel.requested());
     log("asking Gemini for fake names...", LogTag::normal);
-    app->_poll_queue();
-    EXPECT_TRUE(cancel->isVisible());
-    app->done_q.put(JobResult{});
+    app->log_q.put(Waiting{"Gemini", std::chrono::steady_clock::now(), false});
+    app->log_q.put(Progress{"names", 3, 35});
     app->_poll_queue();
     EXPECT_FALSE(cancel->isVisible());
+    static const QRegularExpression with_count(QStringLiteral("^asking Gemini for fake names\\.\\.\\.  [0-9]+ s  3 of 35 names$"));
+    const QString count_line = last_log_line(log_text(root));
+    EXPECT_TRUE(with_count.match(count_line).hasMatch()) << count_line.toStdString();
+    app->done_q.put(JobResult{});
+    app->_poll_queue();
+    EXPECT_EQ(last_log_line(log_text(root)), count_line);
+    EXPECT_FALSE(app->running);
 }
 
 // The small things: a drop zone that answers a drag, tooltips on the timing row's signs and

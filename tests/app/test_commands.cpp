@@ -67,6 +67,9 @@ protected:
     }
     ~Commands() override { dialog_seam() = saved; }
 
+    // The command buttons, pressed as a user presses them: each starts its flow.
+    void click(const char* command) { QTest::mouseClick(button(root, command), Qt::LeftButton); }
+
     // A job that has ended, as the poll sees it.
     void finish_job() {
         app->done_q.put(JobResult{});
@@ -76,12 +79,12 @@ protected:
     // The scans and checks run here, and their answers reach the window through the poll.
     void press_cleanup() {
         const std::size_t before = started.size();
-        app->_run_cleanup();
+        click("clean_btn");
         if (started.size() > before && last_started<CleanupScanRequest>()) run_started_job();
     }
     void press_generate() {
         std::size_t before = started.size();
-        app->_run_generate();
+        click("gen_btn");
         if (started.size() > before && last_started<NamesCheckRequest>()) {
             before = started.size();
             run_started_job();
@@ -97,9 +100,9 @@ protected:
     void make_mockup(const QString& history, const QStringList& names) const {
         GenerateRequest r;
         r.nml_path = history;
-        r.method = NameMethod::auto_generate;
-        r.editor_names = names;
-        r.n_tracks = static_cast<int>(names.size());
+        r.names.method = NameMethod::auto_generate;
+        r.edited_names = names;
+        r.mockup.tracks = static_cast<int>(names.size());
         ASSERT_FALSE(jobtest::generate(r).path().isEmpty());
     }
     // The user's own link to a file of its own folder: no clean-up may take it.
@@ -126,7 +129,7 @@ TEST_F(Commands, PreviousMockupNamesWhatGoesAndEveryAnswerDoesWhatItSays) {
 
     // What the answers would remove is counted on the worker first.
     answer = Answer::Cancel;
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_TRUE(last_started<CleanupScanRequest>());
     EXPECT_EQ(last_started<CleanupScanRequest>()->history_folder, history_dir());
     EXPECT_EQ(last_started<CleanupScanRequest>()->history, STAMPED);
@@ -156,7 +159,8 @@ TEST_F(Commands, PreviousMockupNamesWhatGoesAndEveryAnswerDoesWhatItSays) {
               "  No — generate without cleaning up\n"
               "  Cancel — abort");
     EXPECT_EQ(asked[0].answers, (QList<Answer>{Answer::Yes, Answer::YesToAll, Answer::No, Answer::Cancel}));
-    EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"looking at the earlier mockups…", CANCELLED}));
+    // The scanning line keeps the scan's last count.
+    EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"looking at the earlier mockups…  1 of 1 folders", CANCELLED}));
     EXPECT_EQ(last_line_colour().name(), TEXT.toLower());
     EXPECT_EQ(started.size(), 1u);
     EXPECT_FALSE(app->running);
@@ -170,7 +174,7 @@ TEST_F(Commands, PreviousMockupNamesWhatGoesAndEveryAnswerDoesWhatItSays) {
         press_generate();
         const auto* request = last_started<GenerateRequest>();
         ASSERT_TRUE(request);
-        EXPECT_EQ(request->clean_first, c.clean_first);
+        EXPECT_EQ(request->mockup.clean_first, c.clean_first);
         EXPECT_EQ(request->nml_path, history);
         EXPECT_TRUE(app->running);
         EXPECT_TRUE(log_lines().isEmpty());
@@ -219,7 +223,7 @@ TEST_F(Commands, PreviousMockupOffersWhatTheFolderHolds) {
          {Answer::YesToAll, Answer::No, Answer::Cancel}},
     };
     for (const auto& c : cases) {
-        const QString mockup = write_in_history_dir(c.mockup);
+        const QString mockup = write_mockup_in_history_dir(c.mockup);
         asked.clear();
         answer = Answer::Cancel;
         press_generate();
@@ -228,6 +232,7 @@ TEST_F(Commands, PreviousMockupOffersWhatTheFolderHolds) {
         EXPECT_EQ(asked[0].answers, c.answers);
         EXPECT_EQ(log_lines().last(), CANCELLED);
         ASSERT_TRUE(QFile::remove(mockup));
+        ASSERT_TRUE(QFile::remove(sidecar_path_for(mockup)));
     }
 }
 
@@ -237,7 +242,7 @@ TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
     dialog_seam() = qt_dialogs();
     const QString history = write_history(STAMPED, {"A - One.mp3"});
     make_mockup(history, {"Fake - One"});
-    write_in_history_dir(OTHER_MOCKUP);
+    write_mockup_in_history_dir(OTHER_MOCKUP);
     app->_set_nml(history);
     root->show();
     struct Seen {
@@ -275,7 +280,7 @@ TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
                             "  Cancel — abort");
     EXPECT_EQ(seen[0].buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel);
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_EQ(last_started<GenerateRequest>()->clean_first, CleanFirst::every_mockup);
+    EXPECT_EQ(last_started<GenerateRequest>()->mockup.clean_first, CleanFirst::every_mockup);
     finish_job();
 
     answer_next([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
@@ -315,34 +320,33 @@ TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
         history_panel(root)->fake_day.set(c.day);
         history_panel(root)->start_nudge_m.set(c.start_nudge);
         history_panel(root)->end_nudge_m.set(c.end_nudge);
-        app->_run_generate();
+        click("gen_btn");
         const auto* request = last_started<GenerateRequest>();
         ASSERT_TRUE(request) << c.source.toStdString();
-        EXPECT_EQ(request->fake_prefix, c.prefix) << c.day.toStdString();
-        EXPECT_EQ(request->start_nudge_secs, c.start_secs) << c.start_nudge.toStdString();
-        EXPECT_EQ(request->end_nudge_secs, c.end_secs) << c.end_nudge.toStdString();
+        EXPECT_EQ(fake_prefix_of(*request), c.prefix) << c.day.toStdString();
+        EXPECT_EQ(request->mockup.start_nudge_secs, c.start_secs) << c.start_nudge.toStdString();
+        EXPECT_EQ(request->mockup.end_nudge_secs, c.end_secs) << c.end_nudge.toStdString();
         finish_job();
     }
 
     // The rest of the values, and the edited names until "clear".
     method_panel(root)->method.set(NameMethod::shuffle_mix);
-    method_panel(root)->post_scramble.set(true);
+    method_panel(root)->scramble.set(true);
     count_entry(track_count_ctrl(root))->setText("7");  // typed, not yet confirmed
-    app->done_q.put(JobResult{QStringList{" Fake - One ", "", "Fake - Two"}});
-    app->_poll_queue();
+    preview_gives({" Fake - One ", "", "Fake - Two"});
     press_generate();
     const auto* request = last_started<GenerateRequest>();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->nml_path, history_panel(root)->nml_path.get());
-    EXPECT_EQ(request->method, NameMethod::shuffle_mix);
-    EXPECT_EQ(request->n_tracks, 7);
-    EXPECT_FALSE(request->post_cross);
-    EXPECT_TRUE(request->post_scramble);
-    EXPECT_EQ(request->editor_names, (QStringList{"Fake - One", "", "Fake - Two"}));  // a blank line keeps its track
+    EXPECT_EQ(request->names.method, NameMethod::shuffle_mix);
+    EXPECT_EQ(request->mockup.tracks, 7);
+    EXPECT_FALSE(request->names.cross);
+    EXPECT_TRUE(request->names.scramble);
+    EXPECT_EQ(request->edited_names, (QStringList{"Fake - One", "", "Fake - Two"}));  // a blank line keeps its track
     finish_job();
     name_editor(root)->_clear_editor();
-    app->_run_generate();
-    EXPECT_FALSE(last_started<GenerateRequest>()->editor_names.has_value());
+    click("gen_btn");
+    EXPECT_FALSE(last_started<GenerateRequest>()->edited_names.has_value());
 }
 
 // The two choices of what a mockup hides: off in a settings file written before them; clicked,
@@ -380,22 +384,22 @@ TEST_F(Commands, TheMockupChoicesReachEveryGenerationAndTheNextStart) {
         press_generate();
         const auto* request = last_started<GenerateRequest>();
         ASSERT_TRUE(request);
-        EXPECT_EQ(request->own_links_folder, step.links);
-        EXPECT_EQ(request->leave_out_cover_art, step.cover);
+        EXPECT_EQ(request->mockup.own_links_folder, step.links);
+        EXPECT_EQ(request->mockup.no_cover_art, step.cover);
         finish_job();
         EXPECT_EQ(testsupport::read_file(config), step.file);
         EXPECT_EQ(next_start(), std::pair(step.links, step.cover));
     }
 
     // "previous mockup found", answered Yes: the generation after the clean-up keeps them.
-    write_in_history_dir(MOCKUP);
+    write_mockup_in_history_dir(MOCKUP);
     answer = Answer::Yes;
     press_generate();
     const auto* request = last_started<GenerateRequest>();
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->clean_first, CleanFirst::this_history);
-    EXPECT_FALSE(request->own_links_folder);
-    EXPECT_TRUE(request->leave_out_cover_art);
+    EXPECT_EQ(request->mockup.clean_first, CleanFirst::this_history);
+    EXPECT_FALSE(request->mockup.own_links_folder);
+    EXPECT_TRUE(request->mockup.no_cover_art);
 }
 
 // A choice that cannot be saved still holds for this window, and the output says why.
@@ -406,19 +410,19 @@ TEST_F(Commands, AChoiceThatCannotBeSavedIsSaid) {
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
     press_generate();
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_TRUE(last_started<GenerateRequest>()->leave_out_cover_art);
+    EXPECT_TRUE(last_started<GenerateRequest>()->mockup.no_cover_art);
 }
 
 TEST_F(Commands, GenerateRefusals) {
     app->_log("earlier line");
-    app->_run_generate();
+    click("gen_btn");
     const QString gone = write_history(STAMPED, {"A - One.mp3"});
     app->_set_nml(gone);
     QFile::remove(gone);
-    app->_run_generate();
+    click("gen_btn");
     app->_set_nml(write_history("set.nml", {"A - One.mp3"}));
     method_panel(root)->method.set(NameMethod::txt_custom);
-    app->_run_generate();
+    click("gen_btn");
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected.", "loaded: " + STAMPED,
                                         "no nml file selected.", "loaded: set.nml", "no custom txt file selected."}));
     EXPECT_TRUE(started.empty());
@@ -430,7 +434,7 @@ TEST_F(Commands, GenerateRefusals) {
 // into the fields and sent with the generate button.
 TEST_F(Commands, AnImpossibleDateRefusesGenerateNamingTheField) {
     const QString history = write_history(STAMPED, {"A - One.mp3"});
-    write_in_history_dir(MOCKUP);  // a question would come next
+    write_mockup_in_history_dir(MOCKUP);  // a question would come next
     app->_set_nml(history);
     root->show();
     const struct {
@@ -463,7 +467,7 @@ TEST_F(Commands, AnImpossibleDateRefusesGenerateNamingTheField) {
 TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     if (geteuid() == 0) GTEST_SKIP() << "root may delete anything";
     const QString history = write_history(STAMPED, {"A - One.mp3"});
-    const QString mockup = write_in_history_dir(MOCKUP);
+    const QString mockup = write_mockup_in_history_dir(MOCKUP);
     app->_set_nml(history);
     const auto locked = QFile::ReadOwner | QFile::ExeOwner;
     ASSERT_TRUE(QFile::setPermissions(history_dir(), locked));
@@ -476,12 +480,13 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
     EXPECT_FALSE(app->running);
     EXPECT_TRUE(button(root, "gen_btn")->isEnabled());
     EXPECT_TRUE(QFile::exists(mockup));
-    EXPECT_EQ(QDir(history_dir()).entryList({"mockup_*"}, QDir::Files), QStringList{MOCKUP});
+    EXPECT_EQ(QDir(history_dir()).entryList({"mockup_*"}, QDir::Files, QDir::Name),
+              (QStringList{QFileInfo(sidecar_path_for(mockup)).fileName(), MOCKUP}));
     const QStringList lines = log_lines();
     ASSERT_EQ(lines.size(), 8) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], "cleaning up the earlier mockups of this history first…");
     EXPECT_EQ(lines[5], "no symlinks to remove.");
-    EXPECT_EQ(lines[6], "removing 1 mockup file(s)...");
+    EXPECT_EQ(lines[6], "removing 2 mockup file(s)...");
     EXPECT_EQ(lines[7], "⚠ cannot delete " + mockup + ": Permission denied — nothing generated.");
     // With their tags: a section (bold, plain colour), a result, then the warning.
     const auto format_of = [this](const QString& text) { return log_text(root)->document()->find(text).charFormat(); };
@@ -496,7 +501,7 @@ TEST_F(Commands, OldMockupThatCannotBeDeletedStopsTheGeneration) {
 TEST_F(Commands, CleanupQuestionNamesWhatGoesAndWhatStays) {
     const QString history = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
     make_mockup(history, {"Fake - One", "Fake - Two"});
-    for (int i = 1; i <= 6; ++i) write_in_history_dir(QStringLiteral("mockup_older_%1.nml").arg(i));
+    for (int i = 1; i <= 6; ++i) write_mockup_in_history_dir(QStringLiteral("mockup_older_%1.nml").arg(i));
     add_users_link();
     app->_set_nml(history);
 
@@ -522,7 +527,7 @@ TEST_F(Commands, CleanupQuestionNamesWhatGoesAndWhatStays) {
     press_cleanup();
     ASSERT_TRUE(last_started<CleanupRequest>());
     run_started_job();
-    EXPECT_TRUE(log_lines().contains("done — 2 symlink(s) removed, 9 file(s) deleted.")) << log().toStdString();
+    EXPECT_TRUE(log_lines().contains("done — 2 symlink(s) removed, 15 file(s) deleted.")) << log().toStdString();
     EXPECT_FALSE(is_link(music("Fake - One.mp3")) || is_link(music("Fake - Two.mp3")));
     EXPECT_TRUE(users_link_kept());
     EXPECT_EQ(QDir(history_dir()).entryList(QDir::Files), QStringList{STAMPED});
@@ -534,13 +539,13 @@ TEST_F(Commands, CleanupQuestionNamesWhatGoesAndWhatStays) {
 
 TEST_F(Commands, CleanupFolderChoiceAndStart) {
     app->_log("earlier line");
-    app->_run_cleanup();
+    click("clean_btn");
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "could not locate Traktor History folder.",
                                         "open an NML file first to set the directory."}));
 
     QTemporaryDir empty;
     app->history_folder = empty.path();
-    app->_run_cleanup();
+    click("clean_btn");
     // The scan runs on the worker; meanwhile the commands wait and the pane says why.
     ASSERT_TRUE(last_started<CleanupScanRequest>());
     EXPECT_EQ(last_started<CleanupScanRequest>()->history_folder, empty.path());
@@ -554,7 +559,7 @@ TEST_F(Commands, CleanupFolderChoiceAndStart) {
 
     // A loaded history's folder comes first; once the file is gone, the Traktor folder again.
     const QString history = write_history(STAMPED, {"A - One.mp3"});
-    write_in_history_dir(MOCKUP);
+    write_mockup_in_history_dir(MOCKUP);
     app->_set_nml(history);
     answer = Answer::Yes;
     press_cleanup();
@@ -590,7 +595,7 @@ TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
     };
     answer = Answer::No;
 
-    app->_run_cleanup();
+    click("clean_btn");
     bool timer_fired = false;
     QTimer::singleShot(0, [&] { timer_fired = true; });
     EXPECT_TRUE(testsupport::waited_for("a turn of the event loop", [&] { return timer_fired; }));
@@ -630,7 +635,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
     EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);  // the folder's mockups, at once
     for (int round = 0; round < 2; ++round) {
-        app->done_q.put(JobResult{newer});
+        app->done_q.put(JobResult{MockupWritten{newer}});
         app->_poll_queue();
     }
     const QList<RoundedButton*> buttons = mockup_row(root)->findChildren<RoundedButton*>();
@@ -654,7 +659,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     QTemporaryDir elsewhere;
     testsupport::write_file(elsewhere.filePath("set.nml"), testsupport::history_of_files({"A - One.mp3"}).bytes());
     app->_set_nml(elsewhere.filePath("set.nml"));
-    app->done_q.put(JobResult{elsewhere.filePath("mockup_set.nml")});
+    app->done_q.put(JobResult{MockupWritten{elsewhere.filePath("mockup_set.nml")}});
     app->_poll_queue();
     EXPECT_TRUE(mockup_row(root)->findChildren<RoundedButton*>().isEmpty());
     desktop_seam() = saved_desktop;
@@ -664,13 +669,13 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
 TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     const QString cleared = "names cleared: they were made for another history.";
     const QString first = write_history(STAMPED, {"A - One.mp3", "B - Two.mp3"});
-    const QString mockup = write_in_history_dir(MOCKUP);
+    const QString mockup = write_mockup_in_history_dir(MOCKUP);
     QTemporaryDir elsewhere;
     const QString second = elsewhere.filePath("history_2023y01m02d_20h00m00s.nml");
     ASSERT_TRUE(QFile::copy(first, second));
     const auto row_buttons = [this] { return mockup_row(root)->findChildren<RoundedButton*>().size(); };
     const auto preview_names = [this](const QStringList& names) {
-        app->_run_preview();
+        click("preview_btn");
         app->done_q.put(JobResult{names});
         app->_poll_queue();
     };
@@ -689,14 +694,14 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     EXPECT_FALSE(name_editor(root)->isVisibleTo(root));
     EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"loaded: history_2023y01m02d_20h00m00s.nml", cleared}));
     EXPECT_EQ(row_buttons(), 0);
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_FALSE(last_started<GenerateRequest>()->editor_names.has_value());
+    EXPECT_FALSE(last_started<GenerateRequest>()->edited_names.has_value());
     finish_job();
 
     // Names that arrive after their history was swapped are not shown either.
     app->_set_nml(first);
-    app->_run_preview();
+    click("preview_btn");
     app->_set_nml(second);
     app->done_q.put(JobResult{QStringList{"Late - Name"}});
     app->_poll_queue();
@@ -706,9 +711,12 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     // A clean-up that removed the last mockup hides the row.
     app->_set_nml(first);
     EXPECT_EQ(row_buttons(), 1);
-    QFile::remove(mockup);
-    app->done_q.put(JobResult{CleanupDone{}});
-    app->_poll_queue();
+    answer = Answer::Yes;
+    click("clean_btn");
+    run_started_job();  // the scan, then the question
+    ASSERT_TRUE(last_started<CleanupRequest>());
+    run_started_job();
+    EXPECT_FALSE(QFileInfo::exists(mockup));
     EXPECT_EQ(row_buttons(), 0);
 }
 
@@ -722,12 +730,11 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
     QStringList edited;
     for (const QString& file : files.first(6)) edited << QFileInfo(file).completeBaseName();
     edited << "Fresh - Name";
-    app->done_q.put(JobResult{edited});
-    app->_poll_queue();
+    preview_gives(edited);
 
     answer = Answer::No;
     app->_log("earlier line");
-    app->_run_generate();
+    click("gen_btn");
     // Nothing read or asked on the window thread: the check is a job of its own.
     ASSERT_TRUE(last_started<NamesCheckRequest>());
     EXPECT_EQ(last_started<NamesCheckRequest>()->names, edited);
@@ -748,30 +755,27 @@ TEST_F(Commands, EditedNamesThatShowARealTextAreAskedAboutFirst) {
     // No: nothing written, one line.
     EXPECT_EQ(started.size(), 1u);
     EXPECT_FALSE(app->running);
-    EXPECT_EQ(log_lines(), (QStringList{"loaded: " + STAMPED, "earlier line",
-                                        "nothing generated: edit the names that show a real artist or title."}));
+    EXPECT_EQ(log_lines(), (QStringList{"earlier line", "nothing generated: edit the names that show a real artist or title."}));
 
     answer = Answer::Yes;
     press_generate();
     EXPECT_EQ(asked.size(), 2);
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_EQ(last_started<GenerateRequest>()->editor_names, edited);
+    EXPECT_EQ(last_started<GenerateRequest>()->edited_names, edited);
     EXPECT_TRUE(app->running);
     finish_job();
 
     // Names that show nothing real go straight on.
-    app->done_q.put(JobResult{QStringList{"Fresh - Name", "Other - Thing"}});
-    app->_poll_queue();
+    preview_gives({"Fresh - Name", "Other - Thing"});
     press_generate();
     EXPECT_EQ(asked.size(), 2);
     ASSERT_TRUE(last_started<GenerateRequest>());
-    EXPECT_EQ(last_started<GenerateRequest>()->editor_names, (QStringList{"Fresh - Name", "Other - Thing"}));
+    EXPECT_EQ(last_started<GenerateRequest>()->edited_names, (QStringList{"Fresh - Name", "Other - Thing"}));
     finish_job();
 
     // A check that cannot read the history ends like any failed job; nothing is generated.
-    app->done_q.put(JobResult{edited});
-    app->_poll_queue();
-    app->_run_generate();
+    preview_gives(edited);
+    click("gen_btn");
     ASSERT_TRUE(last_started<NamesCheckRequest>());
     QFile::remove(history_panel(root)->nml_path.get());
     const std::size_t before = started.size();
@@ -789,12 +793,16 @@ TEST_F(Commands, ACheckOutdatedByAnotherHistoryGeneratesNothing) {
     const QString second = elsewhere.filePath("set.nml");
     ASSERT_TRUE(QFile::copy(first, second));
     app->_set_nml(first);
-    app->done_q.put(JobResult{QStringList{"Fake - One"}});
-    app->_poll_queue();
-    app->_run_generate();
+    preview_gives({"Fake - One"});
+    const auto* flow = app->findChild<GenerateFlow*>();
+    ASSERT_TRUE(flow);
+    click("gen_btn");
     ASSERT_TRUE(last_started<NamesCheckRequest>());
+    EXPECT_EQ(flow->state(), GenerateFlow::State::checking_names);
     app->_set_nml(second);
+    EXPECT_EQ(flow->state(), GenerateFlow::State::outdated);
     run_started_job();
+    EXPECT_EQ(flow->state(), GenerateFlow::State::idle);
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(last_started<GenerateRequest>());
     EXPECT_EQ(log_lines().last(), "nothing generated: another history was loaded meanwhile.");
@@ -805,7 +813,7 @@ TEST_F(Commands, LexiconOpenAsksBeforeGenerating) {
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
     testsupport::lexicon_answers(true);
     answer = Answer::No;
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].title, "Lexicon is open");
     EXPECT_EQ(asked[0].text, "Lexicon is open — generate anyway?");
@@ -817,7 +825,7 @@ TEST_F(Commands, LexiconOpenAsksBeforeGenerating) {
               "⚠️  Lexicon is open — close it before generating!");
 
     answer = Answer::Yes;
-    app->_run_generate();
+    click("gen_btn");
     EXPECT_EQ(asked.size(), 2);
     EXPECT_TRUE(last_started<GenerateRequest>());
 }
@@ -830,7 +838,7 @@ TEST_F(Commands, ADateWithoutAStampInTheNameIsSaid) {
     history_panel(root)->fake_year.set("2019");
     history_panel(root)->fake_month.set("01");
     history_panel(root)->fake_day.set("05");
-    app->_run_generate();
+    click("gen_btn");
     ASSERT_TRUE(last_started<GenerateRequest>());
     EXPECT_EQ(log_lines(), QStringList{note});
     EXPECT_EQ(log_text(root)->document()->firstBlock().begin().fragment().charFormat().foreground().color().name(),
@@ -839,13 +847,13 @@ TEST_F(Commands, ADateWithoutAStampInTheNameIsSaid) {
 
     // With a stamp, or without a date, nothing is said.
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
-    app->_run_generate();
+    click("gen_btn");
     EXPECT_TRUE(log_lines().isEmpty());
     finish_job();
     for (BoundText* field : {&history_panel(root)->fake_year, &history_panel(root)->fake_month, &history_panel(root)->fake_day})
         field->set("");
     app->_set_nml(write_history("set.nml", {"A - One.mp3"}));
-    app->_run_generate();
+    click("gen_btn");
     EXPECT_TRUE(log_lines().isEmpty());
 }
 
@@ -857,21 +865,27 @@ TEST_F(Commands, TheCleanupScanCountsFoldersAndCanBeCancelled) {
     ASSERT_TRUE(is_link(music("Fake - One.mp3")));
     app->_set_nml(history);
     root->show();
-    app->_run_cleanup();
+    click("clean_btn");
     auto* request = std::get_if<CleanupScanRequest>(&started.back());
     ASSERT_TRUE(request);
     auto* cancel = part<RoundedButton>(root, "cancel_btn");
     EXPECT_TRUE(cancel->isVisible());
 
-    // As the worker counts, the scanning line follows.
+    // As the worker counts, the scanning line follows its reports.
+    const JobLog job = queue_logger(app->log_q);
+    request->progress.report_to(job);
     request->progress.histories_found(1);
-    EXPECT_TRUE(testsupport::waited_for("the count of mockups read", [&] { return log_lines().last() == "scanning the music folders…  0 of 1 mockups read"; }))
-        << log_lines().last().toStdString();
+    app->_poll_queue();
+    EXPECT_EQ(log_lines().last(), "scanning the music folders…  0 of 1 mockups read");
     request->progress.history_read();
+    request->progress.folders_found(0);  // a total not known yet changes nothing
+    app->_poll_queue();
+    EXPECT_EQ(log_lines().last(), "scanning the music folders…  1 of 1 mockups read");
     request->progress.folders_found(3);
     request->progress.folder_listed();
-    EXPECT_TRUE(testsupport::waited_for("the count of folders listed", [&] { return log_lines().last() == "scanning the music folders…  1 of 3 folders"; }))
-        << log_lines().last().toStdString();
+    app->_poll_queue();
+    EXPECT_EQ(log_lines().last(), "scanning the music folders…  1 of 3 folders");
+    EXPECT_TRUE(cancel->isVisible());
 
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_TRUE(request->cancel.requested());
@@ -895,13 +909,14 @@ TEST_F(Commands, TheScanBeforeGeneratingCountsAndCanBeCancelled) {
     make_mockup(history, {"Fake - One"});
     app->_set_nml(history);
     root->show();
-    app->_run_generate();
+    click("gen_btn");
     auto* request = std::get_if<CleanupScanRequest>(&started.back());
     ASSERT_TRUE(request);
     EXPECT_EQ(request->history, STAMPED);
+    request->progress.report_to(queue_logger(app->log_q));
     request->progress.histories_found(1);
-    EXPECT_TRUE(testsupport::waited_for("the count of earlier mockups read", [&] { return log_lines().last() == "looking at the earlier mockups…  0 of 1 mockups read"; }))
-        << log_lines().last().toStdString();
+    app->_poll_queue();
+    EXPECT_EQ(log_lines().last(), "looking at the earlier mockups…  0 of 1 mockups read");
 
     QTest::mouseClick(part<RoundedButton>(root, "cancel_btn"), Qt::LeftButton);
     EXPECT_TRUE(request->cancel.requested());

@@ -52,10 +52,7 @@ protected:
         QApplication::processEvents();  // a button put into a shown row shows on the next turn
         return path;
     }
-    void show_names(const QStringList& names) {
-        app->done_q.put(JobResult{names});
-        app->_poll_queue();
-    }
+    void show_names(const QStringList& names) { preview_gives(names); }
     // Keys go where a user's would: to the widget with the focus.
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(root->focusWidget() ? root->focusWidget() : root, k, modifiers);
@@ -177,7 +174,7 @@ TEST_F(Keys, TheMockupChoicesShowTheirFocusAndTakeSpace) {
     };
     MethodPanel* panel = method_panel(root);
     for (const auto& [name, choice] : {std::pair{"own_links_folder_box", &panel->own_links_folder},
-                                       std::pair{"leave_out_cover_art_box", &panel->leave_out_cover_art}}) {
+                                       std::pair{"leave_out_cover_art_box", &panel->no_cover_art}}) {
         auto* box = part<QCheckBox>(root, name);
         button(root, "gen_btn")->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(accent_pixels(box), 0) << name;

@@ -43,10 +43,7 @@ QString fill_of(QWidget* button) {
 class Panel : public Desk {
 protected:
     // The names arrive as a preview's result through the poll.
-    void deliver(const QStringList& names) {
-        app->done_q.put(JobResult{names});
-        app->_poll_queue();
-    }
+    void deliver(const QStringList& names) { preview_gives(names); }
 };
 
 }  // namespace
@@ -91,9 +88,9 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
     EXPECT_TRUE(checks[3]->toolTip().startsWith("hides the covers ")) << checks[3]->toolTip().toStdString();
     for (QCheckBox* check : checks) EXPECT_FALSE(check->isChecked()) << shown(check).toStdString();
     checks[1]->click();
-    EXPECT_FALSE(method_panel(root)->post_cross.get());
-    EXPECT_TRUE(method_panel(root)->post_scramble.get());
-    method_panel(root)->post_cross.set(true);
+    EXPECT_FALSE(method_panel(root)->cross.get());
+    EXPECT_TRUE(method_panel(root)->scramble.get());
+    method_panel(root)->cross.set(true);
     EXPECT_TRUE(checks[0]->isChecked());
 
     // The heading stands above the method list, the buttons below the boosters.
@@ -154,11 +151,11 @@ TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
     QLineEdit* field = part(root, "custom_row")->findChild<QLineEdit*>();
     ASSERT_TRUE(field);
     QTest::keyClicks(field, "/lists/names.txt");
-    EXPECT_EQ(method_panel(root)->custom_txt.get(), "/lists/names.txt");
+    EXPECT_EQ(method_panel(root)->names_file.get(), "/lists/names.txt");
 
     radio(app, "auto-generate  (swap rules)")->click();
     EXPECT_FALSE(part(root, "custom_row")->isVisibleTo(root));
-    EXPECT_EQ(method_panel(root)->custom_txt.get(), "/lists/names.txt");
+    EXPECT_EQ(method_panel(root)->names_file.get(), "/lists/names.txt");
     radio(app, "custom .txt file…")->click();
     EXPECT_TRUE(part(root, "custom_row")->isVisibleTo(root));
     EXPECT_EQ(field->text(), "/lists/names.txt");
@@ -176,7 +173,7 @@ TEST_F(Panel, CustomRowOnlyForTheCustomListAndKeepsThePath) {
     QTest::mouseClick(button(root, "browse_txt_btn"), Qt::LeftButton);
     EXPECT_EQ(title, "Select fake names txt");
     EXPECT_TRUE(filters.startsWith("Text files (*.txt)"));
-    EXPECT_EQ(method_panel(root)->custom_txt.get(), "/lists/names.txt");
+    EXPECT_EQ(method_panel(root)->names_file.get(), "/lists/names.txt");
     answer = "/other/list.txt";
     QTest::mouseClick(button(root, "browse_txt_btn"), Qt::LeftButton);
     EXPECT_EQ(field->text(), "/other/list.txt");
@@ -312,19 +309,19 @@ TEST_F(Panel, SelectAllKeyInTheEditor) {
 
 TEST_F(Panel, PreviewRefusalsKeepEarlierOutput) {
     app->_log("earlier line");
-    app->_run_preview();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     EXPECT_EQ(log_lines(), (QStringList{"earlier line", "no nml file selected."}));
 
     // A history that vanished since loading.
     const QString gone = write_history("history_2024y05m17d_22h10m03s.nml", {"A - B.mp3"});
     app->_set_nml(gone);
     QFile::remove(gone);
-    app->_run_preview();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     EXPECT_EQ(log_lines().last(), "no nml file selected.");
 
     app->_set_nml(write_history("set.nml", {"A - B.mp3"}));
     radio(app, "custom .txt file…")->click();
-    app->_run_preview();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
     EXPECT_EQ(log_lines().last(), "no custom txt file selected.");
     EXPECT_EQ(log_lines().first(), "earlier line");
     EXPECT_TRUE(started.empty());
@@ -336,8 +333,8 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     const QString history = write_history("set.nml", {"A - B.mp3", "C - D.mp3"});
     app->_set_nml(history);
     radio(app, "custom .txt file…")->click();
-    method_panel(root)->custom_txt.set("/lists/names.txt");
-    method_panel(root)->post_cross.set(true);
+    method_panel(root)->names_file.set("/lists/names.txt");
+    method_panel(root)->cross.set(true);
     // A count typed but not confirmed still counts.
     count_entry(track_count_ctrl(root))->setText("12");
     deliver({"Kept - Name"});
@@ -347,11 +344,11 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     const auto* request = last_started<PreviewRequest>();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->nml_path, history);
-    EXPECT_EQ(request->method, NameMethod::txt_custom);
-    EXPECT_EQ(request->custom_txt, "/lists/names.txt");
-    EXPECT_EQ(request->n_tracks, 12);
-    EXPECT_TRUE(request->post_cross);
-    EXPECT_FALSE(request->post_scramble);
+    EXPECT_EQ(request->names.method, NameMethod::txt_custom);
+    EXPECT_EQ(request->names.names_file, "/lists/names.txt");
+    EXPECT_EQ(request->tracks, 12);
+    EXPECT_TRUE(request->names.cross);
+    EXPECT_FALSE(request->names.scramble);
 
     EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
     EXPECT_TRUE(app->running);
@@ -359,9 +356,9 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     EXPECT_EQ(editor_text(root)->toPlainText(), "Kept - Name");  // until the job's list arrives
 
     // One job at a time: every command is refused quietly while it runs.
-    app->_run_preview();
-    app->_run_generate();
-    app->_run_cleanup();
+    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
+    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
+    QTest::mouseClick(button(root, "clean_btn"), Qt::LeftButton);
     EXPECT_EQ(started.size(), 1u);
     EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
 

@@ -81,9 +81,9 @@ protected:
         const QString source = write_history_at_width(900, testsupport::STAMPED);
         app->_set_nml(source);
         method_panel(root)->method.set(NameMethod::txt_custom);  // the custom row follows
+        method_panel(root)->names_file.set("/lists/names.txt");
         mockup_row(root)->_fill_sablewick_row(source);
-        app->done_q.put(JobResult{QStringList{"Fake - One", "Fake - Two"}});
-        app->_poll_queue();
+        preview_gives({"Fake - One", "Fake - Two"});
         settle(root);
     }
 
@@ -189,8 +189,7 @@ TEST_F(Geometry, APathThatWrapsOnlyWhenNarrowerGetsItsLinesAtEveryWidth) {
 
 TEST_F(Geometry, BothScrollBarsStandInLineAtTheRightEdge) {
     root->show();
-    app->done_q.put(JobResult{QStringList{"Fake - One"}});
-    app->_poll_queue();
+    preview_gives({"Fake - One"});
     QApplication::processEvents();
     QScrollBar* output = shown_bar(output_pane(root));
     QScrollBar* editor = shown_bar(name_editor(root));

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +129,26 @@ TEST(Cli, PreviewAndGenerateTakeOnlyNmlFiles) {
     const CliRun r = s.cli({"generate", upper, "--edited-names", names, "--tracks", "5"});
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, (s.history_dir() + "/mockup_SET.NmL\n").toUtf8());
+}
+
+// A wait on a service is an event of its own: an object in the JSON log, nothing more in the
+// plain one, where the asking line says it.
+TEST(Cli, AWaitOnAServiceIsAnObjectOfTheJsonLog) {
+    CliLibrary s;
+    // Nothing listens there: the request fails at once and the names fall back.
+    const QList<std::pair<QString, QString>> service{{"ANTHROPIC_API_KEY", "sk-test"},
+                                                     {"QUILLORY_ANTHROPIC_URL", "http://127.0.0.1:9"}};
+    const CliRun plain = s.cli({"preview", s.nml(), "--method", "claude"}, service);
+    EXPECT_EQ(plain.exit_code, 0) << plain.err.toStdString();
+    EXPECT_TRUE(plain.err.startsWith("asking Claude for fake names...\nClaude failed")) << plain.err.toStdString();
+
+    const CliRun json = s.cli({"preview", s.nml(), "--method", "claude", "--log-json"}, service);
+    const QList<QByteArray> lines = json.err.trimmed().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(nlohmann::ordered_json::parse(lines[0].toStdString()),
+              (nlohmann::ordered_json{{"tag", "normal"}, {"text", "asking Claude for fake names..."}}));
+    EXPECT_EQ(nlohmann::ordered_json::parse(lines[1].toStdString()),
+              (nlohmann::ordered_json{{"event", "waiting"}, {"service", "Claude"}, {"cancellable", true}}));
 }
 
 TEST(Cli, PreviewPrintsNamesAndLogsOnStderr) {
@@ -365,6 +386,53 @@ TEST(Cli, HistoryThatIsNoRegularFileFailsAtOnce) {
     EXPECT_TRUE(s.links().isEmpty());
 }
 
+// A folder that refuses every change while it lives: a read-only bind mount for the superuser,
+// whom permissions do not stop, else permissions; `works` is false where neither can be had.
+struct RefusingFolder {
+    explicit RefusingFolder(const QString& folder) : path(QFile::encodeName(folder)) {
+        if (::geteuid() == 0) {
+            mounted = ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0;
+            works = mounted && ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        } else {
+            works = ::chmod(path.constData(), 0555) == 0;
+        }
+    }
+    ~RefusingFolder() {
+        if (mounted) ::umount2(path.constData(), MNT_DETACH);
+        else ::chmod(path.constData(), 0755);
+    }
+    QByteArray path;
+    bool mounted = false, works = false;
+};
+
+// A mockup whose links could not be made, and a clean-up that could not remove the links:
+// both end with a result and exit status 3, their closing line saying what is missing.
+TEST(Cli, PartsMissingExitWithThree) {
+    CliLibrary s;
+    const QString names = s.add_file("names.txt", "One\nTwo\nThree\nFour\nFive\n");
+    {
+        RefusingFolder refusing(s.music());
+        if (!refusing.works) GTEST_SKIP() << "no folder can be made to refuse here";
+        const CliRun r = s.cli({"generate", s.nml(), "--edited-names", names, "--tracks", "5"});
+        EXPECT_EQ(r.exit_code, 3) << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed(), s.history("mockup_" + STAMPED));
+        EXPECT_TRUE(r.err.endsWith("⚠ not complete: 5 link(s) could not be made (exit status 3).\n")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("✓ Done")) << r.err.toStdString();
+    }
+    const CliRun made = s.cli({"generate", s.nml(), "--edited-names", names, "--tracks", "5"});
+    ASSERT_EQ(made.exit_code, 0) << made.err.toStdString();
+    ASSERT_EQ(s.links().size(), 5);
+    {
+        RefusingFolder refusing(s.music());
+        const CliRun r = s.cli({"cleanup", s.history_dir(), "--yes"});
+        EXPECT_EQ(r.exit_code, 3) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith("⚠ not complete: 5 link(s) could not be removed (exit status 3).\n")) << r.err.toStdString();
+    }
+    EXPECT_EQ(s.links().size(), 5);
+    EXPECT_EQ(s.cli({"cleanup", s.history_dir(), "--yes"}).exit_code, 0);
+    EXPECT_TRUE(s.links().isEmpty());
+}
+
 TEST(Cli, AMockupThatCannotBeWrittenExitsWithOneAndLeavesNoLink) {
     CliLibrary s;
     const QString names = s.add_file("names.txt", "One\nTwo\nThree\nFour\nFive\n");
@@ -372,7 +440,7 @@ TEST(Cli, AMockupThatCannotBeWrittenExitsWithOneAndLeavesNoLink) {
     const CliRun r = s.cli({"generate", s.nml(), "--edited-names", names, "--tracks", "5"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains("Error: cannot write ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(" is not a regular file — nothing generated.")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("✓ Done")) << r.err.toStdString();
     EXPECT_TRUE(s.links().isEmpty()) << s.links().join(' ').toStdString();
     EXPECT_FALSE(QFileInfo::exists(s.history_dir() + "/mockup_history_2024y05m17d_22h10m03s.nml"));

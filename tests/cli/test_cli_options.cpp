@@ -141,7 +141,9 @@ TEST(CliOptions, HelpAndVersion) {
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_TRUE(help.err.isEmpty());
     EXPECT_TRUE(help.out.startsWith("usage:\n  quillory-cli preview  HISTORY.nml [common options]")) << help.out.toStdString();
-    EXPECT_TRUE(help.out.endsWith("exit status: 0 with a result, 1 when the job failed (see the log), 2 for a usage error\n"));
+    EXPECT_TRUE(help.out.endsWith("  2 for a usage error, 3 for a result with parts missing: a mockup some of whose links\n"
+                                  "  could not be made, or a clean-up that left links it meant to remove\n"))
+        << help.out.toStdString();
     for (const QStringList& args : {QStringList{"-h"}, QStringList{"help"}, QStringList{"--help", "preview", "--frob"}}) {
         const CliRun r = s.cli(args);
         EXPECT_EQ(r.exit_code, 0) << args.join(' ').toStdString();

@@ -284,7 +284,7 @@ Json settings_of(const Received& request) {
 std::optional<QStringList> ai_method(NameMethod method, const QStringList& tracks, const LogFn& log,
                                      const Cancel& cancel = {}) {
     NameStock stock({"Stock - Name"}, {});
-    return _generate_names(method, {}, tracks, tracks, false, false, log, stock, cancel);
+    return _generate_names(NameChoice{method}, tracks, tracks, log, stock, cancel);
 }
 
 // A name method's log lines, tagged.
@@ -760,7 +760,7 @@ void local_jobs_then_first_ai_request() {
     ScopedEnv home("HOME", QFile::encodeName(dir.path()));
     for (const NameMethod method : {NameMethod::auto_generate, NameMethod::shuffle_mix, NameMethod::word_scramble,
                                      NameMethod::txt_default}) {
-        const PreviewRequest request{history, method, {}, 12, true, true};
+        const PreviewRequest request{history, {method, {}, true, true}, 12};
         const auto out = on_worker([&] { return jobtest::preview(request); });
         if (!std::holds_alternative<QStringList>(out.result)) end_child("a local-method preview gave no names");
     }

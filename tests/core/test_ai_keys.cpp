@@ -1,5 +1,6 @@
 // The API key store in a temporary home folder, and the one-line JSON form it writes.
 #include "core/ai/api_keys.h"
+#include "core/ai/ai_clients.h"
 #include "core/ai/json_line.h"
 #include "test_support.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -53,7 +55,7 @@ TEST_F(KeyStore, CacheDirFollowsHome) {
 }
 
 TEST_F(KeyStore, FirstSaveCreatesPrivateFolderAndFile) {
-    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "  sk-ant-1 \n"), "");
+    EXPECT_TRUE(save_api_key("ANTHROPIC_API_KEY", "  sk-ant-1 \n").ok());
     EXPECT_EQ(mode(dir()), 0700);
     EXPECT_EQ(mode(config()), 0600);
     EXPECT_EQ(read_file(config()), R"({"ANTHROPIC_API_KEY": "sk-ant-1"})");
@@ -122,13 +124,13 @@ TEST_F(KeyStore, UnreadableConfigGivesNoKey) {
     QFile::remove(config());
     QDir().mkpath(config());  // a folder where the file should be
     EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
-    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x"), "Is a directory");  // a folder is not replaced
+    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x").reason(), "Is a directory");  // a folder is not replaced
     EXPECT_TRUE(QFileInfo(config()).isDir());
 }
 
 TEST_F(KeyStore, SaveIntoABlockedFolderChangesNothingAndSaysWhy) {
     write_file(home.path() + "/.config/sablewick-mockup", "a file, not a folder");
-    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x"), "File exists");
+    EXPECT_EQ(save_api_key("ANTHROPIC_API_KEY", "x").reason(), "File exists");
     EXPECT_EQ(read_file(dir()), "a file, not a folder");
     EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
 }
@@ -149,9 +151,9 @@ TEST_F(KeyStore, ChoicesAreBooleansBesideTheKeys) {
     write_file(config(), R"({"ANTHROPIC_API_KEY": "sk-1"})");
     EXPECT_FALSE(get_flag("own_links_folder"));
 
-    EXPECT_EQ(save_flag("own_links_folder", true), "");
-    EXPECT_EQ(save_api_key("GEMINI_API_KEY", "g"), "");
-    EXPECT_EQ(save_flag("leave_out_cover_art", false), "");
+    EXPECT_TRUE(save_flag("own_links_folder", true).ok());
+    EXPECT_TRUE(save_api_key("GEMINI_API_KEY", "g").ok());
+    EXPECT_TRUE(save_flag("leave_out_cover_art", false).ok());
     EXPECT_EQ(read_file(config()),
               R"({"ANTHROPIC_API_KEY": "sk-1", "own_links_folder": true, "GEMINI_API_KEY": "g", "leave_out_cover_art": false})");
     EXPECT_TRUE(get_flag("own_links_folder"));
@@ -252,5 +254,56 @@ TEST_F(KeyStore, ConfigKeptAsALinkIsSavedThroughTheLink) {
             c.middle_link.isEmpty() ? QStringList{QFileInfo(c.target).fileName()} : QStringList{"current.json", "quillory.json"};
         EXPECT_EQ(QDir(dotfiles).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
                   expected_dotfiles);
+    }
+}
+
+// A settings file that is no regular file, too large or broken gives no key and one line
+// that says what is wrong with it, without blocking on a pipe or reading a device; the
+// environment's keys still count.
+TEST_F(KeyStore, ASettingsFileThatCannotServeSaysWhy) {
+    ASSERT_TRUE(QDir().mkpath(dir()));
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString problem;
+    } cases[] = {
+        {"named pipe", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); },
+         " is not a regular file"},
+        {"link to /dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }, " is not a regular file"},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); }, " is not a regular file"},
+        {"too large",
+         [](const QString& p) {
+             write_file(p, "{\"ANTHROPIC_API_KEY\": \"a\", \"pad\": \"" + QByteArray(1024 * 1024, 'x') + "\"}");
+         },
+         " is larger than 1 MiB"},
+        {"broken JSON", [](const QString& p) { write_file(p, "{\n  \"ANTHROPIC_API_KEY\": \"a\",\n  oops\n}"); },
+         " is not valid JSON: line 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(config());
+        EXPECT_EQ(config_file_problem(), config() + c.problem);
+        EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "");
+        {
+            ScopedEnv key("ANTHROPIC_API_KEY", "from-env");
+            EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "from-env");
+        }
+        if (QFileInfo(config()).isDir() && !QFileInfo(config()).isSymLink()) QDir(config()).removeRecursively();
+        else QFile::remove(config());
+    }
+    write_file(config(), "{\"ANTHROPIC_API_KEY\": \"a\"}");
+    EXPECT_EQ(config_file_problem(), "");
+    EXPECT_EQ(get_api_key("ANTHROPIC_API_KEY"), "a");
+}
+
+// A key that is missing because the file cannot serve sends the user to the file, not to the
+// environment alone; nothing is asked of the service.
+TEST_F(KeyStore, AMissingKeyNamesWhatIsWrongWithTheFile) {
+    ASSERT_TRUE(QDir().mkpath(config()));
+    try {
+        call_claude({"A - B"});
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "ANTHROPIC_API_KEY not set — " + config() + " is not a regular file");
     }
 }

@@ -50,11 +50,11 @@ protected:
                      bool own_links_folder = false) {
         GenerateRequest r;
         r.nml_path = nml;
-        r.method = NameMethod::auto_generate;
-        r.editor_names = names;
-        r.n_tracks = static_cast<int>(names.size());
-        r.clean_first = clean_first;
-        r.own_links_folder = own_links_folder;
+        r.names.method = NameMethod::auto_generate;
+        r.edited_names = names;
+        r.mockup.tracks = static_cast<int>(names.size());
+        r.mockup.clean_first = clean_first;
+        r.mockup.own_links_folder = own_links_folder;
         const JobOutput out = jobtest::generate(r);
         EXPECT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
         return out.path();
@@ -226,13 +226,14 @@ TEST_F(Cleanup, AHistorysOwnMockupsAreKnownByRecordOrName) {
     const QString nml = history(STAMPED);
     GenerateRequest dated;
     dated.nml_path = nml;
-    dated.method = NameMethod::auto_generate;
-    dated.editor_names = QStringList{"Dated One", "Dated Two"};
-    dated.n_tracks = 2;
-    dated.fake_prefix = fake_prefix("2023", "12", "31", STAMPED);
+    dated.names.method = NameMethod::auto_generate;
+    dated.edited_names = QStringList{"Dated One", "Dated Two"};
+    dated.mockup.tracks = 2;
+    dated.mockup.date = MockupDate{"2023", "12", "31"};
     const QString dated_name = QFileInfo(jobtest::generate(dated).path()).fileName();
     ASSERT_TRUE(dated_name.startsWith("mockup_history_2023y12m31d_")) << dated_name.toStdString();
     write_file(disk.history(MOCKUP), "an older mockup of this history");
+    write_file(sidecar_path_for(disk.history(MOCKUP)), "Old One");
     generate(history(OTHER), {"Other One", "Other Two"});
 
     const CleanupPlan plan = plan_cleanup(disk.history_dir(), STAMPED);
@@ -411,33 +412,40 @@ TEST_F(LinksFolderCleanup, TheFolderGoesWhenTheLinksLeaveItEmpty) {
         const char* what;
         std::function<void(const QString& folder)> change;  // done to the folder after the generation
         CleanupCounts counts;
-        std::vector<std::string> folder_lines;  // after the mockup's files
+        std::vector<std::string> folder_lines;  // after the links, before the mockup's files
+        QString done;                           // the closing line
         QStringList left;                       // in the folder afterwards, when it stays
     };
     const QString users_folder = disk.path("Mine");
     const std::vector<std::string> removed{line("section", "\nremoving 1 links folder(s) when empty..."),
-                                           line("ok", "  ✓ mockup_history_2024y05m17d_22h10m03s.links"),
-                                           line("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted, 1 links folder(s) removed.")};
+                                           line("ok", "  ✓ mockup_history_2024y05m17d_22h10m03s.links")};
     const std::vector<std::string> kept{
         line("section", "\nremoving 1 links folder(s) when empty..."),
-        line("normal", "  – mockup_history_2024y05m17d_22h10m03s.links stays: it holds other files"),
-        line("ok", "\ndone — 2 symlink(s) removed, 3 file(s) deleted, 0 links folder(s) removed.")};
-    const std::vector<std::string> none{line("ok", "\ndone — 0 symlink(s) removed, 3 file(s) deleted.")};
+        line("normal", "  – mockup_history_2024y05m17d_22h10m03s.links stays: it holds other files")};
+    const QString removed_done = "\ndone — 2 symlink(s) removed, 3 file(s) deleted, 1 links folder(s) removed.";
+    const QString kept_done = "\ndone — 2 symlink(s) removed, 3 file(s) deleted, 0 links folder(s) removed.";
+    const QString none_done = "\ndone — 0 symlink(s) removed, 3 file(s) deleted.";
+    const std::vector<std::string> files{line("section", "\nremoving 3 mockup file(s)..."),
+                                         line("ok", "  ✓ " + MOCKUP),
+                                         line("ok", "  ✓ mockup_history_2024y05m17d_22h10m03s.fakenames.txt"),
+                                         line("ok", "  ✓ mockup_history_2024y05m17d_22h10m03s.links.json")};
     const std::vector<Case> cases{
-        {"only our links", [](const QString&) {}, {{MOCKUP}, 2, 0, 0, 1, 0}, removed, {}},
+        {"only our links", [](const QString&) {}, {{MOCKUP}, 2, 0, 0, 1, 0}, removed, removed_done, {}},
         {"a file of the user's", [](const QString& f) { write_file(f + "/notes.txt", "the user's"); },
-         {{MOCKUP}, 2, 0, 0, 0, 1}, kept, {"notes.txt"}},
+         {{MOCKUP}, 2, 0, 0, 0, 1}, kept, kept_done, {"notes.txt"}},
         {"a hidden file", [](const QString& f) { write_file(f + "/.DS_Store", "the desktop's"); },
-         {{MOCKUP}, 2, 0, 0, 0, 1}, kept, {".DS_Store"}},
-        {"a folder of the user's", [](const QString& f) { QDir(f).mkdir("kept"); }, {{MOCKUP}, 2, 0, 0, 0, 1}, kept, {"kept"}},
-        {"the folder gone", [](const QString& f) { QDir(f).removeRecursively(); }, {{MOCKUP}, 0, 0, 0, 0, 0}, none, {}},
+         {{MOCKUP}, 2, 0, 0, 0, 1}, kept, kept_done, {".DS_Store"}},
+        {"a folder of the user's", [](const QString& f) { QDir(f).mkdir("kept"); }, {{MOCKUP}, 2, 0, 0, 0, 1}, kept,
+         kept_done, {"kept"}},
+        {"the folder gone", [](const QString& f) { QDir(f).removeRecursively(); }, {{MOCKUP}, 0, 0, 0, 0, 0}, {},
+         none_done, {}},
         {"now a link to the user's folder",
          [users_folder](const QString& f) {
              QDir(f).removeRecursively();
              QDir().mkpath(users_folder);
              QFile::link(users_folder, f);
          },
-         {{MOCKUP}, 0, 0, 0, 0, 0}, none, {}},
+         {{MOCKUP}, 0, 0, 0, 0, 0}, {}, none_done, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -448,8 +456,11 @@ TEST_F(LinksFolderCleanup, TheFolderGoesWhenTheLinksLeaveItEmpty) {
         EXPECT_EQ(plan_cleanup(disk.history_dir(), std::nullopt), (CleanupPlan{disk.history_dir(), c.counts, std::nullopt}));
         const JobOutput out = jobtest::cleanup(disk.history_dir());
         EXPECT_TRUE(is_cleanup_ok(out.result));
-        ASSERT_GE(out.lines.size(), c.folder_lines.size());
-        EXPECT_EQ(std::vector<std::string>(out.lines.end() - qsizetype(c.folder_lines.size()), out.lines.end()), c.folder_lines)
+        std::vector<std::string> tail = c.folder_lines;
+        tail.insert(tail.end(), files.begin(), files.end());
+        tail.push_back(line("ok", c.done));
+        ASSERT_GE(out.lines.size(), tail.size());
+        EXPECT_EQ(std::vector<std::string>(out.lines.end() - qsizetype(tail.size()), out.lines.end()), tail)
             << ::testing::PrintToString(out.lines);
         EXPECT_FALSE(QFileInfo::exists(mockup));
         expect_users_link_kept();

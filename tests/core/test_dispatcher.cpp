@@ -42,7 +42,7 @@ Outcome generate(const QString& method, const QStringList& raw, const QStringLis
         run.lines.push_back(jobtest::line(log_tag_text(tag), message));
     };
     NameStock stock = stock_for(raw, clean, list);
-    run.names = _generate_names(*parse_name_method(method), custom_txt, raw, clean, cross, scramble, log, stock);
+    run.names = _generate_names({*parse_name_method(method), custom_txt, cross, scramble}, raw, clean, log, stock);
     return run;
 }
 

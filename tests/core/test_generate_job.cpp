@@ -34,18 +34,18 @@ namespace {
 GenerateRequest with_list(const QString& nml, const QString& list, int n_tracks) {
     GenerateRequest r;
     r.nml_path = nml;
-    r.method = NameMethod::txt_custom;
-    r.custom_txt = list;
-    r.n_tracks = n_tracks;
+    r.names.method = NameMethod::txt_custom;
+    r.names.names_file = list;
+    r.mockup.tracks = n_tracks;
     return r;
 }
 
 GenerateRequest with_edited(const QString& nml, const QStringList& names, int n_tracks) {
     GenerateRequest r;
     r.nml_path = nml;
-    r.method = NameMethod::auto_generate;
-    r.editor_names = names;
-    r.n_tracks = n_tracks;
+    r.names.method = NameMethod::auto_generate;
+    r.edited_names = names;
+    r.mockup.tracks = n_tracks;
     return r;
 }
 
@@ -127,37 +127,15 @@ QString write_names(const FakeVolume& lib, const QStringList& names) {
 
 }  // namespace
 
-// The window and the command line make their request through generate_request.
-TEST(GenerateRequest, TakesThePreviewsChoicesAndTurnsTheDateIntoThePrefix) {
-    const PreviewRequest names{"/sets/history_2024y05m17d_22h10m03s.nml", NameMethod::txt_custom, "/lists/n.txt", 12, true,
-                               false};
-    const GenerateRequest plain = generate_request(names, {});
-    EXPECT_EQ(plain.nml_path, "/sets/history_2024y05m17d_22h10m03s.nml");
-    EXPECT_EQ(plain.method, NameMethod::txt_custom);
-    EXPECT_EQ(plain.custom_txt, "/lists/n.txt");
-    EXPECT_EQ(plain.n_tracks, 12);
-    EXPECT_TRUE(plain.post_cross);
-    EXPECT_FALSE(plain.post_scramble);
-    EXPECT_FALSE(plain.editor_names.has_value());
-    EXPECT_FALSE(plain.fake_prefix.has_value());
-    EXPECT_EQ(plain.start_nudge_secs, 0);
-    EXPECT_EQ(plain.end_nudge_secs, 0);
-    EXPECT_EQ(plain.clean_first, CleanFirst::none);
-    names.cancel.request();
-    EXPECT_TRUE(plain.cancel.requested());  // the window's cancel reaches the job
-
-    const GenerateRequest dated =
-        generate_request(names, {QStringList{"A - B"}, MockupDate{"2025", "01", "02"}, 60, -120, CleanFirst::every_mockup});
-    EXPECT_EQ(dated.editor_names, QStringList{"A - B"});
-    EXPECT_EQ(dated.fake_prefix, "history_2025y01m02d_22h10m03s");
-    EXPECT_EQ(dated.start_nudge_secs, 60);
-    EXPECT_EQ(dated.end_nudge_secs, -120);
-    EXPECT_EQ(dated.clean_first, CleanFirst::every_mockup);
-    PreviewRequest unstamped;
-    unstamped.nml_path = "/sets/my set.nml";
-    MockupChoices dated_only;
-    dated_only.date = MockupDate{"2025", "01", "02"};
-    EXPECT_EQ(generate_request(unstamped, dated_only).fake_prefix, "history_2025y01m02d_00h00m00s");
+// The mockup's date becomes the prefix of its file name, with the source's time of day.
+TEST(GenerateRequest, TheDateBecomesThePrefix) {
+    GenerateRequest request;
+    request.nml_path = "/sets/history_2024y05m17d_22h10m03s.nml";
+    EXPECT_FALSE(fake_prefix_of(request).has_value());
+    request.mockup.date = MockupDate{"2025", "01", "02"};
+    EXPECT_EQ(fake_prefix_of(request), "history_2025y01m02d_22h10m03s");
+    request.nml_path = "/sets/my set.nml";
+    EXPECT_EQ(fake_prefix_of(request), "history_2025y01m02d_00h00m00s");
 }
 
 TEST(GenerateJob, FiftyTracksAskedThirtyFiveKeepTheFirstThirtyFive) {
@@ -215,7 +193,7 @@ TEST(GenerateJob, AMethodNamesAtMostThirtyFiveTracksAndFillUpNamesTheRest) {
         const QStringList files = numbered_files(40);
         lib.add_audio(files);
         GenerateRequest r = with_list(lib.write_history(files), {}, 40);
-        r.method = method;
+        r.names.method = method;
         rnd::reseed(7);
         const JobOutput out = jobtest::generate(r);
 
@@ -356,9 +334,9 @@ TEST(GenerateJob, FullMockupAndLogMatchTheExpectedText) {
     lib.add_audio({"01 - Alpha - First Light (Radio Edit).mp3", "Beta & Co - Second.FLAC"});  // Gamma is missing
 
     GenerateRequest r = with_edited(source, {"Night & Day", "Blue/Moon", "Plain Name"}, 5);
-    r.fake_prefix = QStringLiteral("history_2023y12m31d_22h25m00s");
-    r.start_nudge_secs = 300;
-    r.end_nudge_secs = 600;
+    r.mockup.date = MockupDate{"2023", "12", "31"};
+    r.mockup.start_nudge_secs = 300;
+    r.mockup.end_nudge_secs = 600;
     const JobOutput out = jobtest::generate(r);
 
     const QString mockup = lib.history_dir() + QStringLiteral("/mockup_history_2023y12m31d_22h49m00s.nml");
@@ -450,7 +428,7 @@ TEST(GenerateJob, AnEndNudgePastThePreviousStartIsRefused) {
     const QStringList files = numbered_files(3);
     lib.add_audio(files);
     GenerateRequest r = with_edited(lib.write_history(files), {"A", "B", "C"}, 3);
-    r.end_nudge_secs = -600;
+    r.mockup.end_nudge_secs = -600;
     const QMap<QString, QString> before = testsupport::snapshot(lib.root());
     const JobOutput out = jobtest::generate(r);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(out.result));
@@ -550,6 +528,7 @@ TEST(GenerateJob, TheRecordListsEachLinkOfTheRun) {
     EXPECT_EQ(QString::fromUtf8(read_file(lib.history("mockup_history_2024y05m17d_22h10m03s.links.json"))),
               "{\n"
               "  \"history\": \"history_2024y05m17d_22h10m03s.nml\",\n"
+              "  \"complete\": true,\n"
               "  \"links\": [\n"
               "    {\n"
               "      \"link\": \"" + music + "/Ü One.mp3\",\n"
@@ -582,7 +561,7 @@ TEST(GenerateJob, CleanFirstRemovesWhatEarlierRunsLeft) {
     for (const char* link : {"A.mp3", "B.mp3", "C.mp3", "D.mp3"}) EXPECT_TRUE(QFileInfo(lib.music(link)).isSymLink()) << link;
 
     GenerateRequest request = with_edited(nml, {"E", "F"}, 2);
-    request.clean_first = CleanFirst::this_history;
+    request.mockup.clean_first = CleanFirst::this_history;
     const JobOutput cleaned = jobtest::generate(request);
     ASSERT_FALSE(cleaned.path().isEmpty());
     ASSERT_GE(cleaned.lines.size(), 6u);
@@ -694,7 +673,7 @@ TEST(GenerateJob, FailuresGiveAnErrorLineAndTheEmptyResult) {
 
     // A date that would lead the mockup into another folder: refused before any link exists.
     GenerateRequest r = with_edited(nml, {"Early", "Bird"}, 2);
-    r.fake_prefix = "history_20/23y12m31d_22h10m03s";
+    r.mockup.date = MockupDate{"20/23", "12", "31"};
     out = jobtest::generate(r);
     EXPECT_TRUE(is_empty_result(out.result));
     EXPECT_TRUE(out.logged_start("warn", "Error: the fake date gives no valid file name"));
@@ -704,7 +683,7 @@ TEST(GenerateJob, FailuresGiveAnErrorLineAndTheEmptyResult) {
     ASSERT_TRUE(QDir().mkpath(mockup));
     out = jobtest::generate(with_edited(nml, {"A", "B"}, 2));
     EXPECT_TRUE(is_empty_result(out.result));
-    EXPECT_TRUE(out.logged_start("warn", "Error: "));
+    EXPECT_TRUE(out.logged("warn", "⚠ " + mockup + " is not a regular file — nothing generated."));
     EXPECT_FALSE(out.logged_start("ok", "\n✓ Done"));
     EXPECT_FALSE(out.logged_start("path", "-> "));
     EXPECT_TRUE(QFileInfo(mockup).isDir());
@@ -790,7 +769,7 @@ TEST(GenerateJob, LinksInAFolderOfTheirOwn) {
         ASSERT_TRUE(QFile::link("/", lib.volume_root() + "/Macintosh HD"));
         if (c.external) { ASSERT_TRUE(QFile::link(lib.root(), lib.volume_root() + "/Ext")); }
         GenerateRequest request = with_edited(lib.write_history(files), {"Same - One", "Same - One", "Two - Tune"}, 4);
-        request.own_links_folder = true;
+        request.mockup.own_links_folder = true;
         const JobOutput out = jobtest::generate(request);
 
         ASSERT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
@@ -815,7 +794,7 @@ TEST(GenerateJob, LinksFolderWithoutAVolumeIsRefused) {
     const QStringList files = numbered_files(2);
     lib.add_audio(files);
     GenerateRequest request = with_edited(lib.write_history(files), {"A", "B"}, 2);
-    request.own_links_folder = true;
+    request.mockup.own_links_folder = true;
     const JobOutput out = jobtest::generate(request);
 
     EXPECT_TRUE(is_empty_result(out.result));
@@ -834,7 +813,7 @@ TEST(GenerateJob, ReadOnlyMusicFolderWithLinksFolderGivesAFullMockup) {
     lib.add_audio(files);
     ASSERT_TRUE(QFile::link("/", lib.volume_root() + "/Macintosh HD"));
     GenerateRequest request = with_edited(lib.write_history(files), {"A", "B"}, 2);
-    request.own_links_folder = true;
+    request.mockup.own_links_folder = true;
     ASSERT_TRUE(QFile::setPermissions(lib.music(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const JobOutput out = jobtest::generate(request);
     QFile::setPermissions(lib.music(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner);

@@ -49,9 +49,9 @@ QByteArray history_of(const QList<PlaySpec>& plays, const QStringList& unplayed 
 JobOutput generate(const QString& nml, const QStringList& names, int n) {
     GenerateRequest r;
     r.nml_path = nml;
-    r.method = NameMethod::auto_generate;
-    r.editor_names = names;
-    r.n_tracks = n;
+    r.names.method = NameMethod::auto_generate;
+    r.edited_names = names;
+    r.mockup.tracks = n;
     return jobtest::generate(r);
 }
 
@@ -246,8 +246,8 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     // The preview still names every play.
     PreviewRequest preview;
     preview.nml_path = history;
-    preview.method = NameMethod::auto_generate;
-    preview.n_tracks = 100;
+    preview.names.method = NameMethod::auto_generate;
+    preview.tracks = 100;
     const auto previewed = jobtest::preview(preview);
     ASSERT_TRUE(std::holds_alternative<QStringList>(previewed.result));
     EXPECT_EQ(std::get<QStringList>(previewed.result).size(), plays.size());
@@ -261,8 +261,8 @@ TEST(LongHistory, EveryPlayOfTwelveThousandIsRenamed) {
     lib.add_audio(files);
     GenerateRequest r;
     r.nml_path = lib.write_history(files);
-    r.method = NameMethod::auto_generate;
-    r.n_tracks = int(files.size());
+    r.names.method = NameMethod::auto_generate;
+    r.mockup.tracks = int(files.size());
     const JobOutput out = jobtest::generate(r);
     ASSERT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
     EXPECT_TRUE(out.logged("ok", "✓ mockup checked: 12000 entries, all playable, no real names"));

@@ -1,7 +1,8 @@
-// A mockup is written whole or not at all: a disk that refuses the mockup, its sidecar or its
-// record ends the job as a failure, leaves an earlier mockup as it was, and takes back the
-// links of the run.
+// A mockup is written whole or not at all, and never through a link: a disk that refuses the
+// mockup, its sidecar or its record, or anything but a regular file at their paths, ends the
+// job as a failure before the first link, and leaves an earlier mockup as it was.
 #include "core/jobs/generate_job.h"
+#include "core/jobs/mockup_disk.h"
 
 #include "core/text/utf8_file.h"
 #include "fake_volume.h"
@@ -50,18 +51,17 @@ protected:
     JobOutput generate() const {
         GenerateRequest r;
         r.nml_path = nml;
-        r.method = NameMethod::auto_generate;
-        r.editor_names = QStringList{"One", "Two", "Three"};
-        r.n_tracks = 3;
+        r.names.method = NameMethod::auto_generate;
+        r.edited_names = QStringList{"One", "Two", "Three"};
+        r.mockup.tracks = 3;
         return jobtest::generate(r);
     }
 
-    // What a refused run must look like: a failure said once, no success, the three links it
-    // made taken back, the user's link kept.
+    // What a refused run must look like: a failure said once, no success, none of its three
+    // links left, the user's link kept.
     void expect_failed_run(const JobOutput& out, const QString& reason_start) const {
         EXPECT_TRUE(is_empty_result(out.result));
         EXPECT_TRUE(out.logged_start("warn", reason_start)) << ::testing::PrintToString(out.lines);
-        EXPECT_TRUE(out.logged("normal", "removed the 3 links this run made.")) << ::testing::PrintToString(out.lines);
         EXPECT_FALSE(out.logged_start("ok", "\n✓ Done"));
         EXPECT_FALSE(out.logged_start("path", "-> "));
         EXPECT_FALSE(QFileInfo(lib.music("One (2).mp3")).isSymLink());
@@ -80,12 +80,35 @@ TEST_F(RefusedWrite, AFolderInTheSidecarsOrRecordsPlaceFailsTheJobAndKeepsTheEar
         write_file(mockup(), EARLIER_MOCKUP);
         ASSERT_TRUE(QDir().mkpath(blocked));
         const JobOutput out = generate();
-        expect_failed_run(out, "Error: cannot write " + blocked + ": ");
+        expect_failed_run(out, "⚠ " + blocked + " is not a regular file — nothing generated.");
         EXPECT_EQ(read_file(mockup()), EARLIER_MOCKUP);
         EXPECT_TRUE(QFileInfo(blocked).isDir());
         EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   (QStringList{STAMPED, QFileInfo(blocked).fileName(), "mockup_" + STAMPED}));
         ASSERT_TRUE(QDir(blocked).removeRecursively());
+    }
+}
+
+// A link at any of the three paths, to a file of the user's or to nowhere: nothing is written
+// through it, nothing made beside it.
+TEST_F(RefusedWrite, ALinkAtAMockupsPathIsNeverWrittenThrough) {
+    const QString users = lib.history_dir() + "/../users-notes.txt";
+    for (const QString& at : {mockup(), sidecar(), link_record_path_for(mockup())}) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(at.toStdString() + (dangling ? " (dangling)" : ""));
+            if (!dangling) write_file(users, "the user's own");
+            ASSERT_TRUE(QFile::link(users, at));
+            const JobOutput out = generate();
+            expect_failed_run(out, "⚠ " + at + " is a symbolic link — nothing generated.");
+            EXPECT_EQ(QFileInfo::exists(users), !dangling);
+            if (!dangling) {
+                EXPECT_EQ(read_file(users), "the user's own");
+            }
+            EXPECT_EQ(QDir(lib.history_dir()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                      (QStringList{STAMPED, QFileInfo(at).fileName()}));
+            ASSERT_TRUE(QFile::remove(at));
+            QFile::remove(users);
+        }
     }
 }
 
@@ -131,36 +154,36 @@ TEST_F(RefusedWrite, AFullDiskFailsTheJobAndLeavesNoPartOfTheNewMockup) {
               (QStringList{"filler", STAMPED, "mockup_history_2024y05m17d_22h10m03s.fakenames.txt", "mockup_" + STAMPED}));
 }
 
-TEST(WriteUtf8Files, EveryFileIsWrittenOnlyWhenAllCanBe) {
+TEST(WriteFilesBeside, EveryFileIsWrittenOnlyWhenAllCanBe) {
     QTemporaryDir dir;
     const QString first = dir.filePath("first.txt");
     const QString blocked = dir.filePath("blocked");
     write_file(first, "old");
     ASSERT_TRUE(QDir().mkpath(blocked));
-    EXPECT_THROW(write_utf8_files({{first, "new"}, {blocked, "text"}}), std::runtime_error);
+    EXPECT_THROW(write_files_beside({{first, "new"}, {blocked, "text"}}), std::runtime_error);
     EXPECT_EQ(read_file(first), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"blocked", "first.txt"}));
 
-    write_utf8_files({{first, "né"}, {dir.filePath("second.txt"), "zwei"}});
+    write_files_beside({{first, "né"}, {dir.filePath("second.txt"), "zwei"}});
     EXPECT_EQ(read_file(first), "n\xC3\xA9");
     EXPECT_EQ(read_file(dir.filePath("second.txt")), "zwei");
 }
 
-// A refused write leaves nothing open: on Linux a QSaveFile's temporary file has no name, so
-// only the process's open files show one that was left behind.
-TEST(WriteUtf8Files, ARefusedWriteLeavesNoFileOpen) {
+// A refused write leaves nothing open, and no file on its way in.
+TEST(WriteFilesBeside, ARefusedWriteLeavesNoFileOpen) {
     QTemporaryDir dir;
     const auto open_files = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(); };
     ASSERT_TRUE(QDir().mkpath(dir.filePath("blocked")));
     const qsizetype before = open_files();
-    EXPECT_THROW(write_utf8_files({{dir.filePath("first.txt"), "text"}, {dir.filePath("blocked"), "text"}}), std::runtime_error);
+    EXPECT_THROW(write_files_beside({{dir.filePath("first.txt"), "text"}, {dir.filePath("blocked"), "text"}}), std::runtime_error);
     EXPECT_EQ(open_files(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"blocked"});
 }
 
 // A disk with room for part of a file takes the part and says nothing: only writing the rest
 // again brings its refusal. Mounting needs the superuser.
-TEST(WriteUtf8Files, AShortWriteIsContinuedUntilTheDiskRefuses) {
+TEST(WriteFilesBeside, AShortWriteIsContinuedUntilTheDiskRefuses) {
     QTemporaryDir dir;
     const QByteArray folder = QFile::encodeName(dir.path());
     if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a small file system here";
@@ -177,8 +200,13 @@ TEST(WriteUtf8Files, AShortWriteIsContinuedUntilTheDiskRefuses) {
     filler.close();
 
     const QString path = dir.filePath("mockup.nml");
-    EXPECT_THROW(write_utf8_files({{path, QString(40000, QLatin1Char('a'))}}), std::runtime_error);
-    EXPECT_FALSE(QFileInfo::exists(path));
+    try {
+        write_files_beside({{path, QString(40000, QLatin1Char('a'))}});
+        ADD_FAILURE() << "written";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "cannot write " + path + ": No space left on device");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"filler"});
 }
 
 }  // namespace

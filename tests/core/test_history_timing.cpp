@@ -102,5 +102,8 @@ TEST(EndNudgeRefusal, RefusesToStartTheLastPlayBeforeThePreviousOne) {
          "⚠ End nudge -16min would start the last track at 23:45, before the one before it (23:53) — nothing generated."},
         {"one play", testsupport::timed_history({{72000, "240.0"}}).text(), -6000, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(end_nudge_refusal(c.text, c.end_nudge), c.refusal) << c.what;
+    for (const auto& c : cases) {
+        const Result<void> nudge = check_end_nudge(c.text, c.end_nudge);
+        EXPECT_EQ(nudge.ok() ? std::optional<QString>() : nudge.reason(), c.refusal) << c.what;
+    }
 }

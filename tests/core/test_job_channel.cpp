@@ -30,3 +30,29 @@ TEST(JobChannel, ItemsPutBeforeClosingAreStillTaken) {
     EXPECT_EQ(queue.take(), 7);
     EXPECT_EQ(queue.take(), std::nullopt);
 }
+
+// Code that takes a plain LogFn still passes a job's events on to the code it calls, and a
+// count plugs in as a plain callback; a LogFn of lines only takes the lines.
+TEST(JobChannel, EventsPassThroughCodeThatOnlyLogsLines) {
+    LogQueue queue;
+    const LogFn lines_only_hop = queue_logger(queue);
+    const JobLog log = lines_only_hop;
+    log("asking", LogTag::normal);
+    log.waiting("Claude", false);
+    const ProgressFn names_arrived = log.progress("names");
+    names_arrived(3, 35);
+    std::vector<JobEvent> events;
+    while (std::optional<JobEvent> event = queue.try_get()) events.push_back(*event);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(std::get<LogLine>(events[0]), (LogLine{"asking", LogTag::normal}));
+    EXPECT_EQ(std::get<Waiting>(events[1]).service, "Claude");
+    EXPECT_FALSE(std::get<Waiting>(events[1]).cancellable);
+    EXPECT_EQ(std::get<Progress>(events[2]), (Progress{"names", 3, 35}));
+
+    std::vector<QString> seen;
+    const JobLog plain = LogFn([&](const QString& message, LogTag) { seen.push_back(message); });
+    plain("a line", LogTag::ok);
+    plain.waiting("Gemini");
+    plain.progress("names")(1, 2);
+    EXPECT_EQ(seen, std::vector<QString>{"a line"});
+}

@@ -28,6 +28,11 @@ TEST(LinkRecord, ReadsBackWhatItWrote) {
     // Members in another order, and members it does not know, are fine.
     EXPECT_EQ(parse_link_record(R"({"links": [{"target": "/m/a.mp3", "link": "/m/A.mp3", "made": true}], "history": "h.nml", "v": 2})"),
               (LinkRecord{"h.nml", {{"/m/A.mp3", "/m/a.mp3"}}}));
+    // A run in progress says so; a record written before that member is complete.
+    const LinkRecord in_progress{"h.nml", {{"/m/A.mp3", "/m/a.mp3"}}, false};
+    EXPECT_TRUE(link_record_text(in_progress).contains("\"complete\": false"));
+    EXPECT_EQ(parse_link_record(link_record_text(in_progress)), in_progress);
+    EXPECT_TRUE(parse_link_record(R"({"history": "h.nml", "links": []})").complete);
 }
 
 // Anything else is no record: a clean-up must not follow a path it cannot trust.
@@ -42,6 +47,7 @@ TEST(LinkRecord, RefusesWhatIsNoRecord) {
         {R"({"links": []})", "not a link record: \"history\" is missing or no text"},
         {R"({"history": 3, "links": []})", "not a link record: \"history\" is missing or no text"},
         {R"({"history": "h.nml"})", "not a link record: \"links\" is no list"},
+        {R"({"history": "h.nml", "complete": "yes", "links": []})", "not a link record: \"complete\" is no true or false"},
         {R"({"history": "h.nml", "links": {}})", "not a link record: \"links\" is no list"},
         {R"({"history": "h.nml", "links": ["/m/A.mp3"]})", "not a link record: a link is no JSON object"},
         {R"({"history": "h.nml", "links": [{"link": "/m/A.mp3"}]})", "not a link record: \"target\" is missing or no text"},
@@ -110,16 +116,23 @@ TEST(HistoryFolder, AMockupsFilesShareItsStem) {
         for (const QString& file : {c.path, c.sidecar, c.record}) EXPECT_EQ(mockup_stem_of(file), c.stem) << file.toStdString();
     }
 
+    // A write that a kill cut short belongs to the file it was on its way to.
+    EXPECT_EQ(mockup_stem_of("/h/mockup_x.links.json.quillory-k3j2"), "/h/mockup_x");
+
     QTemporaryDir dir;
     for (const char* name : {"mockup_a.nml", "mockup_b.NML", "mockup_a.fakenames.txt", "mockup_a.links.json",
-                             "set.fakenames.txt", "Mockup_c.nml", "history_a.nml", "mockup_d.txt"})
+                             "set.fakenames.txt", "Mockup_c.nml", "history_a.nml", "mockup_d.txt",
+                             "mockup_a.nml.quillory-x1", "mockup_d.txt.quillory-x2"})
         write_file(dir.filePath(name), "x");
     QDir().mkpath(dir.filePath("mockup_folder.nml"));
+    // A link is never a mockup's file, whatever it is named.
+    QFile::link(dir.filePath("history_a.nml"), dir.filePath("mockup_link.nml"));
     HistoryFolderFiles files = history_folder_files(dir.path());
     files.mockups.sort();
     EXPECT_EQ(files.mockups, (QStringList{dir.filePath("mockup_a.nml"), dir.filePath("mockup_b.NML")}));
     EXPECT_EQ(files.sidecars, QStringList{dir.filePath("mockup_a.fakenames.txt")});
     EXPECT_EQ(files.records, QStringList{dir.filePath("mockup_a.links.json")});
+    EXPECT_EQ(files.unfinished, QStringList{dir.filePath("mockup_a.nml.quillory-x1")});
 }
 
 }  // namespace

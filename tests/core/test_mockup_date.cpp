@@ -16,8 +16,8 @@ TEST(MockupDate, ValidDatesAreWrittenWithTwoDigitMonthAndDay) {
     };
     for (const auto& c : cases) {
         const auto date = mockup_date(c.year, c.month, c.day);
-        ASSERT_TRUE(std::holds_alternative<MockupDate>(date)) << c.written << ": " << std::get<QString>(date).toStdString();
-        const MockupDate& d = std::get<MockupDate>(date);
+        ASSERT_TRUE(date.ok()) << c.written << ": " << date.reason().toStdString();
+        const MockupDate& d = *date;
         EXPECT_EQ(d.year + "y" + d.month + "m" + d.day + "d", c.written);
     }
 }
@@ -49,7 +49,7 @@ TEST(MockupDate, TheFirstWrongFieldIsNamed) {
     };
     for (const auto& c : cases) {
         const auto date = mockup_date(QString::fromUtf8(c.year), c.month, c.day);
-        ASSERT_TRUE(std::holds_alternative<QString>(date)) << c.why;
-        EXPECT_EQ(std::get<QString>(date), QString::fromUtf8(c.why));
+        ASSERT_FALSE(date.ok()) << c.why;
+        EXPECT_EQ(date.reason(), QString::fromUtf8(c.why));
     }
 }

@@ -62,10 +62,14 @@ TEST_F(Preview, NamesTheFirstTracksWithoutRepeating) {
     };
     for (const Case& c : {Case{12, 35, 12}, Case{40, 35, 35}, Case{3, 1, 1}}) {
         SCOPED_TRACE(c.tracks);
-        const auto out = preview({history(c.tracks), NameMethod::claude, {}, c.n_tracks});
+        const auto out = preview({history(c.tracks), {NameMethod::claude, {}}, c.n_tracks});
         auto lines = asking;
         lines.push_back(closing(c.expected));
         EXPECT_EQ(out.lines, lines);
+        // Beside the asking line, the wait on the service as an event of its own.
+        ASSERT_EQ(out.events.size(), 1u);
+        ASSERT_TRUE(std::holds_alternative<Waiting>(out.events[0]));
+        EXPECT_EQ(std::get<Waiting>(out.events[0]).service, "Claude");
         ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
         // No swap row touches these names: they take the built-in list's names in order.
         EXPECT_EQ(std::get<QStringList>(out.result), builtin_name_list().first(c.expected));
@@ -75,7 +79,7 @@ TEST_F(Preview, NamesTheFirstTracksWithoutRepeating) {
 TEST_F(Preview, ANameListGivesAtMostOneNamePerTrack) {
     for (const auto& [tracks, listed, expected] : {std::tuple{12, 50, 12}, std::tuple{20, 5, 5}}) {
         SCOPED_TRACE(listed);
-        const auto out = preview({history(tracks), NameMethod::txt_custom, name_list(listed), 35});
+        const auto out = preview({history(tracks), {NameMethod::txt_custom, name_list(listed)}, 35});
         EXPECT_EQ(out.lines, (std::vector<std::string>{closing(expected)}));
         ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
         EXPECT_EQ(std::get<QStringList>(out.result), numbered("Fake %1 - Name", expected));
@@ -99,7 +103,7 @@ TEST_F(Preview, WarnsOfNamesThatShowARealText) {
     // Only whole words count: "Bicepsy" is no "Bicep".
     write_file(list, "Fresh - Name\nThe Underworld Tapes - Born Slippy Reprise\nBicepsy - Gluey\nLeftfielder - Opener\n");
 
-    const auto listed = preview({nml, NameMethod::txt_custom, list, 35});
+    const auto listed = preview({nml, {NameMethod::txt_custom, list}, 35});
     EXPECT_EQ(listed.lines, (std::vector<std::string>{
                                 closing(4),
                                 line("warn", "⚠ 1 names still show a real artist or title — edit them before generating"),
@@ -110,7 +114,7 @@ TEST_F(Preview, WarnsOfNamesThatShowARealText) {
     // counted, and at most five of them listed.
     for (int seed = 0; seed < 5; ++seed) {
         rnd::reseed(seed);
-        const auto mixed = preview({nml, NameMethod::shuffle_mix, {}, 35});
+        const auto mixed = preview({nml, {NameMethod::shuffle_mix, {}}, 35});
         ASSERT_GE(mixed.lines.size(), 3u) << ::testing::PrintToString(mixed.lines);
         static const QRegularExpression warning("^warn\\|⚠ (\\d) names still show a real artist or title — edit them before generating$");
         const QRegularExpressionMatch m = warning.match(QString::fromStdString(mixed.lines[1]));
@@ -121,13 +125,13 @@ TEST_F(Preview, WarnsOfNamesThatShowARealText) {
 
     // The built-in list and the swap rules show none.
     for (const NameMethod method : {NameMethod::auto_generate, NameMethod::txt_default, NameMethod::claude})
-        EXPECT_EQ(preview({nml, method, {}, 35}).lines.back(), closing(6));
+        EXPECT_EQ(preview({nml, {method, {}}, 35}).lines.back(), closing(6));
 }
 
 TEST_F(Preview, ARealHistoryFile) {
     const QString dir = testsupport::shared_fixture_dir("traktor");
     if (dir.isEmpty()) GTEST_SKIP() << "no real history files here";
-    const auto out = preview({dir + "/history-42-tracks.nml", NameMethod::auto_generate, {}, 35});
+    const auto out = preview({dir + "/history-42-tracks.nml", {NameMethod::auto_generate, {}}, 35});
     EXPECT_EQ(out.lines, (std::vector<std::string>{closing(35)}));
     ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
     const QStringList names = std::get<QStringList>(out.result);
@@ -145,8 +149,8 @@ TEST_F(Preview, EndsWithTheEmptyResultAndSaysWhy) {
     write_file(bad_history, testsupport::history_of({"Vol/:a.mp3"}).bytes() + "\xff");
     const QString missing = tmp.filePath("missing.nml");
 
-    EXPECT_EQ(preview({no_tracks, NameMethod::auto_generate, {}}).lines, (std::vector<std::string>{line("warn", "no tracks found in NML file.")}));
-    EXPECT_EQ(preview({history(3), NameMethod::txt_custom, tmp.filePath("nope.txt")}).lines,
+    EXPECT_EQ(preview({no_tracks, {NameMethod::auto_generate, {}}}).lines, (std::vector<std::string>{line("warn", "no tracks found in NML file.")}));
+    EXPECT_EQ(preview({history(3), {NameMethod::txt_custom, tmp.filePath("nope.txt")}}).lines,
               (std::vector<std::string>{line("warn", "txt not found: " + tmp.filePath("nope.txt"))}));
 
     // Failures that reach the job: the reason follows "Error: ".
@@ -154,14 +158,14 @@ TEST_F(Preview, EndsWithTheEmptyResultAndSaysWhy) {
          {std::tuple{missing, QString(), missing}, std::tuple{bad_history, QString(), bad_history},
           std::tuple{history(3), latin1, latin1}, std::tuple{history(3), other.path(), other.path()}}) {
         SCOPED_TRACE(mentions.toStdString());
-        const auto out = preview({nml, NameMethod::txt_custom, custom});
+        const auto out = preview({nml, {NameMethod::txt_custom, custom}});
         ASSERT_EQ(out.lines.size(), 1u);
         EXPECT_EQ(out.lines[0].rfind("warn|Error: ", 0), 0u) << out.lines[0];
         EXPECT_NE(out.lines[0].find(mentions.toStdString()), std::string::npos) << out.lines[0];
         EXPECT_TRUE(is_empty_result(out.result));
     }
     for (const auto& nml : {no_tracks, history(3)})
-        EXPECT_TRUE(is_empty_result(preview({nml, NameMethod::txt_custom, tmp.filePath("nope.txt")}).result));
+        EXPECT_TRUE(is_empty_result(preview({nml, {NameMethod::txt_custom, tmp.filePath("nope.txt")}}).result));
 }
 
 }  // namespace

@@ -213,14 +213,14 @@ void check_mockup_of(const QString& source_path, bool cut) {
     const int n = cut ? 3 : actual;
     GenerateRequest request;
     request.nml_path = history;
-    request.method = NameMethod::auto_generate;
-    request.n_tracks = n;
+    request.names.method = NameMethod::auto_generate;
+    request.mockup.tracks = n;
     QStringList names;
     for (int i = 0; i < actual; ++i) names.append(QStringLiteral("Nobody %1 - Nothing %1").arg(i));
-    request.editor_names = names;
+    request.edited_names = names;
     const jobtest::JobOutput out = jobtest::generate(request);
-    ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-    const QString mockup_path = std::get<QString>(out.result);
+    ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+    const QString mockup_path = std::get<MockupWritten>(out.result).path;
     EXPECT_TRUE(out.logged("ok", QStringLiteral("\n✓ Done — %1 tracks").arg(n)));
     int streamed = 0;
     for (int i = 0; i < n; ++i) streamed += is_address(source.plays.at(i % actual).key);
@@ -493,12 +493,12 @@ TEST(RealMockups, NoMockupShowsARealTextOfTheSet) {
 
                 GenerateRequest request;
                 request.nml_path = set.history;
-                request.method = m.method;
-                request.custom_txt = clean_list;
-                request.n_tracks = n;
+                request.names.method = m.method;
+                request.names.names_file = clean_list;
+                request.mockup.tracks = n;
                 const jobtest::JobOutput out = jobtest::generate(request);
-                ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-                const QString mockup_path = std::get<QString>(out.result);
+                ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+                const QString mockup_path = std::get<MockupWritten>(out.result).path;
                 folders_shown += expect_check_verdict(
                     out, QStringLiteral("✓ mockup checked: %1 entries, all playable, no real names").arg(n), real,
                     read_xml(read_file(mockup_path)));
@@ -530,7 +530,7 @@ TEST(RealMockups, ARemixOfTheRealNamesIsReportedWhereItShowsThem) {
             RealSet set(file);
             const QStringList real = identifying_texts(set.source);
             rnd::reseed(11);
-            const jobtest::JobOutput preview = jobtest::preview({set.history, method, {}, 35});
+            const jobtest::JobOutput preview = jobtest::preview({set.history, {method}, 35});
             ASSERT_TRUE(std::holds_alternative<QStringList>(preview.result));
             const bool shown_in_preview = !real_texts_in(real, std::get<QStringList>(preview.result)).isEmpty();
             EXPECT_EQ(std::any_of(preview.lines.begin(), preview.lines.end(), [](const std::string& l) {
@@ -541,11 +541,11 @@ TEST(RealMockups, ARemixOfTheRealNamesIsReportedWhereItShowsThem) {
 
             GenerateRequest request;
             request.nml_path = set.history;
-            request.method = method;
-            request.n_tracks = int(set.source.plays.size());
+            request.names.method = method;
+            request.mockup.tracks = int(set.source.plays.size());
             const jobtest::JobOutput out = jobtest::generate(request);
-            ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-            const QString& mockup_path = std::get<QString>(out.result);
+            ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+            const QString& mockup_path = std::get<MockupWritten>(out.result).path;
             const bool shown_in_mockup = !real_texts_in(real, shown_texts(mockup_path)).isEmpty();
             const bool folders_show = !real_texts_in(real, folder_texts(read_xml(read_file(mockup_path)))).isEmpty();
             EXPECT_EQ(out.logged_start("warn", "⚠ mockup check: name "), shown_in_mockup) << ::testing::PrintToString(out.lines);
@@ -614,7 +614,7 @@ TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
     const Road roads[] = {
         {"preview 10 names, then generate 35",
          [](const RealSet& set) {
-             const jobtest::JobOutput preview = jobtest::preview({set.history, NameMethod::auto_generate, {}, 10});
+             const jobtest::JobOutput preview = jobtest::preview({set.history, {NameMethod::auto_generate}, 10});
              return std::get<QStringList>(preview.result);
          },
          [](const RealSet&) { return 35; }},
@@ -635,16 +635,16 @@ TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
             const QString root = set.disk.volume_root();
             GenerateRequest request;
             request.nml_path = set.history;
-            request.method = NameMethod::auto_generate;
-            request.editor_names = road.names(set);
-            request.n_tracks = road.tracks(set);
+            request.names.method = NameMethod::auto_generate;
+            request.edited_names = road.names(set);
+            request.mockup.tracks = road.tracks(set);
             const jobtest::JobOutput out = jobtest::generate(request);
-            ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-            const Read mockup = read_xml(read_file(std::get<QString>(out.result)));
-            ASSERT_EQ(mockup.plays.size(), request.n_tracks);
+            ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+            const Read mockup = read_xml(read_file(std::get<MockupWritten>(out.result).path));
+            ASSERT_EQ(mockup.plays.size(), request.mockup.tracks);
 
             QHash<QString, QString> on_a_mac;  // folder + folded link name -> the file it reaches
-            for (int i = 0; i < request.n_tracks; ++i) {
+            for (int i = 0; i < request.mockup.tracks; ++i) {
                 const std::optional<QFileInfo> own = own_link(root, set.source.plays.at(i % history_length(set)), mockup.plays.at(i), i);
                 if (!own) continue;
                 const QFileInfo& link = *own;
@@ -692,13 +692,13 @@ TEST(RealMockups, LinksFolderAndNoCoverArtHideFoldersAndCovers) {
         const int n = history_length(set);
         GenerateRequest request;
         request.nml_path = set.history;
-        request.method = NameMethod::auto_generate;
-        request.n_tracks = n;
-        request.own_links_folder = true;
-        request.leave_out_cover_art = true;
+        request.names.method = NameMethod::auto_generate;
+        request.mockup.tracks = n;
+        request.mockup.own_links_folder = true;
+        request.mockup.no_cover_art = true;
         const jobtest::JobOutput out = jobtest::generate(request);
-        ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-        const QString mockup_path = std::get<QString>(out.result);
+        ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+        const QString mockup_path = std::get<MockupWritten>(out.result).path;
         const Read mockup = read_xml(read_file(mockup_path));
         ASSERT_EQ(mockup.plays.size(), n);
         for (int i = 0; i < n; ++i) {
@@ -874,20 +874,20 @@ TEST(RealMockups, EveryRowReadsAsItsSourceRowOnEveryRoad) {
                 const int actual = int(set.source.plays.size());
                 const int n = extra < 0 ? 3 : actual + extra;
                 SCOPED_TRACE(file.toStdString() + ", " + std::to_string(n) + " tracks" + (dated ? ", dated" : ""));
-                const jobtest::JobOutput preview = jobtest::preview({set.history, NameMethod::auto_generate, {}, n});
+                const jobtest::JobOutput preview = jobtest::preview({set.history, {NameMethod::auto_generate}, n});
                 ASSERT_TRUE(std::holds_alternative<QStringList>(preview.result)) << ::testing::PrintToString(preview.lines);
                 QStringList edited = std::get<QStringList>(preview.result);
                 edited[0] = "Edited Artist - Edited Title";
 
                 GenerateRequest request;
                 request.nml_path = set.history;
-                request.method = NameMethod::auto_generate;
-                request.editor_names = edited;
-                request.n_tracks = n;
-                if (dated) request.fake_prefix = fake_prefix("2023", "12", "31", QFileInfo(set.history).fileName());
+                request.names.method = NameMethod::auto_generate;
+                request.edited_names = edited;
+                request.mockup.tracks = n;
+                if (dated) request.mockup.date = MockupDate{"2023", "12", "31"};
                 const jobtest::JobOutput out = jobtest::generate(request);
-                ASSERT_TRUE(std::holds_alternative<QString>(out.result)) << ::testing::PrintToString(out.lines);
-                const QString mockup_path = std::get<QString>(out.result);
+                ASSERT_TRUE(std::holds_alternative<MockupWritten>(out.result)) << ::testing::PrintToString(out.lines);
+                const QString mockup_path = std::get<MockupWritten>(out.result).path;
                 const QStringList names = QString::fromUtf8(read_file(sidecar_path_for(mockup_path))).split('\n');
                 EXPECT_EQ(names.first(), "Edited Artist - Edited Title");
 

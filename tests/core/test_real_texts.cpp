@@ -70,9 +70,9 @@ QString history_text(const Shape& shape) {
 GenerateRequest with_edited(const QString& nml, const QStringList& names) {
     GenerateRequest r;
     r.nml_path = nml;
-    r.method = NameMethod::auto_generate;
-    r.editor_names = names;
-    r.n_tracks = int(names.size());
+    r.names.method = NameMethod::auto_generate;
+    r.edited_names = names;
+    r.mockup.tracks = int(names.size());
     return r;
 }
 

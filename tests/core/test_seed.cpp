@@ -57,7 +57,7 @@ TEST(Seed, SameSeedSameNamesThroughTheDispatcher) {
     const auto names = [&](NameMethod method, bool cross, bool scramble, std::uint64_t seed) {
         rnd::reseed(seed);
         NameStock stock(read_name_list(list), {});
-        const std::optional<QStringList> out = _generate_names(method, {}, raw, clean, cross, scramble, quiet, stock);
+        const std::optional<QStringList> out = _generate_names({method, {}, cross, scramble}, raw, clean, quiet, stock);
         EXPECT_TRUE(out.has_value());
         return out.value_or(QStringList());
     };

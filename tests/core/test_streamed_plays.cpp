@@ -95,11 +95,11 @@ protected:
     JobOutput generate(int n) const {
         GenerateRequest r;
         r.nml_path = history;
-        r.method = NameMethod::auto_generate;
-        r.editor_names = QStringList{"Nobody 0 - Nothing 0", "Nobody 1 - Nothing 1", "Nobody 2 - Nothing 2",
+        r.names.method = NameMethod::auto_generate;
+        r.edited_names = QStringList{"Nobody 0 - Nothing 0", "Nobody 1 - Nothing 1", "Nobody 2 - Nothing 2",
                                      "Nobody 3 - Nothing 3", "Nobody 4 - Nothing 4", "Nobody 5 - Nothing 5",
                                      "Nobody 6 - Nothing 6"};
-        r.n_tracks = n;
+        r.mockup.tracks = n;
         return jobtest::generate(r);
     }
 };
@@ -117,7 +117,7 @@ TEST_F(Streamed, TracksAreNamedByTheirCollectionEntries) {
 TEST_F(Streamed, PreviewHandsTheMethodsTrackNamesNotAddresses) {
     for (const NameMethod method : {NameMethod::auto_generate, NameMethod::shuffle_mix, NameMethod::word_scramble}) {
         SCOPED_TRACE(name_method_text(method).toStdString());
-        const JobOutput out = jobtest::preview({history, method, {}, 35});
+        const JobOutput out = jobtest::preview({history, {method}, 35});
         const QStringList* names = std::get_if<QStringList>(&out.result);
         ASSERT_NE(names, nullptr) << ::testing::PrintToString(out.lines);
         EXPECT_EQ(names->size(), 7);
@@ -226,8 +226,8 @@ TEST(StreamedOnly, AHistoryOfStreamedPlaysNeedsNoFileAtAll) {
 
     GenerateRequest r;
     r.nml_path = nml;
-    r.method = NameMethod::txt_default;
-    r.n_tracks = 16;
+    r.names.method = NameMethod::txt_default;
+    r.mockup.tracks = 16;
     const JobOutput out = jobtest::generate(r);
     ASSERT_FALSE(out.path().isEmpty()) << ::testing::PrintToString(out.lines);
     EXPECT_TRUE(out.logged("ok", "16 streamed track(s) kept their address"));

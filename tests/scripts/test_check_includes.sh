@@ -11,11 +11,12 @@ failures=0
 # the engine.
 tree() {
   rm -rf "$tmp/src" "$tmp/gui"
-  mkdir -p "$tmp/src/core/text" "$tmp/src/core/names" "$tmp/src/core/jobs" "$tmp/src/app/panels" "$tmp/src/app/controls" "$tmp/src/cli" "$tmp/gui/QtWidgets"
+  mkdir -p "$tmp/src/core/choices" "$tmp/src/core/text" "$tmp/src/core/names" "$tmp/src/core/jobs" "$tmp/src/app/panels" "$tmp/src/app/controls" "$tmp/src/cli" "$tmp/gui/QtWidgets"
   touch "$tmp/gui/QtWidgets/QLabel"
   printf '#include <QString>\n' >"$tmp/src/core/text/text.h"
   printf '#include "core/log.h"\n' >"$tmp/src/core/base.h"
-  printf '#include "core/text/text.h"\n#include "core/log.h"\n' >"$tmp/src/core/names/names.cpp"
+  printf '#include "core/text/text.h"\n' >"$tmp/src/core/choices/choices.h"
+  printf '#include "core/text/text.h"\n#include "core/log.h"\n#include "core/choices/choices.h"\n' >"$tmp/src/core/names/names.cpp"
   printf '#include "core/names/names.h"\n#include "core/text/text.h"\n' >"$tmp/src/core/jobs/job.cpp"
   printf '#include "core/jobs/job.h"\n#include <QLabel>\n#include "app/panels/panel.h"\n' >"$tmp/src/app/app.cpp"
   printf '#include "app/controls/button.h"\n#include <QLabel>\n' >"$tmp/src/app/panels/panel.cpp"
@@ -58,11 +59,20 @@ expect FAIL "a panel includes the controller" "app/panels/panel.cpp includes app
 tree; printf '#include "app/panels/panel.h"\n' >>"$tmp/src/app/controls/button.cpp"
 expect FAIL "a control includes a panel" "app/controls/button.cpp includes app/panels/panel.h"
 
+tree; printf '#include "core/jobs/cleanup_job.h"\n' >"$tmp/src/core/jobs/generate_job.cpp"
+expect FAIL "the generation includes the clean-up" "core/jobs/generate_job.cpp includes core/jobs/cleanup_job.h"
+
+tree; printf '#include "core/jobs/generate_job.h"\n' >"$tmp/src/core/jobs/cleanup_job.h"
+expect FAIL "the clean-up includes the generation" "core/jobs/cleanup_job.h includes core/jobs/generate_job.h"
+
 tree; printf '#include "core/jobs/job.h"\n' >>"$tmp/src/core/text/text.h"
 expect FAIL "a cycle of three engine modules" "cycle"
 
 tree; printf '#include "core/names/names.h"\n' >>"$tmp/src/core/text/text.h"
 expect FAIL "a cycle of two engine modules" "cycle"
+
+tree; printf '#include "core/jobs/job.h"\n' >>"$tmp/src/core/choices/choices.h"
+expect FAIL "a choice includes a job" "core/choices/choices.h includes core/jobs/job.h (a choice is a plain value)"
 
 [ $failures -eq 0 ] && echo "all include rule cases behave"
 exit $((failures > 0))

@@ -36,6 +36,21 @@ public:
         app->_poll_queue();
     }
 
+    // A preview's names as its job gives them back. The preview starts through its button
+    // (over the loaded history, or without one over a small one of its own) unless one runs;
+    // its job is held, not run.
+    void preview_gives(const QStringList& names) {
+        if (!app->running) {
+            auto* history = root->findChild<quillory::ui::HistoryPanel*>(QStringLiteral("history_panel"));
+            if (history->nml_path.get().isEmpty()) app->_set_nml(write_history("preview.nml", {"A - One.mp3"}));
+            const auto start = std::exchange(app->_start_job, [](quillory::ui::JobRequest) {});
+            QTest::mouseClick(root->findChild<quillory::ui::RoundedButton*>(QStringLiteral("preview_btn")), Qt::LeftButton);
+            app->_start_job = start;
+        }
+        app->done_q.put(quillory::JobResult{names});
+        app->_poll_queue();
+    }
+
     QString history_dir() const { return disk.history_dir(); }
     QString music(const QString& file = {}) const { return disk.music(file); }
     // A history playing the files, written into the History folder, with its audio files.
@@ -45,6 +60,11 @@ public:
     }
     QString write_in_history_dir(const QString& name) const {
         return disk.add_file(QStringLiteral("History/") + name, "made by an earlier run");
+    }
+    // A mockup file with the names beside it that say it is Quillory's; the mockup's path.
+    QString write_mockup_in_history_dir(const QString& name) const {
+        write_in_history_dir(QString(name).replace(QStringLiteral(".nml"), QStringLiteral(".fakenames.txt")));
+        return write_in_history_dir(name);
     }
 
     // What the output pane shows.

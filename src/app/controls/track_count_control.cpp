@@ -1,6 +1,6 @@
 #include "app/controls/track_count_control.h"
 
-#include "app/controls/whole_number.h"
+#include "core/choices/whole_number.h"
 #include "app/desktop/fonts.h"
 #include "app/widget_style.h"
 

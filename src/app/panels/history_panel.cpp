@@ -2,7 +2,6 @@
 
 #include "app/controls/nudge_control.h"
 #include "app/controls/rounded_button.h"
-#include "app/controls/whole_number.h"
 #include "app/desktop/fonts.h"
 #include "app/dialogs.h"
 #include "app/palette.h"
@@ -310,12 +309,23 @@ void HistoryPanel::build_timing_row(QVBoxLayout* column) {
 
 int HistoryPanel::requested_tracks() { return _track_count_ctrl->get(); }
 
+Result<MockupOptions> HistoryPanel::mockup_options() {
+    const Result<std::optional<MockupDate>> date = read_date(fake_year.get(), fake_month.get(), fake_day.get());
+    if (!date) return Reason{date.reason()};
+    MockupOptions options;
+    options.tracks = requested_tracks();
+    options.date = *date;
+    options.start_nudge_secs = read_nudge({}, start_nudge_m.get()).value_or(0);
+    options.end_nudge_secs = read_nudge({}, end_nudge_m.get()).value_or(0);
+    return options;
+}
+
 bool HistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == drop_label || watched == _drop_frame) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* e = static_cast<QDragMoveEvent*>(event);
             const QString path = dropped_path(*e->mimeData());
-            const bool history = path.toLower().endsWith(QLatin1String(".nml"));
+            const bool history = has_history_file_name(path);
             if (history) {
                 e->acceptProposedAction();
             } else if (event->type() == QEvent::DragEnter) {
@@ -354,7 +364,7 @@ void HistoryPanel::_show_drag(const std::optional<QString>& path, bool history) 
     }
     const QString base = QFileInfo(*path).fileName();
     set_background(_drop_frame, BG3);
-    drop_label->setText(history ? QStringLiteral("drop to load ") + base : base + QStringLiteral(": not an .nml file."));
+    drop_label->setText(history ? QStringLiteral("drop to load ") + base : base + QStringLiteral(": ") + NOT_A_HISTORY_FILE);
     set_foreground(drop_label, history ? ACCENT : WARN);
 }
 
@@ -377,8 +387,8 @@ void HistoryPanel::_browse_nml(const QString& folder) {
 
 void HistoryPanel::_set_nml(const QString& path) {
     const QString base = QFileInfo(path).fileName();
-    if (!path.toLower().endsWith(QLatin1String(".nml"))) {
-        emit log(base + QStringLiteral(": not an .nml file."), LogTag::warn);
+    if (!has_history_file_name(path)) {
+        emit log(base + QStringLiteral(": ") + NOT_A_HISTORY_FILE, LogTag::warn);
         return;
     }
     QString text;
@@ -388,8 +398,8 @@ void HistoryPanel::_set_nml(const QString& path) {
         _unload(describe(e));  // names the file
         return;
     }
-    if (const std::optional<QString> refusal = no_play_history(path, text)) {
-        _unload(*refusal);
+    if (const Result<void> history = check_play_history(path, text); !history) {
+        _unload(history.reason());
         return;
     }
 
@@ -463,12 +473,11 @@ void HistoryPanel::_show_loaded_name() {
 
 void HistoryPanel::_update_end_estimate() {
     if (!_end_est_lbl || _loaded.timing.average == 0) return;
-    const QString start_text = start_nudge_m.get(), end_text = end_nudge_m.get();
-    const std::optional<qint64> start_m = start_text.isEmpty() ? 0 : whole_number(start_text);
-    const std::optional<qint64> end_m = end_text.isEmpty() ? 0 : whole_number(end_text);
-    if (!start_m || !end_m) return;
-    // Minutes taken modulo a day first: the same time of day, and no overflow.
-    const qint64 s = wrap_day(wrap_day(*start_m) * 60), e = wrap_day(wrap_day(*end_m) * 60);
+    // An empty field is no nudge; one that is no whole number shows no estimate.
+    const auto nudge = [](const QString& minutes) { return read_nudge({}, minutes.isEmpty() ? QStringLiteral("0") : minutes); };
+    const Result<qint64> start_secs = nudge(start_nudge_m.get()), end_secs = nudge(end_nudge_m.get());
+    if (!start_secs || !end_secs) return;
+    const qint64 s = wrap_day(*start_secs), e = wrap_day(*end_secs);
 
     const qint64 n = track_count.get();
     const qint64 extra = _loaded.count != 0 ? std::max<qint64>(0, n - _loaded.count) : 0;

@@ -5,6 +5,7 @@
 
 #include "app/controls/bound_value.h"
 #include "app/controls/track_count_control.h"
+#include "core/choices/choices.h"
 #include "core/history/history_timing.h"
 #include "core/log.h"
 
@@ -49,6 +50,9 @@ public:
     const LoadedHistory& loaded() const { return _loaded; }
     // The number of tracks the mockup will hold; a count typed but not yet confirmed counts.
     int requested_tracks();
+    // The mockup's choices of this panel: its track count, date and nudges (a nudge that is no
+    // whole number of minutes counts as 0); the reason when the date fields hold no date.
+    Result<MockupOptions> mockup_options();
 
 public slots:
     // Loads a history file into the panel. A file that is no .nml is refused with a warning;

@@ -132,16 +132,16 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
     auto* row = new QHBoxLayout(custom_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* field = new QLineEdit(custom_txt.get(), custom_row);
+    auto* field = new QLineEdit(names_file.get(), custom_row);
     field->setFont(mono_font(10));
     set_background(field, BG2);
     set_foreground(field, TEXT);
     field->setFrame(false);
     field->setTextMargins(0, 4, 0, 4);
     field->setFixedWidth(QFontMetrics(field->font()).horizontalAdvance(QString(42, QLatin1Char('0'))) + 4);
-    connect(field, &QLineEdit::textEdited, field, [this](const QString& text) { custom_txt.set(text); });
-    custom_txt.observe(field, [this, field] {
-        if (field->text() != custom_txt.get()) field->setText(custom_txt.get());
+    connect(field, &QLineEdit::textEdited, field, [this](const QString& text) { names_file.set(text); });
+    names_file.observe(field, [this, field] {
+        if (field->text() != names_file.get()) field->setText(names_file.get());
     });
     add_with_gaps(row, field, {22, 0, 4, 0});
     RoundedButton* browse = make_button(custom_row, QStringLiteral("browse…"), [this] { _browse_txt(); });
@@ -160,7 +160,7 @@ void MethodPanel::_on_method_change() { custom_row->setVisible(method.get() == N
 void MethodPanel::_browse_txt() {
     const QString path = dialog_seam().open_file(window(), QStringLiteral("Select fake names txt"), QString(),
                                                  QStringLiteral("Text files (*.txt);;All files (*)"));
-    if (!path.isEmpty()) custom_txt.set(path);
+    if (!path.isEmpty()) names_file.set(path);
 }
 
 void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
@@ -180,8 +180,8 @@ void MethodPanel::build_chaos_boosters(QVBoxLayout* regions) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const std::pair<QString, BoundBool*> boosters[] = {
-        {QStringLiteral("🔀  cross-track mix  — swap artists & titles between tracks"), &post_cross},
-        {QStringLiteral("🎲  word scramble  — remix words within each track"), &post_scramble},
+        {QStringLiteral("🔀  cross-track mix  — swap artists & titles between tracks"), &cross},
+        {QStringLiteral("🎲  word scramble  — remix words within each track"), &scramble},
     };
     for (const auto& [label, variable] : boosters) column->addWidget(bound_check(checks, label, variable), 0, Qt::AlignLeft);
     add_region(regions, checks, 16, 0, 2);
@@ -207,7 +207,7 @@ void MethodPanel::build_mockup_choices(QVBoxLayout* regions) {
         {"leave_out_cover_art_box", QStringLiteral("leave out cover art"),
          QStringLiteral("hides the covers a player shows from its cover cache: the played tracks lose their "
                         "cover art id (a cover inside an audio file still shows)"),
-         QStringLiteral("leave_out_cover_art"), &leave_out_cover_art},
+         QStringLiteral("leave_out_cover_art"), &no_cover_art},
     };
     row->addStretch(1);
     for (const Choice& choice : choices) {
@@ -216,7 +216,7 @@ void MethodPanel::build_mockup_choices(QVBoxLayout* regions) {
         check->setObjectName(QString::fromLatin1(choice.object_name));
         check->setToolTip(choice.tip);
         connect(check, &QCheckBox::clicked, this, [this, setting = choice.setting](bool on) {
-            if (const QString error = save_flag(setting, on); !error.isEmpty()) emit log(cannot_save(error), LogTag::warn);
+            if (const Result<void> saved = save_flag(setting, on); !saved) emit log(cannot_save(saved.reason()), LogTag::warn);
         });
         add_with_gaps(row, check, {8, 0, 8, 0});
     }
@@ -241,6 +241,21 @@ void MethodPanel::build_command_buttons(QVBoxLayout* regions) {
     for (RoundedButton* button : {preview_btn, gen_btn, clean_btn}) add_with_gaps(row, button, {6, 0, 6, 0});
     row->addStretch(1);
     add_region(regions, buttons, 0, 0, 4);
+}
+
+NameChoice MethodPanel::name_choice() const {
+    NameChoice choice;
+    choice.method = method.get();
+    choice.names_file = names_file.get();
+    choice.cross = cross.get();
+    choice.scramble = scramble.get();
+    return choice;
+}
+
+MockupOptions MethodPanel::with_hiding(MockupOptions options) const {
+    options.own_links_folder = own_links_folder.get();
+    options.no_cover_art = no_cover_art.get();
+    return options;
 }
 
 void MethodPanel::set_running(bool running) {

@@ -6,7 +6,7 @@
 #include "app/controls/bound_value.h"
 #include "app/controls/rounded_button.h"
 #include "core/log.h"
-#include "core/names/name_method.h"
+#include "core/choices/choices.h"
 
 #include <QVBoxLayout>
 #include <QPointer>
@@ -24,12 +24,16 @@ public:
 
     // The choices, read by the commands.
     Bound<NameMethod> method{NameMethod::claude};
-    BoundText custom_txt;
-    BoundBool post_cross{false};
-    BoundBool post_scramble{false};
+    BoundText names_file;
+    BoundBool cross{false};
+    BoundBool scramble{false};
     // As the settings file holds them when the panel is made; a click saves the new choice.
     BoundBool own_links_folder{false};
-    BoundBool leave_out_cover_art{false};
+    BoundBool no_cover_art{false};
+
+    NameChoice name_choice() const;
+    // The mockup's choices of this panel (what the mockup hides) set on options.
+    MockupOptions with_hiding(MockupOptions options) const;
 
 public slots:
     // Disables the three command buttons while a job runs. The focus on one of them stays

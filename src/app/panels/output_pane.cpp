@@ -7,10 +7,8 @@
 
 #include "app/controls/rounded_button.h"
 
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QScrollBar>
 #include <QTextCharFormat>
@@ -97,23 +95,34 @@ void OutputPane::_log(const QString& message, LogTag tag) {
     end.movePosition(QTextCursor::End);
     end.insertText(message + QLatin1Char('\n'), tag_format(tag));
     log_text->verticalScrollBar()->setValue(log_text->verticalScrollBar()->maximum());
-
-    // The dispatcher's words for a request to an AI service that is under way.
-    static const QRegularExpression asking(QStringLiteral("^asking \\S+ for fake names\\.\\.\\.$"));
-    if (!asking.match(message).hasMatch()) return;
-    QElapsedTimer waited;
-    waited.start();
-    _wait_on_last_line([waited] { return QStringLiteral("  %1 s").arg(waited.elapsed() / 1000); }, 1000);
 }
 
-void OutputPane::_wait_on_last_line(std::function<QString()> status, int interval_ms) {
+void OutputPane::_wait_on_service(std::chrono::steady_clock::time_point since, bool cancellable) {
+    _wait_on_last_line(
+        [since] {
+            const auto waited = std::chrono::steady_clock::now() - since;
+            return QStringLiteral("  %1 s").arg(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
+        },
+        1000, cancellable);
+    _show_waited();
+}
+
+void OutputPane::_show_progress(const Progress& progress) {
+    // A count whose total is not known yet leaves the line as it is.
+    if (progress.total <= 0) return;
+    if (_waiting_block < 0) _wait_on_last_line([] { return QString(); }, 1000, false);
+    _progress_text = QStringLiteral("  %1 of %2 %3").arg(progress.done).arg(progress.total).arg(progress.what);
+    _show_waited();
+}
+
+void OutputPane::_wait_on_last_line(std::function<QString()> status, int interval_ms, bool cancellable) {
     _end_wait();
     _waiting_block = log_text->document()->blockCount() - 2;  // the last block is the empty one after it
     _waiting_text = log_text->document()->findBlockByNumber(_waiting_block).text();
     _status = std::move(status);
     _tick.start(interval_ms);
-    _cancel_btn->setEnabled(true);
-    _cancel_btn->show();
+    _cancel_btn->setEnabled(cancellable);
+    _cancel_btn->setVisible(cancellable);
 }
 
 void OutputPane::_clear_log() {
@@ -124,6 +133,7 @@ void OutputPane::_clear_log() {
 void OutputPane::_end_wait() {
     if (_waiting_block < 0) return;
     _waiting_block = -1;
+    _progress_text.clear();
     _tick.stop();
     // The focus moves on before the button goes, so that the keyboard is not left nowhere.
     if (_cancel_btn->hasFocus()) log_text->setFocus(Qt::TabFocusReason);
@@ -135,7 +145,7 @@ void OutputPane::_show_waited() {
     if (!block.isValid()) return;
     QTextCursor line(block);
     line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    line.insertText(_waiting_text + _status(), line.charFormat());
+    line.insertText(_waiting_text + _status() + _progress_text, line.charFormat());
 }
 
 }  // namespace quillory::ui

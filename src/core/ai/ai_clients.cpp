@@ -70,7 +70,10 @@ using Json = nlohmann::ordered_json;
 // its own; the failure never repeats the key.
 QString sendable_key(const QString& name) {
     const QString key = get_api_key(name);
-    if (key.isEmpty()) throw Failure(name + QStringLiteral(" not set"));
+    if (key.isEmpty()) {
+        const QString problem = config_file_problem();
+        throw Failure(name + QStringLiteral(" not set") + (problem.isEmpty() ? QString() : QStringLiteral(" — ") + problem));
+    }
     for (const QChar c : key)
         if (c.unicode() < 0x21 || c.unicode() > 0x7E)
             throw Failure(name + QStringLiteral(" holds characters that cannot be sent"));

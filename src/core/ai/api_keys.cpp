@@ -11,6 +11,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,7 +44,7 @@ Json parse_config(const QByteArray& bytes) {
         }
         return true;
     };
-    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), keep, false);
+    Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), keep);
     // The parser takes out only one dropped member per object.
     if (value.is_object())
         for (auto member = value.begin(); member != value.end();)
@@ -53,16 +54,55 @@ Json parse_config(const QByteArray& bytes) {
 
 QString config_path() { return cache_dir() + QStringLiteral("/config.json"); }
 
-// What config.json holds, when it can be read and holds JSON at all.
-std::optional<Json> read_config() {
-    QFile file(config_path());
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    Json value = parse_config(bytes);
-    if (value.is_discarded()) return std::nullopt;
-    return std::optional<Json>(std::move(value));
+// The largest settings file read: a few keys and choices take a few hundred bytes.
+constexpr qint64 MAX_CONFIG_BYTES = 1024 * 1024;
+
+// What config.json holds, or why it cannot be read: only a regular file of at most
+// MAX_CONFIG_BYTES, opened without blocking, so that a pipe cannot hang a job and a device
+// cannot fill the memory. No file at all is no problem: the value is then empty.
+struct Config {
+    std::optional<Json> value;
+    QString problem;
+};
+
+Config read_config_file() {
+    const QString path = config_path();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return {};
+        return {std::nullopt, path + QStringLiteral(" cannot be read: ") + system_error()};
+    }
+    struct stat st {};
+    QByteArray bytes;
+    QString problem;
+    if (::fstat(fd, &st) != 0) problem = path + QStringLiteral(" cannot be read: ") + system_error();
+    else if (!S_ISREG(st.st_mode)) problem = path + QStringLiteral(" is not a regular file");
+    else if (st.st_size > MAX_CONFIG_BYTES) problem = path + QStringLiteral(" is larger than 1 MiB");
+    else {
+        bytes.resize(static_cast<qsizetype>(st.st_size));
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) problem = path + QStringLiteral(" cannot be read: ") + system_error();
+            if (n <= 0) break;
+            done += n;
+        }
+        bytes.truncate(done);
+    }
+    ::close(fd);
+    if (!problem.isEmpty()) return {std::nullopt, problem};
+    try {
+        return {parse_config(bytes), {}};
+    } catch (const Json::parse_error& e) {
+        // The parser counts the byte it stopped at from 1.
+        const qsizetype at = std::min<qsizetype>(static_cast<qsizetype>(e.byte), bytes.size());
+        const qsizetype line = 1 + bytes.left(std::max<qsizetype>(at - 1, 0)).count('\n');
+        return {std::nullopt, path + QStringLiteral(" is not valid JSON: line %1").arg(line)};
+    }
 }
+
+std::optional<Json> read_config() { return read_config_file().value; }
 
 // The member of config.json, when the file holds a settings object with it.
 std::optional<Json> config_member(const QString& name) {
@@ -108,36 +148,36 @@ std::optional<QByteArray> final_target(QByteArray path) {
 // so no reader ever meets half a file and no one else can read it, not even briefly.
 // A config.json kept as a link (into a dotfiles folder, say) stays a link: the file it
 // leads to is the one replaced, from a temporary file in that file's folder.
-// Returns why it failed, empty when the file was replaced.
-QString replace_file_privately(const QString& path, const std::string& bytes) {
+Result<void> replace_file_privately(const QString& path, const std::string& bytes) {
     const std::optional<QByteArray> file = final_target(QFile::encodeName(path));
-    if (!file) return system_error();
+    if (!file) return Reason{system_error()};
     QByteArray temp = *file + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return system_error();
+    if (fd < 0) return Reason{system_error()};
     QString error;
     if (::fchmod(fd, 0600) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) error = system_error();
     if (::close(fd) != 0 && error.isEmpty()) error = system_error();
     if (error.isEmpty() && ::rename(temp.constData(), file->constData()) == 0) return {};
     if (error.isEmpty()) error = system_error();
     ::unlink(temp.constData());
-    return error;
+    return Reason{error};
 }
 
-// Sets one member of config.json, keeping every other member and the order read. Returns why
-// the file could not be written, empty when saved.
-QString save_member(const QString& name, Json value) {
+// Sets one member of config.json, keeping every other member and the order read; the reason
+// is why the file could not be written.
+Result<void> save_member(const QString& name, Json value) {
     const QString dir = cache_dir();
     if (!QFileInfo(dir).isDir()) {
-        if (!QDir().mkpath(QFileInfo(dir).path())) return QStringLiteral("cannot make the folder ") + QFileInfo(dir).path();
+        if (!QDir().mkpath(QFileInfo(dir).path()))
+            return Reason{QStringLiteral("cannot make the folder ") + QFileInfo(dir).path()};
         if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0) {
             const QString error = system_error();
-            if (!QFileInfo(dir).isDir()) return error;  // another program may have just made it
+            if (!QFileInfo(dir).isDir()) return Reason{error};  // another program may have just made it
         }
     }
     Json config = read_config().value_or(Json::object());
     // Anything else in the file is the user's, not to be written over with an object.
-    if (!config.is_object()) return QStringLiteral("it holds no settings object");
+    if (!config.is_object()) return Reason{QStringLiteral("it holds no settings object")};
     config[name.toStdString()] = std::move(value);
     return replace_file_privately(config_path(), json_line(config));
 }
@@ -145,6 +185,8 @@ QString save_member(const QString& name, Json value) {
 }  // namespace
 
 QString cache_dir() { return QDir::homePath() + QStringLiteral("/.config/sablewick-mockup"); }
+
+QString config_file_problem() { return read_config_file().problem; }
 
 QString get_api_key(const QString& name) {
     const QString from_env = qEnvironmentVariable(name.toLocal8Bit().constData()).trimmed();
@@ -164,10 +206,10 @@ bool get_flag(const QString& name) {
     return member && member->is_boolean() && member->get<bool>();
 }
 
-QString save_api_key(const QString& name, const QString& value) {
+Result<void> save_api_key(const QString& name, const QString& value) {
     return save_member(name, Json(value.trimmed().toStdString()));
 }
 
-QString save_flag(const QString& name, bool on) { return save_member(name, Json(on)); }
+Result<void> save_flag(const QString& name, bool on) { return save_member(name, Json(on)); }
 
 }  // namespace quillory

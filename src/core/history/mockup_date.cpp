@@ -30,16 +30,16 @@ QString two_digits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Cha
 
 }  // namespace
 
-std::variant<MockupDate, QString> mockup_date(const QString& year, const QString& month, const QString& day) {
+Result<MockupDate> mockup_date(const QString& year, const QString& month, const QString& day) {
     const std::optional<int> y = year.size() == 4 ? digits_value(year, 4) : std::nullopt;
-    if (!y) return QStringLiteral("year ") + quoted(year) + QStringLiteral(" is not four digits");
+    if (!y) return Reason{QStringLiteral("year ") + quoted(year) + QStringLiteral(" is not four digits")};
     const std::optional<int> m = digits_value(month, 2);
-    if (!m || *m < 1 || *m > 12) return QStringLiteral("month ") + quoted(month) + QStringLiteral(" is not 1 to 12");
+    if (!m || *m < 1 || *m > 12) return Reason{QStringLiteral("month ") + quoted(month) + QStringLiteral(" is not 1 to 12")};
     const int last = days_in_month(*y, *m);
     const std::optional<int> d = digits_value(day, 2);
     if (!d || *d < 1 || *d > last)
-        return QStringLiteral("day ") + quoted(day) + QStringLiteral(" is not 1 to ") + QString::number(last) +
-               QStringLiteral(" in ") + year + QLatin1Char('-') + two_digits(*m);
+        return Reason{QStringLiteral("day ") + quoted(day) + QStringLiteral(" is not 1 to ") + QString::number(last) +
+                      QStringLiteral(" in ") + year + QLatin1Char('-') + two_digits(*m)};
     return MockupDate{year, two_digits(*m), two_digits(*d)};
 }
 

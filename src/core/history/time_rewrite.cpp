@@ -162,19 +162,19 @@ QString days_after(const QString& packed_text, qint64 days) {
     return later.isValid() ? QString::number(packed_date(later)) : packed_text;
 }
 
-std::optional<QString> end_nudge_refusal(QStringView text, qint64 end_nudge) {
-    if (end_nudge >= 0) return std::nullopt;
+Result<void> check_end_nudge(QStringView text, qint64 end_nudge) {
+    if (end_nudge >= 0) return {};
     const std::optional<TextSpan> section = playlist_section(text);
-    if (!section) return std::nullopt;
+    if (!section) return {};
     const QStringView playlist = text.mid(section->start, section->size());
     QList<TextSpan> plays = playlist_entries(playlist);
     plays.removeIf([&](const TextSpan& e) { return !is_play_entry(playlist.mid(e.start, e.size())); });
-    if (plays.size() < 2) return std::nullopt;
+    if (plays.size() < 2) return {};
     // Seconds from the previous play's day: a play after midnight carries the next date.
     const auto start_of = [&](const TextSpan& e, const QDate& day) -> std::optional<qint64> {
         const QStringView entry = playlist.mid(e.start, e.size());
         const std::optional<qint64> time = first_start_time(entry);
-        if (!time) return std::nullopt;
+        if (!time) return {};
         const std::optional<QString> date = start_date(entry);
         const QDate played = date ? unpacked_date(date->toLongLong()) : QDate();
         return (day.isValid() && played.isValid() ? day.daysTo(played) * DAY : 0) + *time;
@@ -184,11 +184,11 @@ std::optional<QString> end_nudge_refusal(QStringView text, qint64 end_nudge) {
     const QDate day = previous_date ? unpacked_date(previous_date->toLongLong()) : QDate();
     const std::optional<qint64> previous = start_of(plays.at(plays.size() - 2), day);
     const std::optional<qint64> last = start_of(plays.last(), day);
-    if (!previous || !last || *last + end_nudge >= *previous) return std::nullopt;
+    if (!previous || !last || *last + end_nudge >= *previous) return {};
     const auto clock = [](qint64 t) { return QString::asprintf("%02lld:%02lld", wrap_day(t) / 3600, wrap_day(t) / 60 % 60); };
-    return QStringLiteral("⚠ End nudge %1min would start the last track at %2, before the one before it (%3) — nothing generated.")
-        .arg(end_nudge / 60)
-        .arg(clock(*last + end_nudge), clock(*previous));
+    return Reason{QStringLiteral("⚠ End nudge %1min would start the last track at %2, before the one before it (%3) — nothing generated.")
+                      .arg(end_nudge / 60)
+                      .arg(clock(*last + end_nudge), clock(*previous))};
 }
 
 QString date_without_stamp_note(const QString& source_base_name) {

@@ -3,6 +3,7 @@
 // time and its base name. Every time is a time of day in whole seconds.
 
 #include "core/log.h"
+#include "core/result.h"
 
 #include <QDate>
 #include <QList>
@@ -42,9 +43,9 @@ QDate unpacked_date(qint64 packed);
 // date stays as it is.
 QString days_after(const QString& packed_date, qint64 days);
 
-// Why the end nudge cannot be made: it would start the last play of the text's playlist
-// before the play before it (dates counted). Absent when it can.
-std::optional<QString> end_nudge_refusal(QStringView text, qint64 end_nudge);
+// An end nudge that can be made; the reason of one that would start the last play of the
+// text's playlist before the play before it (dates counted).
+Result<void> check_end_nudge(QStringView text, qint64 end_nudge);
 
 // What a chosen date does to a history whose file name holds no history stamp, said where the
 // date is chosen; empty when the name holds one.

@@ -1,112 +1,24 @@
 #pragma once
-// Removing what mockups made. For each mockup that goes: the links its record lists that are
-// still the links it made and that no remaining mockup lists, then the mockup, its sidecar
-// and its record, then its links folder once that is empty. A mockup written before records
-// has its links found by its names: in the folders its plays name, the links named after a
-// line of its sidecar whose target is a file of their own folder. A link no mockup accounts
-// for is the user's and is never removed, nor is anything else in a links folder.
+// The clean-up's two jobs: the scan whose counts the window's questions show, and the
+// clean-up of every mockup of a History folder.
 
 #include "core/cancel.h"
 #include "core/jobs/job_channel.h"
-#include "core/jobs/link_record.h"
+#include "core/jobs/mockup_store.h"
 
-#include <QHash>
 #include <QString>
-#include <QStringList>
-#include <array>
-#include <atomic>
-#include <memory>
 #include <optional>
 
 namespace quillory {
-
-// One mockup that a clean-up deletes, and what goes with it.
-struct MockupCleanup {
-    QString name;               // the mockup's file name (when it is gone, its sidecar's or record's)
-    QStringList files;          // its mockup, sidecar and record, those that are there
-    QList<RecordedLink> links;  // its links that go
-    QString links_folder;       // its links folder (a folder, not a link to one), when there is one
-    bool links_folder_emptied = false;  // the links that go are all the folder holds
-};
-
-// How far a scan for the clean-up has come: counted by its worker, read by the window while it
-// waits; copies share the counts.
-class ScanProgress {
-public:
-    // The mockups read (their records, or without one their history files), then the music
-    // folders listed, each of how many there are (0 while not known yet).
-    struct Counts {
-        int histories = 0, histories_total = 0, folders = 0, folders_total = 0;
-    };
-    Counts counts() const { return {at(0), at(1), at(2), at(3)}; }
-    void histories_found(int total) const { (*counts_)[1] = total; }
-    void history_read() const { ++(*counts_)[0]; }
-    void folders_found(int total) const { (*counts_)[3] = total; }
-    void folder_listed() const { ++(*counts_)[2]; }
-
-private:
-    int at(int i) const { return (*counts_)[i].load(); }
-    std::shared_ptr<std::array<std::atomic<int>, 4>> counts_ = std::make_shared<std::array<std::atomic<int>, 4>>();
-};
-
-// What a clean-up would do, found without changing anything: the job, the window's
-// questions and the command line's dry run all use it, so they agree. Never throws.
-struct CleanupWork {
-    QList<MockupCleanup> mockups;  // in ascending order of their names
-    qsizetype shared = 0;          // their links that remaining mockups still list
-    qsizetype user_links = 0;      // the other links in the music folders of theirs
-    QStringList problems;          // records that cannot be read, as warning lines
-};
-
-// `history`, a history file's name, limits the clean-up to the mockups made from it (as
-// their records say, or for a mockup without one, by its name: "mockup_" + that name);
-// without it every mockup of the folder goes.
-CleanupWork cleanup_work(const QString& history_folder, const std::optional<QString>& history);
-
-CleanupCounts cleanup_counts(const CleanupWork& work);
-
-// Carries the work out, logging as it goes: its summary, then the links (each looked at again
-// right before, so that one the user has changed since stays), then the files of each mockup
-// whose links all went, then the links folders of those mockups that are empty by then: a
-// mockup whose link could not be removed stays, so that a later clean-up still finds that
-// link. Throws Failure naming a file that cannot be deleted.
-void clean_up(const CleanupWork& work, const LogFn& log);
-
-// The lines that say what goes and what stays, the same in the window's questions, in the
-// job's log and on the command line: the mockups by name (the first 5, then "… and K
-// more"), the links that go with the links folders they leave empty, the user's links that
-// stay, and the links folders that stay because they hold more.
-QStringList cleanup_summary(const CleanupCounts& counts);
-
-// The counts of every mockup's clean-up, and with `history` those of its own too. Counts on
-// progress as it goes (the mockups read, then their music folders listed), and stops between
-// two of them once cancel is requested, throwing Cancelled: the only way it throws.
-CleanupPlan plan_cleanup(const QString& history_folder, const std::optional<QString>& history,
-                         const ScanProgress& progress = {}, const Cancel& cancel = {});
 
 // The questions' scan as a job, so that slow disks keep no window waiting: puts the
 // CleanupPlan on done_q, or, once cancelled, the empty result after a line that says so.
 void do_cleanup_plan(QString history_folder, std::optional<QString> history, ScanProgress progress, Cancel cancel,
                      LogQueue& log_q, DoneQueue& done_q);
 
-// Before a new mockup of the history file: the clean-up of its own earlier mockups, or with
-// `every_mockup` of all the folder's, logging as it goes. Throws Failure naming the first file
-// that cannot be deleted; what was removed before stays removed.
-void clean_before_generate(const QString& nml_path, bool every_mockup, const LogFn& log);
-
-// What the clean-up says of a folder without a mockup.
-inline const QString NO_MOCKUP_FOUND = QStringLiteral("no mockup found in History folder.");
-
-// The clean-up of every mockup of the folder: puts CleanupDone, or the empty result when the
-// folder holds no mockup or a file cannot be deleted.
+// The clean-up of every mockup of the folder, under the folder's lock: puts CleanupDone
+// (with the links it could not remove), or the empty result when the folder holds no
+// mockup, another job holds the lock or a file cannot be deleted.
 void do_deep_cleanup(QString history_folder, LogQueue& log_q, DoneQueue& done_q);
-
-// The links that the records of the folder's mockups list and that are still theirs, link
-// path -> target: a new mockup may use them too.
-QHash<QString, QString> recorded_links(const QString& history_folder);
-
-// The links a mockup accounts for now (as the clean-up finds them): a new mockup written
-// over it takes them on, so that none is left without a record.
-QList<RecordedLink> links_of_mockup(const QString& mockup_path);
 
 }  // namespace quillory

@@ -4,9 +4,10 @@
 #include "core/history/history_reading.h"
 #include "core/history/playlist_rewrite.h"
 #include "core/history/time_rewrite.h"
-#include "core/jobs/cleanup_job.h"
 #include "core/jobs/job_guard.h"
 #include "core/jobs/link_placement.h"
+#include "core/jobs/mockup_disk.h"
+#include "core/jobs/mockup_store.h"
 #include "core/jobs/mockup_check.h"
 #include "core/jobs/real_texts.h"
 #include "core/names/name_dispatcher.h"
@@ -142,7 +143,7 @@ struct Links {
     // Plain locations of the collection entries, once renamed, that move to the links folder.
     QSet<QString> relocated;
     int missing = 0, not_made = 0, streamed = 0;
-    QStringList made;  // links this run created, for taking them back when the job fails
+    QList<RecordedLink> made;  // links this run created, for taking them back when the job fails
     QList<RecordedLink> recorded;  // links this run created or kept: the record's
 };
 
@@ -171,8 +172,9 @@ std::optional<Source> read_source(const GenerateRequest& request, const LogFn& l
 
     const QString source_text = read_history_file(request.nml_path);
     source.shutdown_offset = shutdown_offset(source_text, source.file_name);
-    source.text = set_play_dates(shift_start_times(source_text, request.start_nudge_secs, request.end_nudge_secs, log),
-                                 request.fake_prefix);
+    source.text = set_play_dates(
+        shift_start_times(source_text, request.mockup.start_nudge_secs, request.mockup.end_nudge_secs, log),
+        fake_prefix_of(request));
     source.tracks = get_history_tracks(source.text, ALL_TRACKS);
     if (source.tracks.isEmpty()) {
         log(QStringLiteral("no tracks found in NML file."), LogTag::warn);
@@ -188,8 +190,8 @@ std::optional<Source> read_source(const GenerateRequest& request, const LogFn& l
 // "mockup_" and the source's name, with the fake prefix (the fake date and the mockup's end
 // time) when one is asked for.
 MockupFile mockup_file(const GenerateRequest& request, const Source& source, const LogFn& log) {
-    std::optional<QString> prefix = request.fake_prefix;
-    if (prefix) prefix = mockup_end_time(source.text, *prefix, request.n_tracks, source.actual(), source.shutdown_offset, log);
+    std::optional<QString> prefix = fake_prefix_of(request);
+    if (prefix) prefix = mockup_end_time(source.text, *prefix, request.mockup.tracks, source.actual(), source.shutdown_offset, log);
     const QString base = mockup_base_name(source.file_name, prefix);
     // The prefix comes from free-text date fields: it must not lead the mockup into another
     // folder. Checked before any link exists.
@@ -201,22 +203,21 @@ MockupFile mockup_file(const GenerateRequest& request, const Source& source, con
 // The method's names for the first tracks (at most AI_CAP), fill-up names for the rest.
 std::optional<QStringList> names_from_method(const GenerateRequest& request, const Source& source, const LogFn& log,
                                              NameStock& stock) {
-    const int asked = std::min({source.actual(), AI_CAP, request.n_tracks});
+    const int asked = std::min({source.actual(), AI_CAP, request.mockup.tracks});
     QStringList raw_names;
     raw_names.reserve(asked);
     for (int i = 0; i < asked; ++i) raw_names.append(source.tracks.at(i).name);
     const std::optional<QStringList> generated =
-        _generate_names(request.method, request.custom_txt, raw_names, source.clean_names.first(asked),
-                        request.post_cross, request.post_scramble, log, stock, request.cancel);
+        _generate_names(request.names, raw_names, source.clean_names.first(asked), log, stock, request.cancel);
     if (!generated) return std::nullopt;
-    return names_for_plays(*generated, source.clean_names, request.n_tracks, asked, stock, log);
+    return names_for_plays(*generated, source.clean_names, request.mockup.tracks, asked, stock, log);
 }
 
 // One name per track of the mockup, on one line (fewer when the names run out); nullopt when
 // the method gave the empty result.
 std::optional<QStringList> choose_names(const GenerateRequest& request, const Source& source, const LogFn& log) {
     const int actual = source.actual();
-    const int n_tracks = request.n_tracks;
+    const int n_tracks = request.mockup.tracks;
     if (n_tracks > actual)
         log(QStringLiteral("found %1 tracks — cycling to fill %2.").arg(actual).arg(n_tracks), LogTag::ok);
     else
@@ -225,9 +226,9 @@ std::optional<QStringList> choose_names(const GenerateRequest& request, const So
     // One stock for the method and the fill-up, so that no list name shows twice.
     NameStock stock(builtin_name_list(), source.real);
     QStringList names;
-    if (request.editor_names && !request.editor_names->isEmpty()) {
+    if (request.edited_names && !request.edited_names->isEmpty()) {
         log(QStringLiteral("using edited names from preview."), LogTag::ok);
-        names = names_for_plays(*request.editor_names, source.clean_names, n_tracks, n_tracks, stock, log);
+        names = names_for_plays(*request.edited_names, source.clean_names, n_tracks, n_tracks, stock, log);
     } else {
         std::optional<QStringList> generated = names_from_method(request, source, log, stock);
         if (!generated) return std::nullopt;
@@ -249,19 +250,15 @@ std::optional<QStringList> choose_names(const GenerateRequest& request, const So
 }
 
 // With the option, the links folder of the mockup, which a volume must hold for the keys to
-// name it. Without it, no folder: the links go to the music folders. nullopt (after a
-// warning) when no volume holds it: the job stops.
-std::optional<std::optional<LinksFolder>> links_folder(const GenerateRequest& request, const MockupFile& mockup,
-                                                       const LogFn& log) {
-    if (!request.own_links_folder) return std::optional<LinksFolder>();
+// name it. Without it, no folder: the links go to the music folders. The reason when no
+// volume holds it: the job stops.
+Result<std::optional<LinksFolder>> links_folder(const GenerateRequest& request, const MockupFile& mockup) {
+    if (!request.mockup.own_links_folder) return std::optional<LinksFolder>();
     const QString folder = QFileInfo(mockup.path).absolutePath();
     const std::optional<KeyFolder> history = key_folder(folder);
-    if (!history) {
-        log(QStringLiteral("⚠ links in a folder of their own: no volume in “%1” holds “%2” — nothing generated.")
-                .arg(volume_root(), folder),
-            LogTag::warn);
-        return std::nullopt;
-    }
+    if (!history)
+        return Reason{QStringLiteral("⚠ links in a folder of their own: no volume in “%1” holds “%2” — nothing generated.")
+                          .arg(volume_root(), folder)};
     const QString path = links_folder_for(mockup.path);
     const QString name = QFileInfo(path).fileName();
     return std::optional<LinksFolder>(LinksFolder{path, {history->volume, history->dir + escape_attribute(name) + QStringLiteral("/:")}});
@@ -270,14 +267,29 @@ std::optional<std::optional<LinksFolder>> links_folder(const GenerateRequest& re
 // The links folder, made when it is not there yet; true when this run made it.
 bool make_links_folder(const LinksFolder& folder) {
     if (QFileInfo(folder.path).isDir()) return false;
-    if (!QDir().mkdir(folder.path)) throw Failure(QStringLiteral("cannot create the links folder ") + folder.path);
+    make_folder(folder.path);
     return true;
 }
 
-// A link named after names[i] beside the audio file of every selected track (or in the
-// links folder), one log line each.
-Links place_links(const Source& source, const QStringList& names, const std::optional<LinksFolder>& own_folder,
-                  const LogFn& log) {
+// Each play's link claimed in its folder (or the links folder), none made yet.
+QList<PlacedLink> claim_links(const Source& source, const QStringList& names, LinkPlacer& placer) {
+    QList<PlacedLink> claims;
+    claims.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const HistoryTrack& track = source.tracks.at(i % source.actual());
+        const std::optional<QString> real_path = track.key.music_file_path();
+        const QString stem = safe_file_name(names.at(i));
+        // A key that names no file inside its volume is reported like a missing file.
+        if (real_path) claims.append(placer.claim(stem, *real_path));
+        else claims.append({LinkOutcome::Missing, link_file_name(stem, link_extension(xml_unescape(track.filename))), {}, {}});
+    }
+    return claims;
+}
+
+// What became of the link named after names[i] beside the audio file of every selected track
+// (or in the links folder), one log line each.
+Links place_links(const Source& source, const QStringList& names, const QList<PlacedLink>& claims,
+                  const LinkPlacer& placer, const std::optional<LinksFolder>& own_folder, const LogFn& log) {
     const int n = static_cast<int>(names.size());
     const int actual = source.actual();
     log(QStringLiteral("\nCreating %1 symlinks...").arg(n), LogTag::section);
@@ -286,18 +298,9 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
     for (const CollectionEntry& entry : source.collection) collection_keys.insert(entry.key);
     Links links;
     QHash<QString, QString> first_link;  // key as written -> the link file name of its first play
-    LinkPlacer placer(recorded_links(source.folder), own_folder ? std::optional<QString>(own_folder->path) : std::nullopt);
     for (int i = 0; i < n; ++i) {
         const HistoryTrack& track = source.tracks.at(i % actual);
-        const std::optional<QString> real_path = track.key.music_file_path();
-        const QString stem = safe_file_name(names.at(i));
-        // A key that names no file inside its volume is reported like a missing file.
-        PlacedLink link;
-        if (real_path) {
-            link = placer.place(stem, *real_path);
-        } else {
-            link.file_name = link_file_name(stem, link_extension(xml_unescape(track.filename)));
-        }
+        const PlacedLink& link = claims.at(i).path.isEmpty() ? claims.at(i) : placer.placed(claims.at(i).path);
 
         // The real name as text, as on disk, not as the history escapes it.
         QString line = text::cut_pad(xml_unescape(source.clean_names.at(i % actual)), LOG_COLUMN) +
@@ -341,8 +344,6 @@ Links place_links(const Source& source, const QStringList& names, const std::opt
             links.extra_types.append(track.type);
         }
     }
-    links.made = placer.made();
-    links.recorded = placer.links();
     if (links.streamed > 0)
         log(QStringLiteral("%1 streamed track(s) kept their address").arg(links.streamed), LogTag::ok);
     return links;
@@ -355,39 +356,30 @@ QString rewrite(const Source& source, const Links& links, int n, const GenerateR
     // A cut mockup must not show the files it no longer plays, not even in its collection.
     QString text = keep_collection_entries(source.text, links.played_keys);
     text = add_collection_entries(text, links.copies);
-    text = set_collection_tags(text, links.tag_names, source.real, request.leave_out_cover_art);
+    text = set_collection_tags(text, links.tag_names, source.real, request.mockup.no_cover_art);
     text = rename_tracks(text, links.renames);
     if (own_folder) text = relocate_collection_entries(text, links.relocated, own_folder->keys);
     return _set_playlist_entries(text, n, links.extra_keys, links.extra_types);
 }
 
-// The record's links: this run's, and those of a mockup of the same name that it replaces,
-// which would otherwise be left without a record and so stay for good.
-LinkRecord record_of(const MockupFile& mockup, const Source& source, const Links& links) {
-    LinkRecord record{source.file_name, links.recorded};
-    QSet<QString> listed;
-    for (const RecordedLink& link : record.links) listed.insert(link.link);
-    for (const RecordedLink& link : links_of_mockup(mockup.path))
-        if (!listed.contains(link.link)) record.links.append(link);
-    return record;
+// The record's links: this run's, and those of a mockup of the same name that it replaces.
+LinkRecord record_of(const Source& source, const Links& links, const QList<RecordedLink>& taken_on) {
+    return {source.file_name, joined_links(links.recorded, taken_on)};
 }
 
-// The mockup, its sidecar of fake names, one per line, and its record of links: all whole or
-// none.
+// The mockup, its sidecar of fake names and its complete record.
 void write_mockup(const MockupFile& mockup, const QString& text, const QStringList& names, const LinkRecord& record,
                   const LogFn& log) {
     if (mockup.prefix) log(QStringLiteral("\nUsing fake prefix: ") + *mockup.prefix, LogTag::ok);
-    write_utf8_files({{sidecar_path_for(mockup.path), names.join(QLatin1Char('\n'))},
-                      {link_record_path_for(mockup.path), link_record_text(record)},
-                      {mockup.path, text}});
+    write_mockup_files(mockup.path, text, names, record);
 }
 
-// After a failed job the links this run made go again: only links, so that a file the
-// user has put at such a path meanwhile stays.
-void take_back_links(const QStringList& made, const LogFn& log) {
+// After a failed job the links this run made go again: only while they are those links, so
+// that a file the user has put at such a path meanwhile stays.
+void take_back_links(const QList<RecordedLink>& made, const LogFn& log) {
     int removed = 0;
-    for (const QString& path : made)
-        if (QFileInfo(path).isSymLink() && QFile::remove(path)) ++removed;
+    for (const RecordedLink& link : made)
+        removed += remove_link(link.link, link.target).outcome == LinkRemoval::removed;
     if (removed > 0) log(QStringLiteral("removed the %1 links this run made.").arg(removed), LogTag::normal);
 }
 
@@ -403,7 +395,7 @@ void report(const QString& mockup_path, const Source& source, const QStringList&
         log(QStringLiteral("⚠  %1 files not found (symlinks skipped)").arg(links.missing), LogTag::warn);
     if (links.not_made > 0) log(QStringLiteral("⚠ %1 links could not be made").arg(links.not_made), LogTag::warn);
     const MockupCheck check = check_mockup(mockup_path, sidecar_path_for(mockup_path), player_view_of_text(source.text),
-                                           {names, request.own_links_folder, request.leave_out_cover_art}, source.real);
+                                           {names, request.mockup.own_links_folder, request.mockup.no_cover_art}, source.real);
     for (const auto& [message, tag] : mockup_check_lines(check))
         log(message, tag);
     log(QStringLiteral("-> ") + mockup_path, LogTag::path);
@@ -411,58 +403,68 @@ void report(const QString& mockup_path, const Source& source, const QStringList&
 
 }  // namespace
 
-GenerateRequest generate_request(const PreviewRequest& names, const MockupChoices& mockup) {
-    GenerateRequest request;
-    request.nml_path = names.nml_path;
-    request.method = names.method;
-    request.custom_txt = names.custom_txt;
-    request.n_tracks = names.n_tracks;
-    request.post_cross = names.post_cross;
-    request.post_scramble = names.post_scramble;
-    request.cancel = names.cancel;
-    request.editor_names = mockup.editor_names;
-    request.start_nudge_secs = mockup.start_nudge_secs;
-    request.end_nudge_secs = mockup.end_nudge_secs;
-    request.clean_first = mockup.clean_first;
-    request.own_links_folder = mockup.own_links_folder;
-    request.leave_out_cover_art = mockup.leave_out_cover_art;
-    if (mockup.date)
-        request.fake_prefix =
-            fake_prefix(mockup.date->year, mockup.date->month, mockup.date->day, QFileInfo(names.nml_path).fileName());
-    return request;
+std::optional<QString> fake_prefix_of(const GenerateRequest& request) {
+    const std::optional<MockupDate>& date = request.mockup.date;
+    if (!date) return std::nullopt;
+    return fake_prefix(date->year, date->month, date->day, QFileInfo(request.nml_path).fileName());
 }
 
 void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
+        // Held to the end: another job's record or links must not be taken for the user's.
+        const std::optional<FolderLock> lock = FolderLock::take(QFileInfo(request.nml_path).absolutePath());
+        if (!lock) {
+            log(FOLDER_LOCKED, LogTag::warn);
+            return {};
+        }
         // Refused before anything is cleaned or written.
-        if (request.end_nudge_secs < 0)
-            if (const std::optional<QString> refusal = end_nudge_refusal(read_history_file(request.nml_path), request.end_nudge_secs)) {
-                log(*refusal, LogTag::warn);
+        if (request.mockup.end_nudge_secs < 0)
+            if (const Result<void> nudge = check_end_nudge(read_history_file(request.nml_path), request.mockup.end_nudge_secs);
+                !nudge) {
+                log(nudge.reason(), LogTag::warn);
                 return {};
             }
-        if (request.clean_first != CleanFirst::none && !cleaned_first(request.nml_path, request.clean_first, log))
+        if (request.mockup.clean_first != CleanFirst::none &&
+            !cleaned_first(request.nml_path, request.mockup.clean_first, log))
             return {};
         const std::optional<Source> source = read_source(request, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);
-        const std::optional<std::optional<LinksFolder>> own_folder = links_folder(request, mockup, log);
-        if (!own_folder) return {};
+        if (const QString why = refused_mockup_paths(mockup.path, request.mockup.own_links_folder); !why.isEmpty()) {
+            log(QStringLiteral("⚠ ") + why + QStringLiteral(" — nothing generated."), LogTag::warn);
+            return {};
+        }
+        const Result<std::optional<LinksFolder>> own_folder = links_folder(request, mockup);
+        if (!own_folder) {
+            log(own_folder.reason(), LogTag::warn);
+            return {};
+        }
         const std::optional<QStringList> names = choose_names(request, *source, log);
         if (!names) return {};
+
+        LinkPlacer placer(recorded_links(source->folder),
+                          *own_folder ? std::optional<QString>((*own_folder)->path) : std::nullopt);
+        const QList<PlacedLink> claims = claim_links(*source, *names, placer);
+        // On disk and synced before anything else: a run cut short at any later point leaves a
+        // record that a clean-up follows.
+        const QList<RecordedLink> taken_on = begin_record(mockup.path, source->file_name, placer.links());
         const bool made_folder = *own_folder && make_links_folder(**own_folder);
-        const Links links = place_links(*source, *names, *own_folder, log);
+        placer.make_links();
+        Links links = place_links(*source, *names, claims, placer, *own_folder, log);
+        links.made = placer.made();
+        links.recorded = placer.links();
         try {
             write_mockup(mockup, rewrite(*source, links, static_cast<int>(names->size()), request, *own_folder), *names,
-                         record_of(mockup, *source, links), log);
+                         record_of(*source, links, taken_on), log);
         } catch (const std::exception& e) {
             // Said first, so that the reason stands right under the link lines.
             log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
             take_back_links(links.made, log);
-            if (made_folder) QDir().rmdir((*own_folder)->path);  // only ever an empty one
+            if (made_folder) remove_empty_folder((*own_folder)->path);
             return {};
         }
         report(mockup.path, *source, *names, links, request, log);
-        return JobResult{std::in_place_type<QString>, mockup.path};
+        return MockupWritten{mockup.path, links.not_made};
     });
 }
 

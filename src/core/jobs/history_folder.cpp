@@ -20,8 +20,13 @@ HistoryFolderFiles history_folder_files(const QString& folder) {
     const QDir dir(folder);
     HistoryFolderFiles files;
     // A mockup keeps the extension of its source, which may be in capitals.
-    for (const QString& name : dir.entryList({QStringLiteral("mockup_*")}, QDir::Files | QDir::CaseSensitive, QDir::Unsorted)) {
-        if (name.endsWith(SIDECAR)) files.sidecars.append(dir.filePath(name));
+    for (const QString& name :
+         dir.entryList({QStringLiteral("mockup_*")}, QDir::Files | QDir::NoSymLinks | QDir::CaseSensitive, QDir::Unsorted)) {
+        if (const qsizetype tail = name.lastIndexOf(UNFINISHED_WRITE); tail > 0 && tail + UNFINISHED_WRITE.size() < name.size()) {
+            const QString written = name.left(tail);
+            if (written.endsWith(SIDECAR) || written.endsWith(RECORD) || written.endsWith(NML, Qt::CaseInsensitive))
+                files.unfinished.append(dir.filePath(name));
+        } else if (name.endsWith(SIDECAR)) files.sidecars.append(dir.filePath(name));
         else if (name.endsWith(RECORD)) files.records.append(dir.filePath(name));
         else if (name.endsWith(NML, Qt::CaseInsensitive)) files.mockups.append(dir.filePath(name));
     }
@@ -34,7 +39,8 @@ QString links_folder_for(const QString& mockup_path) { return mockup_stem_of(moc
 
 QString link_record_path_for(const QString& mockup_path) { return mockup_stem(mockup_path) + RECORD; }
 
-QString mockup_stem_of(const QString& path) {
+QString mockup_stem_of(QString path) {
+    if (const qsizetype tail = path.lastIndexOf(UNFINISHED_WRITE); tail > path.lastIndexOf(QLatin1Char('/'))) path.truncate(tail);
     for (const QString& ending : {SIDECAR, RECORD})
         if (path.endsWith(ending)) return path.chopped(ending.size());
     return mockup_stem(path);

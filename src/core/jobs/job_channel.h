@@ -1,6 +1,6 @@
 #pragma once
-// The job channel: workers put log lines and exactly one result; only the window
-// thread (or the command line's main thread) takes from it.
+// The job channel: workers put events (log lines, waits, counts) and exactly one result;
+// only the window thread (or the command line's main thread) takes from it.
 
 #include "core/log.h"
 
@@ -36,11 +36,13 @@ public:
     }
     // The next item, waiting for it; nullopt when the queue is closed and empty.
     std::optional<T> take() {
+        std::optional<T> item;
         std::unique_lock lock(m_);
         ready_.wait(lock, [this] { return closed_ || !items_.empty(); });
-        if (items_.empty()) return std::nullopt;
-        std::optional<T> item(std::move(items_.front()));
-        items_.pop_front();
+        if (!items_.empty()) {
+            item.emplace(std::move(items_.front()));
+            items_.pop_front();
+        }
         return item;
     }
     std::optional<T> try_get() {
@@ -64,14 +66,20 @@ private:
     bool closed_ = false;
 };
 
-struct LogLine {
-    QString message;
-    LogTag tag = LogTag::normal;
+// The clean-up finished (what it removed is in the log); it is complete when every link it
+// meant to remove went.
+struct CleanupDone {
+    qsizetype links_left = 0;
+    bool complete() const { return links_left == 0; }
+    bool operator==(const CleanupDone&) const = default;
 };
 
-// The clean-up finished (what it removed is in the log).
-struct CleanupDone {
-    bool operator==(const CleanupDone&) const = default;
+// The mockup written; it is complete when every link it plays through could be made.
+struct MockupWritten {
+    QString path;
+    qsizetype links_not_made = 0;
+    bool complete() const { return links_not_made == 0; }
+    bool operator==(const MockupWritten&) const = default;
 };
 
 // What a clean-up would remove and keep, counted before anyone is asked.
@@ -82,6 +90,7 @@ struct CleanupCounts {
     qsizetype user_links = 0;    // the other links in their music folders, the user's: kept
     qsizetype links_folders = 0;  // their links folders that the links leave empty: removed
     qsizetype kept_folders = 0;   // their links folders that hold anything else: kept
+    QStringList unknown = {};     // files named like a mockup with no names or record beside them: kept
     bool operator==(const CleanupCounts&) const = default;
 };
 
@@ -102,21 +111,19 @@ struct RealNamesFound {
 };
 
 // No value: the job failed and already said why. A list: names of a preview
-// (possibly empty). A text: the written mockup's path. CleanupDone: the clean-up's result.
+// (possibly empty). MockupWritten: the written mockup. CleanupDone: the clean-up's result.
 // CleanupPlan: what the clean-up's question counts. RealNamesFound: what the check of the
 // edited names found.
-using JobResult = std::variant<std::monostate, QStringList, QString, CleanupDone, CleanupPlan, RealNamesFound>;
+using JobResult = std::variant<std::monostate, QStringList, MockupWritten, CleanupDone, CleanupPlan, RealNamesFound>;
 
 inline bool is_empty_result(const JobResult& r) { return std::holds_alternative<std::monostate>(r); }
 
-using LogQueue = SafeQueue<LogLine>;
+using LogQueue = SafeQueue<JobEvent>;
 using DoneQueue = SafeQueue<JobResult>;
 
-// The `log` that every job hands on: puts the pair on log_q.
-inline LogFn queue_logger(LogQueue& log_q) {
-    return [&log_q](const QString& message, LogTag tag) {
-        log_q.put(LogLine{message, tag});
-    };
+// The `log` that every job hands on: puts its lines and events on log_q.
+inline JobLog queue_logger(LogQueue& log_q) {
+    return JobLog::of_events([&log_q](JobEvent event) { log_q.put(std::move(event)); });
 }
 
 }  // namespace quillory

@@ -9,8 +9,8 @@
 
 namespace quillory {
 
-inline void run_job(LogQueue& log_q, DoneQueue& done_q, const std::function<JobResult(const LogFn&)>& body) {
-    const LogFn log = queue_logger(log_q);
+inline void run_job(LogQueue& log_q, DoneQueue& done_q, const std::function<JobResult(const JobLog&)>& body) {
+    const JobLog log = queue_logger(log_q);
     JobResult result;
     try {
         result = body(log);

@@ -1,6 +1,7 @@
 #include "core/jobs/link_placement.h"
 
 #include "core/jobs/folder_listing.h"
+#include "core/jobs/mockup_disk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ LinkFolder& LinkPlacer::folder(const QString& music_dir) {
     return *folders_.insert(music_dir, LinkFolder(entries));
 }
 
-PlacedLink LinkPlacer::place(const QString& name, const QString& real_path) {
+PlacedLink LinkPlacer::claim(const QString& name, const QString& real_path) {
     const QFileInfo real(real_path);
     const QString music_dir = links_dir_.value_or(real.path());
     const QString target = QDir::cleanPath(real.absoluteFilePath());
@@ -52,24 +53,33 @@ PlacedLink LinkPlacer::place(const QString& name, const QString& real_path) {
     const QString link_path = music_dir + QLatin1Char('/') + claim.file_name;
     if (const auto it = placed_.constFind(link_path); it != placed_.cend()) return *it;
 
-    PlacedLink placed{LinkOutcome::Created, claim.file_name, {}};
+    PlacedLink placed{LinkOutcome::Created, claim.file_name, {}, link_path};
     std::error_code ec;
-    if (!std::filesystem::exists(native_path(target), ec)) {
-        placed.outcome = LinkOutcome::Missing;
-    } else if (claim.exists) {
-        placed.outcome = LinkOutcome::Kept;
-        links_.append({clean_link_path(music_dir, claim.file_name), target});
-    } else {
-        std::filesystem::create_symlink(native_path(target), native_path(link_path), ec);
-        if (ec) {
-            placed = {LinkOutcome::Skipped, claim.file_name,
-                      QStringLiteral("cannot create the link: ") + QString::fromStdString(ec.message())};
+    if (!std::filesystem::exists(native_path(target), ec)) placed.outcome = LinkOutcome::Missing;
+    else if (claim.exists) placed.outcome = LinkOutcome::Kept;
+    if (placed.outcome != LinkOutcome::Missing) claimed_.append({link_path, {clean_link_path(music_dir, claim.file_name), target}});
+    return *placed_.insert(link_path, placed);
+}
+
+void LinkPlacer::make_links() {
+    for (const Claimed& link : claimed_) {
+        PlacedLink& placed = placed_[link.path];
+        if (placed.outcome != LinkOutcome::Created) continue;
+        if (const QString why = make_link(link.recorded.target, link.path); !why.isEmpty()) {
+            placed.outcome = LinkOutcome::Skipped;
+            placed.reason = why;
         } else {
-            made_.append(link_path);
-            links_.append({clean_link_path(music_dir, claim.file_name), target});
+            made_.append({link.path, link.recorded.target});
         }
     }
-    return *placed_.insert(link_path, placed);
+}
+
+QList<RecordedLink> LinkPlacer::links() const {
+    QList<RecordedLink> links;
+    links.reserve(claimed_.size());
+    for (const Claimed& link : claimed_)
+        if (placed_.value(link.path).outcome != LinkOutcome::Skipped) links.append(link.recorded);
+    return links;
 }
 
 }  // namespace quillory

@@ -37,7 +37,7 @@ QString link_record_text(const LinkRecord& record) {
     Json links = Json::array();
     for (const RecordedLink& link : record.links)
         links.push_back(Json{{"link", utf8(link.link)}, {"target", utf8(link.target)}});
-    const Json json{{"history", utf8(record.history)}, {"links", std::move(links)}};
+    const Json json{{"history", utf8(record.history)}, {"complete", record.complete}, {"links", std::move(links)}};
     return QString::fromStdString(json.dump(2)) + QLatin1Char('\n');
 }
 
@@ -50,6 +50,10 @@ LinkRecord parse_link_record(const QString& text) {
     }
     if (!json.is_object()) throw Failure(QStringLiteral("not a link record: no JSON object"));
     LinkRecord record{string_member(json, "history"), {}};
+    if (const auto complete = json.find("complete"); complete != json.end()) {
+        if (!complete->is_boolean()) throw Failure(QStringLiteral("not a link record: \"complete\" is no true or false"));
+        record.complete = complete->get<bool>();
+    }
     const auto links = json.find("links");
     if (links == json.end() || !links->is_array()) throw Failure(QStringLiteral("not a link record: \"links\" is no list"));
     record.links.reserve(static_cast<qsizetype>(links->size()));

@@ -1,8 +1,11 @@
 #pragma once
 // The record of a mockup's links, written with the mockup and beside it: the one account of
 // what a mockup made or used in the music folders, so that a clean-up removes exactly that.
-// Indented JSON, for other tools and for a person to read:
-//   {"history": "<the source's file name>", "links": [{"link": "<path>", "target": "<path>"}, …]}
+// It is written before the first link, as a run in progress that lists every link the run
+// is about to make, and written again complete together with the mockup. Indented JSON, for
+// other tools and for a person to read:
+//   {"history": "<the source's file name>", "complete": true,
+//    "links": [{"link": "<path>", "target": "<path>"}, …]}
 
 #include <QList>
 #include <QString>
@@ -19,6 +22,9 @@ struct RecordedLink {
 struct LinkRecord {
     QString history;  // the file name of the history the mockup was made from
     QList<RecordedLink> links;
+    // False while its run is in progress, or when the run never finished: then no mockup
+    // stands for it, and its links go. A record written before this member is complete.
+    bool complete = true;
     bool operator==(const LinkRecord&) const = default;
 };
 

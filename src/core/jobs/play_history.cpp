@@ -6,9 +6,9 @@
 
 namespace quillory {
 
-std::optional<QString> no_play_history(const QString& path, QStringView text) {
-    if (holds_play_history(text)) return std::nullopt;
-    return QFileInfo(path).fileName() + QStringLiteral(" holds no play history.");
+Result<void> check_play_history(const QString& path, QStringView text) {
+    if (holds_play_history(text)) return {};
+    return Reason{QFileInfo(path).fileName() + QStringLiteral(" holds no play history.")};
 }
 
 }  // namespace quillory

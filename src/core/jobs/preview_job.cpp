@@ -24,7 +24,7 @@ void warn_of_real_texts(const QStringList& names, const text::RealTextFinder& re
 void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
     run_job(log_q, done_q, [&](const LogFn& log) -> JobResult {
         const QString text = read_history_file(request.nml_path);
-        const QList<HistoryTrack> tracks = get_history_tracks(text, request.n_tracks);
+        const QList<HistoryTrack> tracks = get_history_tracks(text, request.tracks);
         if (tracks.isEmpty()) {
             log(QStringLiteral("no tracks found in NML file."), LogTag::warn);
             return {};
@@ -37,8 +37,7 @@ void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const text::RealTextFinder real = history_real_text_finder(text);
         NameStock stock(builtin_name_list(), real);
         const std::optional<QStringList> names =
-            _generate_names(request.method, request.custom_txt, raw_names, clean_names, request.post_cross,
-                            request.post_scramble, log, stock, request.cancel);
+            _generate_names(request.names, raw_names, clean_names, log, stock, request.cancel);
         if (!names) return {};
         const qsizetype n = std::min(names->size(), tracks.size());
         log(QStringLiteral("\n%1 names generated — edit above then hit generate mockup").arg(n), LogTag::ok);

@@ -3,7 +3,7 @@
 
 #include "core/cancel.h"
 #include "core/jobs/job_channel.h"
-#include "core/names/name_method.h"
+#include "core/choices/choices.h"
 
 #include <QString>
 
@@ -11,10 +11,8 @@ namespace quillory {
 
 struct PreviewRequest {
     QString nml_path;
-    NameMethod method = NameMethod::claude;
-    QString custom_txt;
-    int n_tracks = 35;
-    bool post_cross = false, post_scramble = false;
+    NameChoice names;
+    int tracks = DEFAULT_TRACKS;  // the names of the first tracks, as the mockup would play them
     Cancel cancel{};  // stops a request to an AI service
 };
 

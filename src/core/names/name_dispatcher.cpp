@@ -18,10 +18,11 @@ namespace quillory {
 namespace {
 
 // An AI method never fails as a whole: whatever goes wrong becomes the swap rules.
-QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const LogFn& log,
+QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const JobLog& log,
                      NameStock& stock, const Cancel& cancel) {
     const QString service = claude ? QStringLiteral("Claude") : QStringLiteral("Gemini");
     log(QStringLiteral("asking %1 for fake names...").arg(service), LogTag::normal);
+    log.waiting(service);
     try {
         QStringList names = names_from_json(claude ? call_claude(raw_names, cancel) : call_gemini(raw_names, cancel));
         // Only Claude tends to answer "fake - name - real - name"; Gemini names stay whole.
@@ -67,15 +68,14 @@ QStringList one_name_per_line(const QStringList& names, const QStringList& raw_n
 
 }  // namespace
 
-std::optional<QStringList> _generate_names(NameMethod method, const QString& custom_txt,
-                                           const QStringList& raw_names, const QStringList& real_names,
-                                           bool post_cross, bool post_scramble, const LogFn& log,
-                                           NameStock& stock, const Cancel& cancel) {
+std::optional<QStringList> _generate_names(const NameChoice& choice, const QStringList& raw_names,
+                                           const QStringList& real_names, const JobLog& log, NameStock& stock,
+                                           const Cancel& cancel) {
     QStringList names;
-    switch (method) {
+    switch (choice.method) {
         case NameMethod::claude:
         case NameMethod::gemini:
-            names = ai_names(method == NameMethod::claude, raw_names, real_names, log, stock, cancel);
+            names = ai_names(choice.method == NameMethod::claude, raw_names, real_names, log, stock, cancel);
             break;
         case NameMethod::auto_generate:
             for (const QString& name : real_names) names.append(auto_fake_name(name, stock));
@@ -86,19 +86,19 @@ std::optional<QStringList> _generate_names(NameMethod method, const QString& cus
             break;
         case NameMethod::txt_default: names = stock.rest_of_list(); break;
         case NameMethod::txt_custom:
-            if (!QFileInfo::exists(custom_txt)) {
-                log(QStringLiteral("txt not found: ") + custom_txt, LogTag::warn);
+            if (!QFileInfo::exists(choice.names_file)) {
+                log(QStringLiteral("txt not found: ") + choice.names_file, LogTag::warn);
                 return std::nullopt;
             }
-            names = read_name_list(custom_txt);
+            names = read_name_list(choice.names_file);
             break;
     }
 
-    if (post_cross || post_scramble) {
+    if (choice.cross || choice.scramble) {
         log(QStringLiteral("\napplying chaos boosters..."), LogTag::section);
-        if (post_cross) log(QStringLiteral("  🔀 cross-track mix"), LogTag::ok);
-        if (post_scramble) log(QStringLiteral("  🎲 word scramble"), LogTag::ok);
-        names = apply_chaos(names, post_cross, post_scramble);
+        if (choice.cross) log(QStringLiteral("  🔀 cross-track mix"), LogTag::ok);
+        if (choice.scramble) log(QStringLiteral("  🎲 word scramble"), LogTag::ok);
+        names = apply_chaos(names, choice.cross, choice.scramble);
     }
     return one_name_per_line(names, raw_names, real_names, stock);
 }

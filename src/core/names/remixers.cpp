@@ -64,9 +64,9 @@ QString word_scramble_track(const QString& name) {
     return sanitize_track_name(scrambled);
 }
 
-QStringList apply_chaos(const QStringList& fake_names, bool post_cross, bool post_scramble) {
-    QStringList names = post_cross ? shuffle_mix(fake_names) : fake_names;
-    if (post_scramble) {
+QStringList apply_chaos(const QStringList& fake_names, bool cross, bool scramble) {
+    QStringList names = cross ? shuffle_mix(fake_names) : fake_names;
+    if (scramble) {
         for (QString& n : names) n = word_scramble_track(n);
     }
     return names;

@@ -12,7 +12,7 @@ extern const QStringList FAKE_VERSION_TAGS;
 
 QStringList shuffle_mix(const QStringList& tracks);
 QString word_scramble_track(const QString& name);
-// The cross-track mix (post_cross) comes first; the word scramble works on its result.
-QStringList apply_chaos(const QStringList& fake_names, bool post_cross, bool post_scramble);
+// The cross-track mix (cross) comes first; the word scramble works on its result.
+QStringList apply_chaos(const QStringList& fake_names, bool cross, bool scramble);
 
 }  // namespace quillory

@@ -3,11 +3,8 @@
 #include "core/failure.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
-#include <memory>
-#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,30 +74,6 @@ QString read_text_lf(const QString& path) {
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
     return text;
-}
-
-void write_utf8_files(const QList<TextFile>& files) {
-    const auto failure = [](const QSaveFile& file) {
-        return Failure(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
-    };
-    // Unique pointers: a QSaveFile cannot be moved, and each one removes its temporary file
-    // when it goes without being committed.
-    std::vector<std::unique_ptr<QSaveFile>> saves;
-    for (const TextFile& file : files) {
-        auto& save = saves.emplace_back(std::make_unique<QSaveFile>(file.path));
-        if (!save->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw failure(*save);
-        // A full disk shows first as a short write, which carries no reason, and commit() alone
-        // does not always say so: the rest is written again until the disk refuses it with its
-        // reason ("No space left on device").
-        const QByteArray bytes = file.text.toUtf8();
-        for (qint64 done = 0; done < bytes.size();) {
-            const qint64 n = save->write(bytes.constData() + done, bytes.size() - done);
-            if (n <= 0) throw failure(*save);
-            done += n;
-        }
-    }
-    for (const auto& save : saves)
-        if (!save->commit()) throw failure(*save);
 }
 
 }  // namespace quillory

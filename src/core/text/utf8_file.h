@@ -1,8 +1,7 @@
 #pragma once
-// Strict UTF-8 file reading and writing: a file that is not UTF-8 is an error,
+// Strict UTF-8 file reading: a file that is not UTF-8 is an error,
 // never silently patched with replacement characters.
 
-#include <QList>
 #include <QString>
 
 namespace quillory {
@@ -18,17 +17,5 @@ QString read_utf8_file(const QString& path);
 
 // Same, with CR LF and lone CR turned into LF (history files).
 QString read_text_lf(const QString& path);
-
-struct TextFile {
-    QString path;
-    QString text;
-};
-
-// Writes each text as UTF-8, replacing any file of that name, whole or not at all: every
-// file goes to a temporary file beside it first, and the files are put in place (in the
-// order given) only when every write has reached the disk. On a failure no temporary file
-// is left and no file of these names has changed. Throws Failure "cannot write <path>:
-// <reason>".
-void write_utf8_files(const QList<TextFile>& files);
 
 }  // namespace quillory

@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-namespace quillory::ui {
+namespace quillory {
 
 std::optional<qint64> whole_number(const QString& text);
 
-}  // namespace quillory::ui
+}  // namespace quillory

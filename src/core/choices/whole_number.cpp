@@ -1,8 +1,8 @@
-#include "app/controls/whole_number.h"
+#include "core/choices/whole_number.h"
 
 #include <limits>
 
-namespace quillory::ui {
+namespace quillory {
 
 std::optional<qint64> whole_number(const QString& text) {
     const QString t = text.trimmed();
@@ -24,4 +24,4 @@ std::optional<qint64> whole_number(const QString& text) {
     return negative ? -value : value;
 }
 
-}  // namespace quillory::ui
+}  // namespace quillory

@@ -1,4 +1,4 @@
-#include "core/names/name_method.h"
+#include "core/choices/name_method.h"
 
 namespace quillory {
 
