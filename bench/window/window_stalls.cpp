@@ -30,6 +30,7 @@ constexpr qint64 STALL_NS = 50'000'000;
 // Runs the event loop until done() holds, stamping every turn; what it saw of the gaps.
 struct Gaps {
     qint64 phase_ns = 0, longest_ns = 0;
+    qint64 longest_end_ns = 0;  // when the longest gap ended, from the phase's start
     int over_50ms = 0;
 };
 
@@ -44,7 +45,10 @@ Gaps run_until(const std::function<void()>& start, const std::function<bool()>& 
         const qint64 now = clock.nsecsElapsed();
         const qint64 gap = now - last;
         last = now;
-        gaps.longest_ns = std::max(gaps.longest_ns, gap);
+        if (gap > gaps.longest_ns) {
+            gaps.longest_ns = gap;
+            gaps.longest_end_ns = now;
+        }
         gaps.over_50ms += gap > STALL_NS;
         if (done()) loop.quit();
     });
@@ -60,8 +64,8 @@ Gaps run_until(const std::function<void()>& start, const std::function<bool()>& 
 }
 
 void report(const char* phase, const Gaps& g) {
-    std::printf("%-12s %9.3f s   longest gap %8.1f ms   gaps over 50 ms: %d\n", phase, double(g.phase_ns) / 1e9,
-                double(g.longest_ns) / 1e6, g.over_50ms);
+    std::printf("%-12s %9.3f s   longest gap %8.1f ms (ending at %.3f s)   gaps over 50 ms: %d\n", phase,
+                double(g.phase_ns) / 1e9, double(g.longest_ns) / 1e6, double(g.longest_end_ns) / 1e9, g.over_50ms);
 }
 
 // A question would wait for a person: the benchmark cannot answer one, so it stops.
