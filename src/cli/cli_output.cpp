@@ -4,12 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
 namespace quillory::cli {
 
 namespace {
+
+constexpr std::chrono::seconds PROGRESS_LINE_GAP{3};
 
 void write_line(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
@@ -23,8 +26,22 @@ void print_result_line(const QString& line) { write_line(stdout, line.toUtf8());
 
 EventFn stderr_events(bool json) {
     if (!json)
-        return [](const JobEvent& event) {
-            if (const auto* line = std::get_if<LogLine>(&event)) write_line(stderr, line->message.toUtf8());
+        // A count gets a line of its own every few seconds and when it is complete, so that a
+        // long wait shows that it moves without a line for every step.
+        return [last = std::chrono::steady_clock::time_point{}](const JobEvent& event) mutable {
+            if (const auto* line = std::get_if<LogLine>(&event)) {
+                write_line(stderr, line->message.toUtf8());
+                last = std::chrono::steady_clock::now();
+            } else if (const auto* progress = std::get_if<Progress>(&event); progress && progress->total > 0) {
+                const auto now = std::chrono::steady_clock::now();
+                if (progress->done < progress->total && now - last < PROGRESS_LINE_GAP) return;
+                last = now;
+                write_line(stderr, QStringLiteral("  %1 of %2 %3")
+                                       .arg(progress->done)
+                                       .arg(progress->total)
+                                       .arg(progress->what)
+                                       .toUtf8());
+            }
         };
     return [](const JobEvent& event) {
         nlohmann::ordered_json object;

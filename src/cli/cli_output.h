@@ -11,8 +11,8 @@ namespace quillory::cli {
 
 void print_result_line(const QString& line);  // stdout
 
-// A job's events on stderr. Plain: each line as text; a wait or a count adds nothing to the
-// line that names it. JSON: one object per event, a line as {"tag": …, "text": …}, a wait as
+// A job's events on stderr. Plain: each line as text; a count ("  120 of 169 names") at most
+// every three seconds after the last line, and once complete; a wait adds nothing. JSON: one object per event, a line as {"tag": …, "text": …}, a wait as
 // {"event": "waiting", "service": …, "cancellable": …}, a count as {"event": "progress",
 // "what": …, "done": …, "total": …}.
 EventFn stderr_events(bool json);

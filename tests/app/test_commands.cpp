@@ -633,13 +633,13 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     const QString newer = write_in_history_dir("mockup_history_2024y05m17d_22h10m03s.nml");
     write_in_history_dir("mockup_history_2023y12m31d_23h59m59s.nml");
     app->_set_nml(write_history(STAMPED, {"A - One.mp3"}));
-    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);  // the folder's mockups, at once
+    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 2);  // the folder's mockups, at once
     for (int round = 0; round < 2; ++round) {
         app->done_q.put(JobResult{MockupWritten{newer}});
         app->_poll_queue();
     }
     const QList<RoundedButton*> buttons = mockup_row(root)->findChildren<RoundedButton*>();
-    ASSERT_EQ(buttons.size(), 1);
+    ASSERT_EQ(buttons.size(), 2);  // open, and show in folder
     EXPECT_EQ(buttons[0]->size(), QSize(252, 34));
     EXPECT_EQ(QColor(buttons[0]->grab().toImage().pixel(4, 17)).name(), ACCENT.toLower());
     QTest::mouseClick(buttons[0], Qt::LeftButton);
@@ -655,7 +655,7 @@ TEST_F(Commands, OpenMockupButtonTakesTheLatestStamp) {
     // mockups empties it.
     app->done_q.put(JobResult{CleanupDone{}});
     app->_poll_queue();
-    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 1);
+    EXPECT_EQ(mockup_row(root)->findChildren<RoundedButton*>().size(), 2);
     QTemporaryDir elsewhere;
     testsupport::write_file(elsewhere.filePath("set.nml"), testsupport::history_of_files({"A - One.mp3"}).bytes());
     app->_set_nml(elsewhere.filePath("set.nml"));
@@ -681,7 +681,7 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     };
 
     app->_set_nml(first);
-    EXPECT_EQ(row_buttons(), 1);
+    EXPECT_EQ(row_buttons(), 2);
     preview_names({"Fake - One", "Fake - Two"});
     EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
 
@@ -710,7 +710,7 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
 
     // A clean-up that removed the last mockup hides the row.
     app->_set_nml(first);
-    EXPECT_EQ(row_buttons(), 1);
+    EXPECT_EQ(row_buttons(), 2);
     answer = Answer::Yes;
     click("clean_btn");
     run_started_job();  // the scan, then the question

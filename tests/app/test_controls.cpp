@@ -125,6 +125,28 @@ TEST(RoundedButton, DrawsEachStateOfBothPalettes) {
     }
 }
 
+// The drop zone turns the browse button's own fill while a file is dragged over it; the
+// corners show the ground, also through a holder that paints no background.
+TEST(RoundedButton, KeepsItsShapeWhenTheGroundChanges) {
+    QWidget parent;
+    set_background(&parent, BG2);
+    auto* row = new QWidget(&parent);  // a holder that paints nothing of its own
+    QPalette light = row->palette();
+    light.setColor(QPalette::Window, Qt::white);
+    row->setPalette(light);
+    RoundedButton* b = make_button(row, QStringLiteral("browse…"), {});
+    const auto pixel = [b](QPoint at) { return QColor(b->grab().toImage().pixel(at)).name(); };
+    const QPoint edge(b->width() / 2, 0);
+    EXPECT_EQ(pixel(edge), BG3.toLower());  // no edge needed on a ground apart from the fill
+    set_background(&parent, BG3);
+    EXPECT_EQ(pixel({0, 0}), BG3.toLower());  // the corners follow the ground
+    EXPECT_NE(pixel(edge), BG3.toLower());    // and the body keeps an edge on it
+    EXPECT_EQ(pixel({b->width() / 2, 4}), BG3.toLower());
+    set_background(&parent, BG2);
+    EXPECT_EQ(pixel({0, 0}), BG2.toLower());
+    EXPECT_EQ(pixel(edge), BG3.toLower());
+}
+
 TEST(RoundedButton, PressThatLeavesBeforeReleaseRunsNothing) {
     int clicks = 0;
     RoundedButton b(nullptr, QStringLiteral("browse…"), [&] { ++clicks; });

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/desktop/desktop.h"
 #include "app/desktop/desktop_regions.h"
+#include "app/desktop/fonts.h"
 #include "app/palette.h"
 #include "qstring_printer.h"
 #include "stand_ins.h"
@@ -30,7 +31,7 @@ QString foreground(QWidget* w) { return w->palette().color(QPalette::WindowText)
 
 }  // namespace
 
-TEST(FontTip, ShownOnlyWhenTheWindowFontIsMissing) {
+TEST(FontTip, ShownOnlyWhenTheWindowFontAndTheSuggestedOneAreBothMissing) {
     struct Case {
         QStringList families;
         bool needed;
@@ -38,10 +39,14 @@ TEST(FontTip, ShownOnlyWhenTheWindowFontIsMissing) {
     const Case cases[] = {
         {{"DejaVu Sans", "Century Gothic", "Menlo"}, false},
         {{"Century Gothic [Monotype]", "Arial"}, false},  // Qt's name when several foundries supply it
-        {{"DejaVu Sans", "Century Gothic Pro", "century gothic"}, true},
+        {{"DejaVu Sans", "Didact Gothic"}, false},        // the tip's own suggestion, once installed
+        {{"Didact Gothic [Google]"}, false},
+        {{"DejaVu Sans", "Century Gothic Pro", "century gothic", "Didact Gothic Sans"}, true},
         {{}, false},  // the families could not be read
     };
     for (const Case& c : cases) EXPECT_EQ(font_tip_needed(c.families), c.needed) << c.families.join(", ").toStdString();
+    // Without the window's own font, the suggested one comes before every stand-in.
+    EXPECT_EQ(ui_font(12).families().mid(0, 2), (QStringList{"Century Gothic", "Didact Gothic"}));
 }
 
 TEST(FontTip, AClickOnTheTextOrBesideItOpensTheSpecimenPage) {
@@ -81,8 +86,9 @@ TEST(FontTip, AClickOnTheTextOrBesideItOpensTheSpecimenPage) {
 // Reading every installed family waits until the window has shown: the tip is decided
 // right after the first paint.
 TEST(MainWindow, FontTipFollowsTheInstalledFamiliesOnceTheWindowShows) {
-    for (const bool installed : {false, true}) {
-        const QStringList families{"DejaVu Sans", installed ? FONT_UI : QStringLiteral("Century Gothic Pro")};
+    for (const QString& font : {QStringLiteral("Century Gothic Pro"), FONT_UI, QStringLiteral("Didact Gothic")}) {
+        const bool installed = font != "Century Gothic Pro";
+        const QStringList families{"DejaVu Sans", font};
         desktop_seam().font_families = [&] { return families; };
         Window w;
         auto* tip = w.root->findChild<QWidget*>("font_tip");

@@ -100,7 +100,7 @@ TEST_F(EndToEnd, PreviewEditGenerateOpenCleanUp) {
 
     // The open-mockup button launches on the written mockup.
     const QList<RoundedButton*> buttons = mockup_row(root)->findChildren<RoundedButton*>();
-    ASSERT_EQ(buttons.size(), 1);
+    ASSERT_EQ(buttons.size(), 2);  // open, and show in folder
     QTest::mouseClick(buttons[0], Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{mockup});
 

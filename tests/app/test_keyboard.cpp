@@ -88,7 +88,7 @@ TEST_F(Keys, TabVisitsEveryControlTopToBottomAndComesRound) {
         "Claude API  (recommended)", "Gemini API", "auto-generate  (swap rules)", "remix names from this tracklist",
         "🎲  scramble words within each track", "mockup-fake-names.txt", "custom .txt file…",
         "🔀  cross-track mix  — swap artists && titles between tracks", "🎲  word scramble  — remix words within each track",
-        "own_links_folder_box", "leave_out_cover_art_box", "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "clear_btn", "editor_text", "log_text"};
+        "own_links_folder_box", "leave_out_cover_art_box", "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "show_in_folder_btn", "clear_btn", "editor_text", "log_text"};
     EXPECT_EQ(visited, expected);
 
     // Shift+Tab goes back the same way.
@@ -112,11 +112,12 @@ TEST_F(Keys, FocusRingAndSpaceOrReturnPressTheFocusedButton) {
     load_history();
     MethodPanel* panel = method_panel(root);
     QSignalSpy previews(panel, &MethodPanel::preview_clicked), generates(panel, &MethodPanel::generate_clicked);
-    for (const char* name : {"gen_btn", "preview_btn"}) {
+    // The ring never takes the fill's own colour: light round the accent button.
+    for (const auto& [name, ring] : {std::pair{"gen_btn", TEXT}, std::pair{"preview_btn", ACCENT}}) {
         RoundedButton* b = button(root, name);
         const QString fill = colour_at(b, {1, b->height() / 2});
         b->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(colour_at(b, {1, b->height() / 2}), ACCENT.toLower()) << name;  // the ring at the edge
+        EXPECT_EQ(colour_at(b, {1, b->height() / 2}), ring.toLower()) << name;  // the ring at the edge
         EXPECT_EQ(colour_at(b, {2, b->height() / 2}), BG.toLower()) << name;      // a gap inside it
         button(root, "clean_btn")->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(colour_at(b, {1, b->height() / 2}), fill) << name;

@@ -1,8 +1,11 @@
-// The two HTTPS clients against a real TLS server on 127.0.0.1, with a test CA
-// and server certificates made by the openssl command for this run only.
+// The two HTTPS clients against the imitation of both services on 127.0.0.1, with a test CA
+// and server certificates made by the openssl command for this run only. Waits before a
+// retry are cut to nothing; no pass or fail here depends on how long anything takes.
+#include "ai_imitation.h"
 #include "core/ai/ai_clients.h"
 #include "core/ai/ai_prompt.h"
 #include "core/failure.h"
+#include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
 #include "core/names/name_dispatcher.h"
 #include "core/support/random_source.h"
@@ -12,17 +15,12 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslSocket>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
-#include <atomic>
 #include <cstdio>
 #include <future>
 #include <gtest/gtest.h>
@@ -32,205 +30,19 @@
 #endif
 
 using namespace quillory;
+using testsupport::AiImitation;
+using testsupport::ImitationReply;
+using testsupport::ImitationRequest;
+using testsupport::ModelSettings;
 using testsupport::ScopedEnv;
+using testsupport::TestCertificates;
+using testsupport::imitation_name;
+using testsupport::make_test_certificates;
 using testsupport::write_file;
 using Json = nlohmann::ordered_json;
+using Names = QList<std::optional<QString>>;
 
 namespace {
-
-// ---- certificates ---------------------------------------------------------------
-
-struct Certificates {
-    QTemporaryDir dir;
-    QString ca, other_ca, server_cert, server_key, wrong_host_cert;
-    QString error;
-};
-
-bool openssl(const QString& dir, const QStringList& args, QString* error) {
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start("openssl", args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = "openssl " + args.join(' ') + ": " + QString::fromLocal8Bit(p.readAllStandardError());
-        return false;
-    }
-    return true;
-}
-
-// A CA, a second CA that nothing trusts, a server certificate for 127.0.0.1 and
-// localhost, and one issued by the trusted CA for another host name.
-Certificates* make_certificates() {
-    auto* c = new Certificates;
-    const QString d = c->dir.path();
-    write_file(d + "/req.cnf",
-               "[req]\ndistinguished_name=dn\n[dn]\n"
-               "[ca]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
-               "subjectKeyIdentifier=hash\n");
-    write_file(d + "/good.ext",
-               "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n"
-               "extendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    write_file(d + "/wrong.ext",
-               "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature,keyEncipherment\n"
-               "extendedKeyUsage=serverAuth\nsubjectAltName=DNS:wrong.invalid\n");
-    auto make_ca = [&](const QString& name) {
-        return openssl(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out", name + ".pem",
-                           "-days", "3", "-subj", "/CN=Quillory test " + name, "-config", "req.cnf", "-extensions", "ca"},
-                       &c->error);
-    };
-    auto sign = [&](const QString& cn, const QString& ext, const QString& out, const QString& serial) {
-        return openssl(d, {"req", "-new", "-key", "server.key", "-subj", "/CN=" + cn, "-config", "req.cnf", "-out", out + ".csr"},
-                       &c->error) &&
-               openssl(d, {"x509", "-req", "-in", out + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-set_serial", serial,
-                           "-days", "3", "-extfile", ext, "-out", out + ".pem"},
-                       &c->error);
-    };
-    const bool ok = make_ca("ca") && make_ca("other") && openssl(d, {"genrsa", "-out", "server.key", "2048"}, &c->error) &&
-                    sign("127.0.0.1", "good.ext", "server", "1001") && sign("wrong.invalid", "wrong.ext", "wrong", "1002");
-    if (ok) {
-        c->ca = d + "/ca.pem";
-        c->other_ca = d + "/other.pem";
-        c->server_cert = d + "/server.pem";
-        c->server_key = d + "/server.key";
-        c->wrong_host_cert = d + "/wrong.pem";
-    }
-    return c;
-}
-
-// ---- the server -----------------------------------------------------------------
-
-struct Canned {
-    int status = 200;
-    QByteArray reason = "OK";
-    QByteArray body;
-    // Trickle: the whole answer announced, then one byte of it every 100 ms.
-    enum Mode { Answer, SilentAfterRequest, SilentBeforeHandshake, Trickle } mode = Answer;
-};
-
-struct Received {
-    QByteArray request_line;
-    QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
-    QByteArray body;
-    QByteArray header(const QByteArray& name) const {
-        for (const auto& [n, v] : headers)
-            if (n == name) return v;
-        return {};
-    }
-};
-
-class Listener : public QTcpServer {
-public:
-    Listener(QSslCertificate cert, QSslKey key, std::function<void(qintptr)> on_accept)
-        : cert_(std::move(cert)), key_(std::move(key)), on_accept_(std::move(on_accept)) {}
-    std::function<Canned()> canned;
-    std::function<void(Received)> record;
-
-protected:
-    void incomingConnection(qintptr fd) override {
-        on_accept_(fd);
-        const Canned reply = canned();
-        auto* socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(fd)) return;
-        if (reply.mode == Canned::SilentBeforeHandshake) return;
-        socket->setLocalCertificate(cert_);
-        socket->setPrivateKey(key_);
-        auto* buffer = new QByteArray;
-        connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
-        connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer, reply] {
-            buffer->append(socket->readAll());
-            const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0) return;
-            Received r;
-            const QList<QByteArray> lines = buffer->left(end).split('\n');
-            r.request_line = lines.value(0).trimmed();
-            qsizetype length = 0;
-            for (const QByteArray& line : lines.mid(1)) {
-                const qsizetype colon = line.indexOf(':');
-                const QByteArray name = line.left(colon).trimmed().toLower(), value = line.mid(colon + 1).trimmed();
-                r.headers.append({name, value});
-                if (name == "content-length") length = value.toLongLong();
-            }
-            if (buffer->size() < end + 4 + length) return;
-            r.body = buffer->mid(end + 4, length);
-            buffer->clear();
-            record(r);
-            if (reply.mode == Canned::SilentAfterRequest) return;
-            const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reply.reason +
-                                    "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                    QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-            if (reply.mode == Canned::Trickle) {
-                socket->write(head);
-                auto* drip = new QTimer(socket);
-                auto sent = std::make_shared<qsizetype>(0);
-                connect(drip, &QTimer::timeout, socket, [socket, sent, body = reply.body] {
-                    if (*sent < body.size()) socket->write(body.mid((*sent)++, 1));
-                });
-                drip->start(100);
-                return;
-            }
-            socket->write(head + reply.body);
-            socket->disconnectFromHost();
-        });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        socket->startServerEncryption();
-    }
-
-private:
-    QSslCertificate cert_;
-    QSslKey key_;
-    std::function<void(qintptr)> on_accept_;
-};
-
-// An HTTPS server on its own thread; it answers every request with the canned reply.
-class TestServer : public QThread {
-public:
-    TestServer(const QString& cert, const QString& key) : cert_path_(cert), key_path_(key) {
-        start();
-        port_ = ready_.get_future().get();
-    }
-    ~TestServer() override {
-        quit();
-        wait();
-    }
-    void set_reply(const Canned& c) {
-        std::lock_guard lock(mutex_);
-        canned_ = c;
-    }
-    QString url() const { return QStringLiteral("https://127.0.0.1:%1").arg(port_); }
-    int connections() const { return connections_; }
-    QList<Received> requests() const {
-        std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-protected:
-    void run() override {
-        QFile cert_file(cert_path_), key_file(key_path_);
-        cert_file.open(QIODevice::ReadOnly);
-        key_file.open(QIODevice::ReadOnly);
-        Listener listener(QSslCertificate(&cert_file, QSsl::Pem), QSslKey(&key_file, QSsl::Rsa, QSsl::Pem),
-                          [this](qintptr) { ++connections_; });
-        listener.canned = [this] {
-            std::lock_guard lock(mutex_);
-            return canned_;
-        };
-        listener.record = [this](Received r) {
-            std::lock_guard lock(mutex_);
-            requests_.append(std::move(r));
-        };
-        const bool listening = listener.listen(QHostAddress::LocalHost, 0);
-        ready_.set_value(listening ? listener.serverPort() : 0);
-        if (listening) exec();
-    }
-
-private:
-    QString cert_path_, key_path_;
-    std::promise<quint16> ready_;
-    quint16 port_ = 0;
-    std::atomic<int> connections_{0};
-    mutable std::mutex mutex_;
-    Canned canned_;
-    QList<Received> requests_;
-};
 
 // The clients run on a job's worker thread; so do they here.
 template <class F>
@@ -238,7 +50,7 @@ auto on_worker(F f) {
     return std::async(std::launch::async, f).get();
 }
 
-QString failure_of(const std::function<Json()>& call) {
+QString failure_of(const std::function<Names()>& call) {
     try {
         on_worker(call);
     } catch (const Failure& e) {
@@ -261,30 +73,43 @@ QByteArray ascii_json_string(const QString& s) {
     return out + "\"";
 }
 
-Json claude_answer(const std::string& text) {
-    return Json{{"id", "msg_1"}, {"content", Json::array({Json{{"type", "text"}, {"text", text}}})}};
+// A numbered answer's text.
+std::string numbered(const QList<std::pair<int, std::string>>& names) {
+    Json list = Json::array();
+    for (const auto& [n, name] : names) list.push_back({{"n", n}, {"name", name}});
+    return Json{{"names", list}}.dump();
 }
 
-Json gemini_answer(const std::string& text) {
-    return Json{{"candidates", Json::array({Json{{"content", Json{{"parts", Json::array({Json{{"text", text}}})}}}}})}};
+Json claude_message(const std::string& text, const char* stop = "end_turn") {
+    return {{"content", Json::array({{{"type", "text"}, {"text", text}}})}, {"stop_reason", stop}};
+}
+
+Json gemini_response(const std::string& text, const char* finish = "STOP") {
+    return {{"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text}}})}, {"role", "model"}}},
+                                         {"finishReason", finish}}})}};
+}
+
+// One canned streamed answer for every request.
+std::function<ImitationReply(const ImitationRequest&)> canned(QList<QByteArray> pieces, int status = 200,
+                                                              QByteArray reason = "OK") {
+    return [=](const ImitationRequest&) {
+        ImitationReply reply;
+        reply.status = status;
+        reply.reason = reason;
+        reply.pieces = pieces;
+        if (status != 200) reply.content_type = "application/json";
+        return reply;
+    };
 }
 
 const QStringList TRACKS = {"Queen - Bohemian Rhapsody", "Đorđe Balašević - Ćaćo \"živ\" 🎵", "Rock &amp; Roll\\Live"};
 
 // The request's settings: its body without the prompt.
-Json settings_of(const Received& request) {
+Json settings_of(const ImitationRequest& request) {
     Json body = Json::parse(request.body.toStdString());
     body.erase("messages");
     body.erase("contents");
     return body;
-}
-
-// The AI name method over these tracks, as a job runs it on its worker; the swap rules of
-// the fallback draw from a stock of one name.
-std::optional<QStringList> ai_method(NameMethod method, const QStringList& tracks, const LogFn& log,
-                                     const Cancel& cancel = {}) {
-    NameStock stock({"Stock - Name"}, {});
-    return _generate_names(NameChoice{method}, tracks, tracks, log, stock, cancel);
 }
 
 // A name method's log lines, tagged.
@@ -299,13 +124,29 @@ struct LogLines {
     }
 };
 
+// The AI name method over these tracks, as a job runs it on its worker; the swap rules of
+// the fallback draw from a stock of one name.
+std::optional<QStringList> ai_method(NameMethod method, const QStringList& tracks, const LogFn& log,
+                                     const Cancel& cancel = {}) {
+    NameStock stock({"Stock - Name"}, {});
+    return _generate_names(NameChoice{method}, tracks, tracks, log, stock, cancel);
+}
+
+QStringList numbered_tracks(int n) {
+    QStringList tracks;
+    for (int i = 1; i <= n; ++i) tracks << QStringLiteral("Artist %1 - Title %1").arg(i);
+    return tracks;
+}
+
+const char* name_of(AiService s) { return s == AiService::claude ? "Claude" : "Gemini"; }
+
 }  // namespace
 
 class AiClients : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (QStandardPaths::findExecutable("openssl").isEmpty()) return;
-        certs = make_certificates();
+        certs = make_test_certificates().release();
     }
     static void TearDownTestSuite() {
         delete certs;
@@ -315,16 +156,18 @@ protected:
     void SetUp() override {
         if (!certs) GTEST_SKIP() << "no openssl command";
         ASSERT_TRUE(certs->error.isEmpty()) << certs->error.toStdString();
-        server = std::make_unique<TestServer>(certs->server_cert, certs->server_key);
+        server = std::make_unique<AiImitation>(certs->server_cert, certs->server_key);
         ASSERT_NE(server->url(), "https://127.0.0.1:0");
         anthropic_url.emplace("QUILLORY_ANTHROPIC_URL", server->url().toUtf8());
         gemini_url.emplace("QUILLORY_GEMINI_URL", server->url().toUtf8());
         trust(certs->ca);
+        set_retry_pause_for_tests(0);
     }
     void TearDown() override {
         server.reset();
-        set_transfer_timeout_for_tests(30000);
+        set_transfer_timeout_for_tests(45000);
         set_answer_deadline_for_tests(90000);
+        set_retry_pause_for_tests(-1);
     }
 
     // Tests choose their own roots: some machines set SSL_CERT_FILE for everything.
@@ -335,202 +178,274 @@ protected:
         forget_tls_for_tests();
     }
 
-    static inline Certificates* certs = nullptr;
+    static inline TestCertificates* certs = nullptr;
     QTemporaryDir home;
     ScopedEnv home_env{"HOME", QFile::encodeName(home.path())};
-    ScopedEnv anthropic_key{"ANTHROPIC_API_KEY", "sk-ant-test"};
+    ScopedEnv anthropic_key{"ANTHROPIC_API_KEY", "sk-ant-test-0123456789"};
     ScopedEnv gemini_key{"GEMINI_API_KEY", "AIza&key=1#frag"};
     ScopedEnv anthropic_model{"ANTHROPIC_MODEL", nullptr};
     ScopedEnv gemini_model{"GEMINI_MODEL", nullptr};
     std::optional<ScopedEnv> anthropic_url, gemini_url, cert_file;
-    std::unique_ptr<TestServer> server;
+    std::unique_ptr<AiImitation> server;
 };
 
-TEST_F(AiClients, ClaudeSendsTheExactRequestAndReadsAFencedAnswer) {
+TEST_F(AiClients, ClaudeStreamsTheExactRequestAndReadsANumberedAnswer) {
     write_file(home.path() + "/.config/sablewick-mockup/config.json", R"({"ANTHROPIC_API_KEY": "sk-from-file"})");
-    const Json names = Json::array({"Kings - Bohemian Tragedy", "Đura - Ćiribu", "Paper - Scissors"});
-    server->set_reply({200, "OK", QByteArray::fromStdString(claude_answer("```json\n" + names.dump() + "\n```").dump())});
+    server->set_handler(canned(testsupport::claude_events(
+        claude_message("```json\n" + numbered({{3, "Paper - Scissors"}, {1, "Kings - Bohemian Tragedy"}, {2, "Đura - Ćiribu"}}) +
+                       "\n```"))));
     ScopedEnv model("ANTHROPIC_MODEL", "claude-test-model");
 
     rnd::reseed(11);
-    const Json result = on_worker([] { return call_claude(TRACKS); });
-    EXPECT_EQ(result, names);
+    const Names got = on_worker([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); });
+    EXPECT_EQ(got, (Names{"Kings - Bohemian Tragedy", "Đura - Ćiribu", "Paper - Scissors"}));
 
     rnd::reseed(11);
-    const QByteArray expected_body = "{\"model\": \"claude-test-model\", \"max_tokens\": 4472, \"messages\": [{\"role\": "
-                                     "\"user\", \"content\": " + ascii_json_string(build_prompt(TRACKS)) + "}]}";
-    const QList<Received> got = server->requests();
-    ASSERT_EQ(got.size(), 1);
-    EXPECT_EQ(got[0].request_line, "POST /v1/messages HTTP/1.1");
-    EXPECT_EQ(got[0].header("x-api-key"), "sk-ant-test");  // the environment wins over the file
-    EXPECT_EQ(got[0].header("anthropic-version"), "2023-06-01");
-    EXPECT_EQ(got[0].header("content-type"), "application/json");
-    EXPECT_EQ(got[0].body, expected_body);
+    const QByteArray expected_body = "{\"model\": \"claude-test-model\", \"max_tokens\": 4472, \"stream\": true, "
+                                     "\"messages\": [{\"role\": \"user\", \"content\": " +
+                                     ascii_json_string(build_prompt(TRACKS)) + "}]}";
+    const QList<ImitationRequest> sent = server->requests();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].request_line, "POST /v1/messages HTTP/1.1");
+    EXPECT_EQ(sent[0].header("x-api-key"), "sk-ant-test-0123456789");  // the environment wins over the file
+    EXPECT_EQ(sent[0].header("anthropic-version"), "2023-06-01");
+    EXPECT_EQ(sent[0].header("content-type"), "application/json");
+    EXPECT_EQ(sent[0].body, expected_body);
 }
 
-TEST_F(AiClients, GeminiSendsTheKeyInAHeaderAndTheExactBody) {
+TEST_F(AiClients, GeminiStreamsWithTheKeyInAHeaderAndTheExactBody) {
     write_file(home.path() + "/.config/sablewick-mockup/config.json", R"({"GEMINI_MODEL": "gemini-from-file"})");
-    const Json names = Json::array({"Dark Straits - Caliphs Of Groove"});
-    server->set_reply({200, "OK", QByteArray::fromStdString(gemini_answer(names.dump()).dump())});
+    server->set_handler(canned(testsupport::gemini_events({gemini_response(numbered({{1, "Dark Straits - Caliphs"}}))})));
 
     rnd::reseed(12);
-    EXPECT_EQ(on_worker([] { return call_gemini(TRACKS); }), names);
+    EXPECT_EQ(on_worker([] { return ask_for_names(AiService::gemini, TRACKS.first(1), LogFn{}); }), Names{"Dark Straits - Caliphs"});
 
     rnd::reseed(12);
-    const QByteArray expected_body = "{\"contents\": [{\"parts\": [{\"text\": " + ascii_json_string(build_prompt(TRACKS)) +
-                                     "}]}], \"generationConfig\": {\"maxOutputTokens\": 4472}}";
-    const QList<Received> got = server->requests();
-    ASSERT_EQ(got.size(), 1);
-    EXPECT_EQ(got[0].request_line, "POST /v1beta/models/gemini-from-file:generateContent HTTP/1.1");
-    EXPECT_EQ(got[0].header("x-goog-api-key"), "AIza&key=1#frag");
-    EXPECT_EQ(got[0].header("content-type"), "application/json");
-    EXPECT_EQ(got[0].body, expected_body);
-}
-
-TEST_F(AiClients, DefaultModels) {
-    server->set_reply({200, "OK", QByteArray::fromStdString(claude_answer("[]").dump())});
-    on_worker([] { return call_claude({"A - B"}); });
-    server->set_reply({200, "OK", QByteArray::fromStdString(gemini_answer("[]").dump())});
-    on_worker([] { return call_gemini({"A - B"}); });
-    const QList<Received> got = server->requests();
-    ASSERT_EQ(got.size(), 2);
-    EXPECT_TRUE(got[0].body.startsWith("{\"model\": \"claude-sonnet-5\", ")) << got[0].body.left(60).toStdString();
-    EXPECT_EQ(got[1].request_line, "POST /v1beta/models/gemini-3.8-flash:generateContent HTTP/1.1");
+    const QByteArray expected_body = "{\"contents\": [{\"parts\": [{\"text\": " + ascii_json_string(build_prompt(TRACKS.first(1))) +
+                                     "}]}], \"generationConfig\": {\"maxOutputTokens\": 4392}}";
+    const QList<ImitationRequest> sent = server->requests();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].request_line, "POST /v1beta/models/gemini-from-file:streamGenerateContent?alt=sse HTTP/1.1");
+    EXPECT_EQ(sent[0].header("x-goog-api-key"), "AIza&key=1#frag");
+    EXPECT_EQ(sent[0].header("content-type"), "application/json");
+    EXPECT_EQ(sent[0].body, expected_body);
 }
 
 // What each request asks of the model, by the model the user chose: the answer's room sized
-// to the names, thinking kept small only in a form that model's reference accepts, and no
-// temperature (Claude Sonnet 5 refuses one, the Gemini 3 guide asks for the default).
-TEST_F(AiClients, RequestsCarryTheBudgetAndThinkingSettingsTheModelAccepts) {
+// to the names, thinking kept small and the numbered form enforced only where that model's
+// reference documents the setting, and no temperature (Claude Sonnet 5 refuses one, the
+// Gemini 3 guide asks for the default). The defaults are the models each service
+// recommends today.
+TEST_F(AiClients, RequestsCarryTheSettingsTheModelAccepts) {
+    const Json schema = {{"type", "object"},
+                         {"properties", {{"names", {{"type", "array"}, {"items", {{"type", "object"},
+                                                                                  {"properties", {{"n", {{"type", "integer"}}}, {"name", {{"type", "string"}}}}},
+                                                                                  {"required", {"n", "name"}},
+                                                                                  {"additionalProperties", false}}}}}}},
+                         {"required", {"names"}},
+                         {"additionalProperties", false}};
+    const Json format = {{"type", "json_schema"}, {"schema", schema}};
+    const Json effort_and_format = {{"effort", "low"}, {"format", format}};
+    const Json gemini_schema = {{"type", "OBJECT"},
+                                {"properties", {{"names", {{"type", "ARRAY"}, {"items", {{"type", "OBJECT"},
+                                                                                        {"properties", {{"n", {{"type", "INTEGER"}}}, {"name", {{"type", "STRING"}}}}},
+                                                                                        {"required", {"n", "name"}},
+                                                                                        {"propertyOrdering", {"n", "name"}}}}}}}},
+                                {"required", {"names"}}};
     struct Case { const char* model; Json settings; };
-    const QList<Case> claude = {
-        {nullptr, Json{{"model", "claude-sonnet-5"}, {"max_tokens", 4472}, {"output_config", {{"effort", "low"}}}}},
-        {"claude-sonnet-5-5", Json{{"model", "claude-sonnet-5-5"}, {"max_tokens", 4472}, {"output_config", {{"effort", "low"}}}}},
-        {"claude-opus-4-5-20251101",
-         Json{{"model", "claude-opus-4-5-20251101"}, {"max_tokens", 4472}, {"output_config", {{"effort", "low"}}}}},
-        {"claude-opus-5", Json{{"model", "claude-opus-5"}, {"max_tokens", 4472}, {"output_config", {{"effort", "low"}}}}},
-        {"claude-haiku-4-5", Json{{"model", "claude-haiku-4-5"}, {"max_tokens", 4472}}},
-        {"claude-sonnet-4-5-20250929", Json{{"model", "claude-sonnet-4-5-20250929"}, {"max_tokens", 4472}}},
-        {"claude-sonnet-50", Json{{"model", "claude-sonnet-50"}, {"max_tokens", 4472}}},
+    auto claude = [](const char* model, Json config) {
+        Json s = {{"model", model}, {"max_tokens", 4472}, {"stream", true}};
+        if (!config.is_null()) s["output_config"] = config;
+        return s;
     };
-    const QList<Case> gemini = {
-        {nullptr, Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingLevel", "low"}}}}}}},
-        {"gemini-3-pro-preview",
-         Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingLevel", "low"}}}}}}},
-        {"gemini-3.1-pro-preview",
-         Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingLevel", "low"}}}}}}},
-        {"gemini-2.5-flash-lite",
-         Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingBudget", 1024}}}}}}},
-        {"gemini-2.5-pro", Json{{"generationConfig", {{"maxOutputTokens", 4472}, {"thinkingConfig", {{"thinkingBudget", 1024}}}}}}},
-        {"gemini-2.0-flash", Json{{"generationConfig", {{"maxOutputTokens", 4472}}}}},
-        {"gemini-flash-latest", Json{{"generationConfig", {{"maxOutputTokens", 4472}}}}},
+    auto gemini = [&](Json thinking, bool form) {
+        Json g = {{"maxOutputTokens", 4472}};
+        if (!thinking.is_null()) g["thinkingConfig"] = thinking;
+        if (form) {
+            g["responseMimeType"] = "application/json";
+            g["responseSchema"] = gemini_schema;
+        }
+        return Json{{"generationConfig", g}};
     };
-    for (const Case& c : claude) {
+    const QList<Case> claude_cases = {
+        {nullptr, claude("claude-sonnet-5-5", effort_and_format)},
+        {"claude-sonnet-5", claude("claude-sonnet-5", effort_and_format)},
+        {"claude-opus-4-5-20251101", claude("claude-opus-4-5-20251101", effort_and_format)},
+        {"claude-opus-5-6", claude("claude-opus-5-6", effort_and_format)},
+        {"claude-haiku-4-5-20251001", claude("claude-haiku-4-5-20251001", Json{{"format", format}})},
+        {"claude-sonnet-4-5-20250929", claude("claude-sonnet-4-5-20250929", nullptr)},
+        {"claude-sonnet-50", claude("claude-sonnet-50", nullptr)},
+    };
+    const Json low = {{"thinkingLevel", "low"}};
+    const QList<Case> gemini_cases = {
+        {nullptr, gemini(low, true)},
+        {"gemini-3.1-pro-preview", gemini(low, true)},
+        {"gemini-2.5-flash-lite", gemini(Json{{"thinkingBudget", 1024}}, true)},
+        {"gemini-2.0-flash", gemini(nullptr, true)},
+        {"gemini-1.5-pro", gemini(nullptr, false)},
+        {"gemini-flash-latest", gemini(nullptr, false)},
+    };
+    for (const Case& c : claude_cases) {
         ScopedEnv model("ANTHROPIC_MODEL", c.model);
-        server->set_reply({200, "OK", QByteArray::fromStdString(claude_answer("[]").dump())});
-        on_worker([] { return call_claude(TRACKS); });
+        server->set_model({});
+        on_worker([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); });
         EXPECT_EQ(settings_of(server->requests().last()), c.settings) << (c.model ? c.model : "default");
     }
-    for (const Case& c : gemini) {
+    for (const Case& c : gemini_cases) {
         ScopedEnv model("GEMINI_MODEL", c.model);
-        server->set_reply({200, "OK", QByteArray::fromStdString(gemini_answer("[]").dump())});
-        on_worker([] { return call_gemini(TRACKS); });
+        server->set_model({});
+        on_worker([] { return ask_for_names(AiService::gemini, TRACKS, LogFn{}); });
         EXPECT_EQ(settings_of(server->requests().last()), c.settings) << (c.model ? c.model : "default");
+        if (!c.model) {
+            EXPECT_TRUE(server->requests().last().request_line.startsWith(
+                "POST /v1beta/models/gemini-3.8-flash:streamGenerateContent"));
+        }
     }
 }
 
-// The room grows by 40 tokens a name past 4352 for thinking and the answer's frame, up to the
-// smallest output limit among each service's models.
-TEST_F(AiClients, TheAnswersRoomFollowsTheNumberOfNamesUpToTheOutputLimit) {
-    struct Case { int names; int claude_max_tokens; int gemini_max_output_tokens; };
-    const QList<Case> cases = {{1, 4392, 4392}, {100, 8352, 8352}, {1000, 32000, 44352}, {2000, 32000, 65536}};
+// A set goes out in twelve parts at most, each part's room sized to its names and its prompt
+// framed as every other's, and every name
+// comes back on its own track, in track order, whatever order the parts finish in; the
+// count of names arrived only grows, up to all of them.
+TEST_F(AiClients, ASetIsAskedInPartsAndEveryNameLandsOnItsTrack) {
+    for (const AiService service : {AiService::claude, AiService::gemini}) {
+        SCOPED_TRACE(name_of(service));
+        server->set_model({});
+        const int before = server->requests().size();
+        std::vector<std::pair<int, int>> counts;
+        const QStringList tracks = numbered_tracks(169);
+        const Names got = on_worker([&] {
+            return ask_for_names(service, tracks, LogFn{}, [&](int done, int total) { counts.emplace_back(done, total); });
+        });
+        ASSERT_EQ(got.size(), 169);
+        for (int i = 0; i < 169; ++i) EXPECT_EQ(got[i], imitation_name(i + 1)) << i;
+        const QList<ImitationRequest> sent = server->requests().mid(before);
+        EXPECT_EQ(sent.size(), 12);
+        // Every part is asked with the same prompt frame and examples.
+        QSet<QString> frames;
+        for (const ImitationRequest& r : sent) {
+            const Json body = Json::parse(r.body.toStdString());
+            const std::string prompt = service == AiService::claude ? body["messages"][0]["content"].get<std::string>()
+                                                                    : body["contents"][0]["parts"][0]["text"].get<std::string>();
+            frames.insert(QString::fromStdString(prompt).section("Now transform these tracks:", 0, 0));
+        }
+        EXPECT_EQ(frames.size(), 1);
+        QMap<int, int> rooms;  // max_tokens by the names of the part
+        for (const ImitationRequest& r : sent) {
+            const Json settings = settings_of(r);
+            const int room = service == AiService::claude ? settings.at("max_tokens").get<int>()
+                                                          : settings.at("generationConfig").at("maxOutputTokens").get<int>();
+            ++rooms[room];
+        }
+        EXPECT_EQ(rooms, (QMap<int, int>{{4352 + 15 * 40, 11}, {4352 + 4 * 40, 1}}));
+        ASSERT_FALSE(counts.empty());
+        EXPECT_EQ(counts.back(), std::make_pair(169, 169));
+        for (std::size_t i = 1; i < counts.size(); ++i) EXPECT_GT(counts[i].first, counts[i - 1].first);
+    }
+}
+
+// A number left out, named twice, or merged into the line before is noticed: those tracks
+// are asked once more, and those still without a name get the swap rules, in one line.
+TEST_F(AiClients, MissingRepeatedAndMergedNumbersAreAskedOnceMore) {
+    const QStringList tracks = numbered_tracks(60);
+    struct Case { const char* what; ModelSettings model; int requests; QList<int> still_missing; };
+    const QList<Case> cases = {
+        {"dropped once", {.dropped = {10, 57}}, 7, {}},
+        {"merged once", {.merged = {19}}, 7, {}},
+        {"dropped for good", {.dropped = {10, 11, 57}, .drop_always = true}, 7, {10, 11, 57}},
+    };
     for (const Case& c : cases) {
-        QStringList names;
-        for (int i = 0; i < c.names; ++i) names << QStringLiteral("Artist %1 - Title %1").arg(i);
-        server->set_reply({200, "OK", QByteArray::fromStdString(claude_answer("[]").dump())});
-        on_worker([&] { return call_claude(names); });
-        EXPECT_EQ(settings_of(server->requests().last()).at("max_tokens"), c.claude_max_tokens) << c.names;
-        server->set_reply({200, "OK", QByteArray::fromStdString(gemini_answer("[]").dump())});
-        on_worker([&] { return call_gemini(names); });
-        EXPECT_EQ(settings_of(server->requests().last()).at("generationConfig").at("maxOutputTokens"),
-                  c.gemini_max_output_tokens)
-            << c.names;
+        SCOPED_TRACE(c.what);
+        server->set_model(c.model);
+        const int before = server->requests().size();
+        LogLines log;
+        const Names got = on_worker([&] { return ask_for_names(AiService::claude, tracks, log.fn()); });
+        for (int i = 0; i < 60; ++i)
+            EXPECT_EQ(got[i], c.still_missing.contains(i + 1) ? std::nullopt : std::optional(imitation_name(i + 1))) << i;
+        EXPECT_EQ(server->requests().size() - before, c.requests);
+        std::vector<std::string> lines;
+        if (!c.still_missing.isEmpty())
+            lines.push_back("warn|3 of 60 names missing from Claude's answer — swap-rule names for tracks 10, 11, 57.");
+        EXPECT_EQ(log.lines, lines);
     }
+
+    // A number named twice names no track; the second request finds it.
+    int asked = 0;
+    server->set_handler([&](const ImitationRequest&) {
+        ImitationReply reply;
+        reply.pieces = testsupport::claude_events(claude_message(
+            ++asked == 1 ? numbered({{1, "One - A"}, {2, "Two - B"}, {2, "Two - C"}}) : numbered({{2, "Two - D"}})));
+        return reply;
+    });
+    EXPECT_EQ(on_worker([] { return ask_for_names(AiService::claude, {"a - 1", "b - 2"}, LogFn{}); }),
+              (Names{"One - A", "Two - D"}));
 }
 
-// Every answer shape that the services document today, through the name method: the
+// The answer shapes each service documents for its stream, through the name method: the
 // service's names, or one plain line and the swap rules' names.
-TEST_F(AiClients, DocumentedAnswerShapesGiveTheNamesOrOnePlainLine) {
-    const std::string names = R"(["Kings - Sober Up", "Adda - Drunk"])";
+TEST_F(AiClients, DocumentedStreamShapesGiveTheNamesOrOnePlainLine) {
+    const std::string names = numbered({{1, "Kings - Sober Up"}, {2, "Adda - Drunk"}});
     const QStringList expected_names = {"Kings - Sober Up", "Adda - Drunk"};
-    struct Case { const char* shape; NameMethod method; Json body; std::string line; };
+    const Json thinking = {{"type", "thinking"}, {"thinking", "Two parodies."}, {"signature", "c2ln"}};
+    auto gemini_parts = [](Json parts, const char* finish) {
+        Json candidate = {{"content", {{"parts", parts}, {"role", "model"}}}};
+        if (finish) candidate["finishReason"] = finish;
+        return Json{{"candidates", Json::array({candidate})}};
+    };
+    struct Case { const char* shape; NameMethod method; QList<QByteArray> events; std::string line; };
     const std::string cut = "failed: the answer was cut short at the token limit — falling back to auto.";
     const QList<Case> cases = {
-        {"thinking blocks first", NameMethod::claude,
-         Json{{"content", Json::array({Json{{"type", "thinking"}, {"thinking", "Two parodies."}, {"signature", "c2ln"}},
-                                       Json{{"type", "redacted_thinking"}, {"data", "ZW5j"}},
-                                       Json{{"type", "text"}, {"text", names}}})},
-              {"stop_reason", "end_turn"}},
+        {"a name split across deltas", NameMethod::claude, testsupport::claude_events(claude_message(names), 3), ""},
+        {"thinking first", NameMethod::claude,
+         testsupport::claude_events({{"content", Json::array({thinking, {{"type", "redacted_thinking"}, {"data", "ZW5j"}},
+                                                              {{"type", "text"}, {"text", names}}})},
+                                     {"stop_reason", "end_turn"}}, 5),
          ""},
         {"two text blocks", NameMethod::claude,
-         Json{{"content", Json::array({Json{{"type", "thinking"}, {"thinking", "…"}, {"signature", "c2ln"}},
-                                       Json{{"type", "text"}, {"text", R"(["Kings - Sober Up", )"}},
-                                       Json{{"type", "text"}, {"text", R"("Adda - Drunk"])"}}})},
-              {"stop_reason", "end_turn"}},
+         testsupport::claude_events({{"content", Json::array({{{"type", "text"}, {"text", names.substr(0, 20)}},
+                                                              {{"type", "text"}, {"text", names.substr(20)}}})}}),
          ""},
-        {"cut at max_tokens", NameMethod::claude,
-         Json{{"content", Json::array({Json{{"type", "thinking"}, {"thinking", "…"}, {"signature", "c2ln"}},
-                                       Json{{"type", "text"}, {"text", R"(["Kings - Sob)"}}})},
-              {"stop_reason", "max_tokens"}},
+        {"cut at max_tokens", NameMethod::claude, testsupport::claude_events(claude_message(names.substr(0, 30), "max_tokens")),
          "warn|Claude " + cut},
         {"cut at the context window", NameMethod::claude,
-         Json{{"content", Json::array({Json{{"type", "text"}, {"text", R"(["Kings)"}}})},
-              {"stop_reason", "model_context_window_exceeded"}},
-         "warn|Claude " + cut},
+         testsupport::claude_events(claude_message(names.substr(0, 9), "model_context_window_exceeded")), "warn|Claude " + cut},
         {"refused with details", NameMethod::claude,
-         Json{{"content", Json::array({Json{{"type", "text"}, {"text", R"(["Kings - Sober Up")"}}})},
-              {"stop_reason", "refusal"},
-              {"stop_details", {{"type", "refusal"}, {"category", "cyber"}, {"explanation", "Declined."}}}},
+         testsupport::claude_events({{"content", Json::array({{{"type", "text"}, {"text", names.substr(0, 9)}}})},
+                                     {"stop_reason", "refusal"},
+                                     {"stop_details", {{"type", "refusal"}, {"category", "cyber"}}}}),
          "warn|Claude declined to answer (refusal: cyber) — falling back to auto."},
-        {"refused", NameMethod::claude,
-         Json{{"content", Json::array()}, {"stop_reason", "refusal"}, {"stop_details", nullptr}},
-         "warn|Claude declined to answer (refusal) — falling back to auto."},
+        {"form not kept", NameMethod::claude, testsupport::claude_events(claude_message("{\"na", "schema_enforcement_failed")),
+         "warn|Claude failed: the answer did not keep to the asked form — falling back to auto."},
+        {"stream ends without message_stop", NameMethod::claude,
+         testsupport::claude_events(claude_message(names)).mid(0, 5),
+         "warn|Claude failed: the service's answer ended before it was complete — falling back to auto."},
+        {"an error event mid-stream", NameMethod::claude,
+         testsupport::claude_events(claude_message(names)).mid(0, 4)
+             << "event: error\ndata: {\"type\": \"error\", \"error\": {\"type\": \"invalid_request_error\", \"message\": \"bad\"}}\n\n",
+         "warn|Claude failed: bad — falling back to auto."},
         {"thought part first", NameMethod::gemini,
-         Json{{"candidates", Json::array({Json{{"content", {{"parts", Json::array({Json{{"text", "**Parodies**"}, {"thought", true}},
-                                                                                    Json{{"text", names}}})},
-                                                            {"role", "model"}}},
-                                               {"finishReason", "STOP"}}})}},
+         testsupport::gemini_events({gemini_parts(Json::array({{{"text", "**Parodies**"}, {"thought", true}}}), nullptr),
+                                     gemini_parts(Json::array({{{"text", names.substr(0, 15)}}}), nullptr),
+                                     gemini_parts(Json::array({{{"text", names.substr(15)}, {"thoughtSignature", "c2ln"}}}),
+                                                  "STOP")}),
          ""},
-        {"two parts", NameMethod::gemini,
-         Json{{"candidates",
-               Json::array({Json{{"content", {{"parts", Json::array({Json{{"text", R"(["Kings - Sober Up", )"}},
-                                                                     Json{{"text", R"("Adda - Drunk"])"}, {"thoughtSignature", "c2ln"}}})},
-                                             {"role", "model"}}},
-                                 {"finishReason", "STOP"}}})}},
-         ""},
-        {"cut at MAX_TOKENS", NameMethod::gemini,
-         Json{{"candidates", Json::array({Json{{"content", {{"parts", Json::array({Json{{"text", R"(["Kings - So)"}}})}}},
-                                               {"finishReason", "MAX_TOKENS"}}})}},
-         "warn|Gemini " + cut},
-        {"cut while thinking", NameMethod::gemini,
-         Json{{"candidates", Json::array({Json{{"content", {{"role", "model"}}}, {"finishReason", "MAX_TOKENS"}}})}},
+        {"cut at MAX_TOKENS", NameMethod::gemini, testsupport::gemini_events({gemini_response(names.substr(0, 9), "MAX_TOKENS")}),
          "warn|Gemini " + cut},
         {"answer flagged for safety", NameMethod::gemini,
-         Json{{"candidates", Json::array({Json{{"finishReason", "SAFETY"},
-                                               {"safetyRatings", Json::array({Json{{"category", "HARM_CATEGORY_HARASSMENT"},
-                                                                                   {"probability", "HIGH"}}})}}})}},
+         testsupport::gemini_events({{{"candidates", Json::array({{{"finishReason", "SAFETY"}}})}}}),
          "warn|Gemini declined to answer (SAFETY) — falling back to auto."},
-        {"answer flagged for recitation", NameMethod::gemini,
-         Json{{"candidates", Json::array({Json{{"content", {{"parts", Json::array({Json{{"text", names}}})}}},
-                                               {"finishReason", "RECITATION"}}})}},
-         "warn|Gemini declined to answer (RECITATION) — falling back to auto."},
         {"prompt blocked", NameMethod::gemini,
-         Json{{"promptFeedback", {{"blockReason", "PROHIBITED_CONTENT"}}}, {"usageMetadata", {{"promptTokenCount", 700}}}},
+         testsupport::gemini_events({{{"promptFeedback", {{"blockReason", "PROHIBITED_CONTENT"}}}}}),
          "warn|Gemini declined to answer (PROHIBITED_CONTENT) — falling back to auto."},
+        {"an error in the stream", NameMethod::gemini,
+         testsupport::gemini_events({{{"error", {{"code", 400}, {"message", "bad request"}, {"status", "INVALID_ARGUMENT"}}}}}),
+         "warn|Gemini failed: bad request — falling back to auto."},
+        {"no finish reason", NameMethod::gemini, testsupport::gemini_events({gemini_parts(Json::array({{{"text", names}}}), nullptr)}),
+         "warn|Gemini failed: the service's answer ended before it was complete — falling back to auto."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        server->set_reply({200, "OK", QByteArray::fromStdString(c.body.dump())});
+        server->set_handler(canned(c.events));
         LogLines log;
         const auto got = on_worker([&] { return ai_method(c.method, {"Queen - Tipsy", "Abba - Sober"}, log.fn()); });
         ASSERT_TRUE(got.has_value());
@@ -547,74 +462,152 @@ TEST_F(AiClients, DocumentedAnswerShapesGiveTheNamesOrOnePlainLine) {
     }
 }
 
-// A server that sends a byte now and then never leaves a silent gap: the deadline for the
-// whole answer ends the wait, with its own line.
-TEST_F(AiClients, TricklingAnswerEndsAtTheDeadline) {
-    set_transfer_timeout_for_tests(5000);
-    set_answer_deadline_for_tests(1500);
-    for (const NameMethod method : {NameMethod::claude, NameMethod::gemini}) {
-        const Json body = method == NameMethod::claude ? claude_answer(R"(["Kings - Sober Up"])")
-                                                       : gemini_answer(R"(["Kings - Sober Up"])");
-        Canned trickle{200, "OK", QByteArray::fromStdString(body.dump())};
-        trickle.mode = Canned::Trickle;
-        server->set_reply(trickle);
+// Busy answers are asked again as the services ask: 429 after its retry-after (Gemini: its
+// retryDelay), 500, 503, 529 and an overloaded stream after a backoff from one second, at most
+// three tries; never a refused request or a spent budget.
+TEST_F(AiClients, BusyAnswersAreRetriedAsTheServicesAsk) {
+    const std::string overloaded_stream =
+        "event: error\ndata: {\"type\": \"error\", \"error\": {\"type\": \"overloaded_error\", \"message\": \"Overloaded\"}}\n\n";
+    struct Case { const char* what; AiService service; ModelSettings model; int requests; std::vector<std::string> lines; };
+    const QList<Case> cases = {
+        {"529 once", AiService::claude, {.busy = {529}}, 2, {"warn|Claude is busy (HTTP 529) — trying again in 1 s"}},
+        {"503 twice", AiService::gemini, {.busy = {503, 503}}, 3,
+         {"warn|Gemini is busy (HTTP 503) — trying again in 1 s", "warn|Gemini is busy (HTTP 503) — trying again in 2 s"}},
+        {"500 once", AiService::claude, {.busy = {500}}, 2, {"warn|Claude is busy (HTTP 500) — trying again in 1 s"}},
+        {"429 with retry-after", AiService::claude, {.busy = {429}, .retry_after = "7"}, 2,
+         {"warn|Claude is busy (HTTP 429) — trying again in 7 s"}},
+        {"429 with retryDelay", AiService::gemini, {.busy = {429}, .retry_after = "3"}, 2,
+         {"warn|Gemini is busy (HTTP 429) — trying again in 3 s"}},
+        {"529 three times", AiService::claude, {.busy = {529, 529, 529}}, 3,
+         {"warn|Claude is busy (HTTP 529) — trying again in 1 s", "warn|Claude is busy (HTTP 529) — trying again in 2 s",
+          "warn|Claude failed: HTTP 529 Overloaded: Overloaded — falling back to auto."}},
+        {"spending limit", AiService::claude, {.busy = {429}, .retry_after = "5", .spending_limit = true}, 1,
+         {"warn|Claude failed: HTTP 429 Too Many Requests: Too Many Requests — falling back to auto."}},
+        {"asked to wait past the deadline", AiService::claude, {.busy = {429}, .retry_after = "3600"}, 1,
+         {"warn|Claude failed: HTTP 429 Too Many Requests: Too Many Requests — falling back to auto."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server->set_model(c.model);
+        const int before = server->requests().size();
         LogLines log;
+        const NameMethod method = c.service == AiService::claude ? NameMethod::claude : NameMethod::gemini;
         const auto got = on_worker([&] { return ai_method(method, {"Queen - Tipsy"}, log.fn()); });
-        ASSERT_TRUE(got.has_value());
-        EXPECT_EQ(got->size(), 1);
-        const std::string service = method == NameMethod::claude ? "Claude" : "Gemini";
-        EXPECT_EQ(log.lines, (std::vector<std::string>{
-                                 "normal|asking " + service + " for fake names...",
-                                 "warn|" + service +
-                                     " failed: no complete answer from the service within 1.5 seconds — falling back to auto."}));
+        EXPECT_EQ(server->requests().size() - before, c.requests);
+        std::vector<std::string> lines = {std::string("normal|asking ") + name_of(c.service) + " for fake names..."};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(log.lines, lines);
+        if (c.lines.back().find("falling back") == std::string::npos) {
+            EXPECT_EQ(got, QStringList{imitation_name(1)});
+        }
     }
+
+    // An overloaded error in the middle of a stream is the 529 of a stream; the second try answers.
+    int asked = 0;
+    server->set_handler([&](const ImitationRequest&) {
+        ImitationReply reply;
+        reply.pieces = testsupport::claude_events(claude_message(numbered({{1, "Kings - Sober"}})));
+        if (++asked == 1) reply.pieces = reply.pieces.mid(0, 3) << QByteArray::fromStdString(overloaded_stream);
+        return reply;
+    });
+    LogLines log;
+    EXPECT_EQ(on_worker([&] { return ai_method(NameMethod::claude, {"Queen - Tipsy"}, log.fn()); }), QStringList{"Kings - Sober"});
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"normal|asking Claude for fake names...",
+                                                   "warn|Claude is busy (overloaded_error) — trying again in 1 s"}));
 }
 
-TEST_F(AiClients, BadAnswersFail) {
-    struct Case { QByteArray status_line_reason; int status; QByteArray body; bool gemini; QString expected; };
+// A part that fails in the end costs its own tracks only, with one line: the part that asks
+// for track 26 is refused, the others are answered as the model would.
+TEST_F(AiClients, APartThatFailsFallsBackForItsOwnTracks) {
+    server->set_handler([](const ImitationRequest& r) {
+        ImitationReply reply;
+        if (r.body.contains("\\n26. ")) {
+            reply.status = 400;
+            reply.reason = "Bad Request";
+            reply.content_type = "application/json";
+            reply.pieces << R"({"type": "error", "error": {"type": "invalid_request_error", "message": "bad part"}})";
+            return reply;
+        }
+        const Json body = Json::parse(r.body.toStdString());
+        const QString prompt = QString::fromStdString(body["messages"][0]["content"].get<std::string>());
+        QList<std::pair<int, std::string>> names;
+        for (const QString& line : prompt.mid(prompt.indexOf("Now transform")).split('\n'))
+            if (const qsizetype dot = line.indexOf(". "); dot > 0 && line.left(dot).toInt() > 0 && line.contains(" - "))
+                names.append({line.left(dot).toInt(), imitation_name(line.left(dot).toInt()).toStdString()});
+        reply.pieces = testsupport::claude_events(claude_message(numbered(names)));
+        return reply;
+    });
+    LogLines log;
+    const QStringList tracks = numbered_tracks(60);
+    const Names got = on_worker([&] { return ask_for_names(AiService::claude, tracks, log.fn()); });
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(got[i], i >= 20 && i < 30 ? std::nullopt : std::optional(imitation_name(i + 1))) << i;
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "warn|Claude failed for tracks 21–30: HTTP 400 Bad Request: bad part — swap-rule names for them."}));
+}
+
+TEST_F(AiClients, RefusedRequestsFailWithoutRetry) {
+    struct Case { QByteArray reason; int status; QByteArray body; bool gemini; QString expected; };
     const QList<Case> cases = {
         {"Unauthorized", 401, R"({"type": "error", "error": {"type": "authentication_error", "message": "invalid x-api-key"}})",
          false, "HTTP 401 Unauthorized: invalid x-api-key"},
-        {"Internal Server Error", 500, R"({"error": {"message": "Overloaded"}})", false,
-         "HTTP 500 Internal Server Error: Overloaded"},
+        {"Forbidden", 403, R"({"error": {"type": "permission_error", "message": "no access"}})", false,
+         "HTTP 403 Forbidden: no access"},
         {"Bad Request", 400, R"({"error": {"code": 400, "message": "API key not valid. Please pass a valid API key."}})", true,
          "HTTP 400 Bad Request: API key not valid. Please pass a valid API key."},
         {"Not Found", 404, R"({"error": {"code": 404, "message": "models/gemini-3.8-flash is not found"}})", true,
          "HTTP 404 Not Found: models/gemini-3.8-flash is not found"},
-        {"Service Unavailable", 503, "<html>busy</html>", true, "HTTP 503 Service Unavailable"},
         {"Found", 302, "", false, "HTTP 302 Found"},
-        {"OK", 200, "not json", false, "the service's answer is not valid JSON"},
-        {"OK", 200, R"({"content": [], "stop_reason": "end_turn"})", false, "the service's answer has no text"},
-        {"OK", 200, R"({"content": [{"type": "thinking", "thinking": "[\"A - B\"]"}]})", false,
-         "the service's answer has no text"},
-        {"OK", 200, R"({"content": [{"type": "tool_use", "text": "[]"}, {"text": "[]"}]})", false,
-         "the service's answer has no text"},
-        {"OK", 200, R"([1, 2])", false, "the service's answer has no text"},
-        {"OK", 200, R"({"candidates": [{"content": {"parts": [{"text": 7}]}}]})", true, "the service's answer has no text"},
-        {"OK", 200, R"({"candidates": [{"content": {"parts": [{"text": "[]", "thought": true}]}}]})", true,
-         "the service's answer has no text"},
-        {"OK", 200, R"({"candidates": []})", true, "the service's answer has no text"},
     };
     for (const Case& c : cases) {
-        server->set_reply({c.status, c.status_line_reason, c.body});
-        const QString got = failure_of([&] { return c.gemini ? call_gemini(TRACKS) : call_claude(TRACKS); });
+        const int before = server->requests().size();
+        server->set_handler(canned({c.body}, c.status, c.reason));
+        const QString got = failure_of([&] { return ask_for_names(c.gemini ? AiService::gemini : AiService::claude, TRACKS, LogFn{}); });
         EXPECT_EQ(got, c.expected) << c.status;
-        EXPECT_FALSE(got.contains("AIza")) << got.toStdString();
+        EXPECT_EQ(server->requests().size() - before, 1) << c.status;
     }
 }
 
-TEST_F(AiClients, AnswerTextWithASentenceAfterTheArrayFails) {
-    server->set_reply({200, "OK", QByteArray::fromStdString(claude_answer("[\"A - B\"]\nI hope you like them!").dump())});
-    EXPECT_TRUE(failure_of([] { return call_claude(TRACKS); }).startsWith("the answer is not valid JSON"));
-    server->set_reply({200, "OK", QByteArray::fromStdString(gemini_answer("```JSON\n[\"A - B\"]\n```").dump())});
-    EXPECT_TRUE(failure_of([] { return call_gemini(TRACKS); }).startsWith("the answer is not valid JSON"));
+TEST_F(AiClients, AnswersThatAreNoNumberedListFail) {
+    struct Case { AiService service; QList<QByteArray> events; QString expected; };
+    const QList<Case> cases = {
+        {AiService::claude, {"not an event stream"}, "the service's answer ended before it was complete"},
+        {AiService::claude, {"event: message_start\ndata: {oops\n\n"}, "the service's answer is not valid JSON"},
+        {AiService::claude, testsupport::claude_events({{"content", Json::array()}}), "the service's answer has no text"},
+        {AiService::claude, testsupport::claude_events(claude_message(R"(["A - B"])")),
+         "the answer is not a JSON object of numbered names"},
+        {AiService::claude, testsupport::claude_events(claude_message(numbered({{1, "A - B"}}) + "\nI hope you like them!")),
+         "the answer is not valid JSON"},
+        {AiService::gemini, testsupport::gemini_events({gemini_response("```JSON\n" + numbered({{1, "A - B"}}) + "\n```")}),
+         "the answer is not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        server->set_handler(canned(c.events));
+        const QString got = failure_of([&] { return ask_for_names(c.service, TRACKS, LogFn{}); });
+        EXPECT_TRUE(got.startsWith(c.expected)) << got.toStdString();
+    }
+}
+
+// A service that repeats the key in its message, or in an answer: the key never reaches a
+// line, and the rest of the text does.
+TEST_F(AiClients, TheKeyIsTakenOutOfEveryServiceText) {
+    server->set_model({.echo_key = true});
+    LogLines log;
+    on_worker([&] { return ai_method(NameMethod::claude, {"Queen - Tipsy"}, log.fn()); });
+    on_worker([&] { return ai_method(NameMethod::gemini, {"Queen - Tipsy"}, log.fn()); });
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "normal|asking Claude for fake names...",
+                             "warn|Claude failed: HTTP 401 Unauthorized: invalid x-api-key: [key] — falling back to auto.",
+                             "normal|asking Gemini for fake names...",
+                             "warn|Gemini failed: HTTP 400 Bad Request: invalid x-api-key: [key] — falling back to auto."}));
+    server->set_handler(canned(testsupport::claude_events(claude_message(numbered({{1, "sk-ant-test-0123456789 - Song"}})))));
+    EXPECT_EQ(on_worker([] { return ask_for_names(AiService::claude, {"Queen - Tipsy"}, LogFn{}); }), Names{"[key] - Song"});
 }
 
 TEST_F(AiClients, UntrustedCertificateFails) {
     trust(certs->other_ca);
-    server->set_reply({200, "OK", QByteArray::fromStdString(claude_answer("[]").dump())});
-    const QString claude = failure_of([] { return call_claude(TRACKS); });
-    const QString gemini = failure_of([] { return call_gemini(TRACKS); });
+    const QString claude = failure_of([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); });
+    const QString gemini = failure_of([] { return ask_for_names(AiService::gemini, TRACKS, LogFn{}); });
     EXPECT_TRUE(claude.contains("SSL")) << claude.toStdString();
     EXPECT_TRUE(gemini.contains("SSL")) << gemini.toStdString();
     EXPECT_FALSE(gemini.contains("AIza")) << gemini.toStdString();
@@ -623,56 +616,132 @@ TEST_F(AiClients, UntrustedCertificateFails) {
 
 TEST_F(AiClients, HostNameMismatchFails) {
     server.reset();
-    server = std::make_unique<TestServer>(certs->wrong_host_cert, certs->server_key);
+    server = std::make_unique<AiImitation>(certs->wrong_host_cert, certs->server_key);
     ScopedEnv url("QUILLORY_ANTHROPIC_URL", server->url().toUtf8());
-    server->set_reply({200, "OK", QByteArray::fromStdString(claude_answer("[]").dump())});
-    const QString got = failure_of([] { return call_claude(TRACKS); });
+    const QString got = failure_of([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); });
     EXPECT_TRUE(got.contains("host name")) << got.toStdString();
     EXPECT_TRUE(server->requests().isEmpty());
 }
 
-TEST_F(AiClients, SilentServerFailsAfterTheTimeLimit) {
+// Silence while connecting or before the first event ends the request after the limit,
+// without a retry.
+TEST_F(AiClients, SilentServerFailsAfterTheSilenceLimit) {
     set_transfer_timeout_for_tests(700);
-    for (const auto mode : {Canned::SilentBeforeHandshake, Canned::SilentAfterRequest}) {
-        Canned silent;
-        silent.mode = mode;
-        server->set_reply(silent);
-        EXPECT_EQ(failure_of([] { return call_claude(TRACKS); }), "no answer from the service within 0.7 seconds") << mode;
-        EXPECT_EQ(failure_of([] { return call_gemini(TRACKS); }), "no answer from the service within 0.7 seconds") << mode;
+    server->set_handler([](const ImitationRequest&) {
+        ImitationReply silent;
+        silent.mode = ImitationReply::SilentAfterRequest;
+        return silent;
+    });
+    for (const bool handshake : {true, false}) {
+        server->set_silent_handshake(handshake);
+        EXPECT_EQ(failure_of([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); }), "no answer from the service within 0.7 seconds");
+        EXPECT_EQ(failure_of([] { return ask_for_names(AiService::gemini, TRACKS, LogFn{}); }), "no answer from the service within 0.7 seconds");
     }
     EXPECT_EQ(server->connections(), 4);
 }
 
-// A service that never answers: the user's cancel ends the request, the names fall back to
-// the swap rules and the job goes on. Only the cancel can end it within the test's waits; the
-// deadline, just past them, only makes sure that a failed wait does not leave the test
-// blocked on its request.
-TEST_F(AiClients, CancelStopsARequestThatNeverAnswersAndFallsBack) {
-    set_transfer_timeout_for_tests(10 * 60 * 1000);
-    set_answer_deadline_for_tests(25000);
-    Canned silent;
-    silent.mode = Canned::SilentAfterRequest;
-    server->set_reply(silent);
+// A server that sends a piece now and then never leaves a silent gap: the deadline for the
+// whole answer (its base and a quarter second for each name) ends the wait, with its own line.
+TEST_F(AiClients, TricklingAnswerEndsAtTheDeadline) {
+    set_transfer_timeout_for_tests(5000);
+    set_answer_deadline_for_tests(1500);
+    for (const AiService service : {AiService::claude, AiService::gemini}) {
+        server->set_handler([service](const ImitationRequest&) {
+            ImitationReply trickle;
+            for (int i = 0; i < 400; ++i) {
+                trickle.pieces << (service == AiService::claude ? QByteArray("event: ping\ndata: {\"type\": \"ping\"}\n\n")
+                                                                : QByteArray(": keep-alive\n\n"));
+                trickle.due_ms << i * 100;
+            }
+            return trickle;
+        });
+        EXPECT_EQ(failure_of([service] { return ask_for_names(service, {"Queen - Tipsy"}, LogFn{}); }),
+                  "no complete answer from the service within 1.75 seconds");
+    }
+}
+
+// A preview waits on the service and counts its names as they arrive, up to all of them,
+// and the names go to the editor in track order.
+TEST_F(AiClients, APreviewCountsTheNamesAsTheyArrive) {
+    QTemporaryDir dir;
+    const QString history = dir.filePath("history_2024y05m04d_21h00m00s.nml");
+    write_file(history, testsupport::history_of_files(testsupport::numbered_files(60)).bytes());
     for (const NameMethod method : {NameMethod::claude, NameMethod::gemini}) {
-        LogLines log;
+        server->set_model({});
+        const jobtest::JobOutput out = jobtest::preview(PreviewRequest{history, NameChoice{method}, 60, {}});
+        QStringList expected;
+        for (int n = 1; n <= 60; ++n) expected << imitation_name(n);
+        EXPECT_EQ(out.result, JobResult{expected});
+        ASSERT_FALSE(out.events.empty());
+        const auto* waiting = std::get_if<Waiting>(&out.events.front());
+        ASSERT_NE(waiting, nullptr);
+        EXPECT_EQ(waiting->service, method == NameMethod::claude ? "Claude" : "Gemini");
+        int last = 0;
+        for (const JobEvent& event : QList<JobEvent>(out.events.begin() + 1, out.events.end())) {
+            const auto* progress = std::get_if<Progress>(&event);
+            ASSERT_NE(progress, nullptr);
+            EXPECT_EQ(progress->what, "names");
+            EXPECT_EQ(progress->total, 60);
+            EXPECT_GT(progress->done, last);
+            last = progress->done;
+        }
+        EXPECT_EQ(last, 60);
+    }
+
+    // A busy service's line ends the wait on it, and the wait is said again: its seconds and
+    // its cancel come back.
+    server->set_model({.busy = {529}});
+    const jobtest::JobOutput busy = jobtest::preview(PreviewRequest{history, NameChoice{NameMethod::claude}, 60, {}});
+    EXPECT_TRUE(busy.logged("warn", "Claude is busy (HTTP 529) — trying again in 1 s"));
+    EXPECT_EQ(std::count_if(busy.events.begin(), busy.events.end(),
+                            [](const JobEvent& e) { return std::holds_alternative<Waiting>(e); }),
+              2);
+}
+
+// Cancel stops every request of a preview and leaves the editor as it was: no names, one line.
+TEST_F(AiClients, CancelEndsThePreviewWithNamesUnchanged) {
+    server->set_handler([](const ImitationRequest&) {
+        ImitationReply silent;
+        silent.mode = ImitationReply::SilentAfterRequest;
+        return silent;
+    });
+    QTemporaryDir dir;
+    const QString history = dir.filePath("history_2024y05m04d_21h00m00s.nml");
+    write_file(history, testsupport::history_of_files(testsupport::numbered_files(60)).bytes());
+    for (const NameMethod method : {NameMethod::claude, NameMethod::gemini}) {
         const Cancel cancel;
         const int before = server->requests().size();
-        auto job = std::async(std::launch::async, [&] { return ai_method(method, {"Queen - Tipsy"}, log.fn(), cancel); });
-        // Cancelled once the request has reached the service, as a user would after waiting.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests().size() > before; }, 20000));
+        PreviewRequest request{history, NameChoice{method}, 60, cancel};
+        auto job = std::async(std::launch::async, [&] { return jobtest::preview(request); });
+        // Cancelled once every part has reached the service, as a user would after waiting.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests().size() >= before + 3; }, 20000));
         cancel.request();
-        ASSERT_EQ(job.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the cancel did not end the request";
-        const std::optional<QStringList> names = job.get();
-        ASSERT_TRUE(names.has_value());
-        EXPECT_EQ(names->size(), 1);
+        ASSERT_EQ(job.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the cancel did not end the requests";
+        const jobtest::JobOutput out = job.get();
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(out.result));
         const std::string service = method == NameMethod::claude ? "Claude" : "Gemini";
-        EXPECT_EQ(log.lines, (std::vector<std::string>{"normal|asking " + service + " for fake names...",
-                                                       "warn|" + service + " cancelled — falling back to auto."}));
+        EXPECT_EQ(out.lines, (std::vector<std::string>{"normal|asking " + service + " for fake names...",
+                                                       "warn|preview cancelled — names unchanged."}));
     }
-    // A cancel made before the request: it stops as Cancelled, not as a failure of the service.
+    // A generation cancelled while it asks writes nothing and says so: no "Error:".
+    const Cancel cancel;
+    GenerateRequest generation{history, NameChoice{NameMethod::claude}, MockupOptions{}, std::nullopt, cancel};
+    auto job = std::async(std::launch::async, [&] { return jobtest::generate(generation); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests().size() >= 1; }, 20000));
+    cancel.request();
+    ASSERT_EQ(job.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the cancel did not end the generation";
+    const jobtest::JobOutput generated = job.get();
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(generated.result));
+    EXPECT_TRUE(generated.logged("warn", "generation cancelled — nothing written."));
+    EXPECT_FALSE(generated.logged("warn", "Error: cancelled"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+              QStringList{QFileInfo(history).fileName()});
+    // A cancel made before the request: nothing is sent.
     const Cancel early;
     early.request();
-    EXPECT_EQ(failure_of([&] { return call_claude(TRACKS, early); }), "cancelled");
+    const int before = server->requests().size();
+    EXPECT_EQ(failure_of([&] { return ask_for_names(AiService::claude, TRACKS, LogFn{}, {}, early); }), "cancelled");
+    EXPECT_EQ(server->requests().size(), before);
 }
 
 TEST_F(AiClients, NoKeyMeansNoConnectionAndNoDraw) {
@@ -680,8 +749,8 @@ TEST_F(AiClients, NoKeyMeansNoConnectionAndNoDraw) {
     ScopedEnv no_anthropic("ANTHROPIC_API_KEY", "   ");
     ScopedEnv no_gemini("GEMINI_API_KEY", nullptr);
     rnd::reseed(21);
-    EXPECT_EQ(failure_of([] { return call_claude(TRACKS); }), "ANTHROPIC_API_KEY not set");
-    EXPECT_EQ(failure_of([] { return call_gemini(TRACKS); }), "GEMINI_API_KEY not set");
+    EXPECT_EQ(failure_of([] { return ask_for_names(AiService::claude, TRACKS, LogFn{}); }), "ANTHROPIC_API_KEY not set");
+    EXPECT_EQ(failure_of([] { return ask_for_names(AiService::gemini, TRACKS, LogFn{}); }), "GEMINI_API_KEY not set");
     const long long next = rnd::integer(0, 1LL << 40);
     rnd::reseed(21);
     EXPECT_EQ(rnd::integer(0, 1LL << 40), next);
@@ -711,9 +780,6 @@ TEST_F(AiClients, KeysThatCannotBeSentAreRefusedBeforeAnyConnection) {
             anthropic.emplace("ANTHROPIC_API_KEY", c.key);
             gemini.emplace("GEMINI_API_KEY", c.key);
         }
-        EXPECT_EQ(failure_of([] { return call_claude(TRACKS); }), "ANTHROPIC_API_KEY holds characters that cannot be sent");
-        EXPECT_EQ(failure_of([] { return call_gemini(TRACKS); }), "GEMINI_API_KEY holds characters that cannot be sent");
-
         LogLines log;
         for (const NameMethod method : {NameMethod::claude, NameMethod::gemini})
             on_worker([&] { return ai_method(method, {"Queen - Tipsy"}, log.fn()); });
@@ -766,15 +832,14 @@ void local_jobs_then_first_ai_request() {
     }
     if (tls_library_loaded()) end_child("a local-method job loaded a TLS library");
 
-    const std::unique_ptr<Certificates> certs(make_certificates());
+    const std::unique_ptr<TestCertificates> certs = make_test_certificates();
     if (!certs->error.isEmpty()) end_child(qPrintable(certs->error));
     ScopedEnv roots("SSL_CERT_FILE", QFile::encodeName(certs->ca));
     ScopedEnv key("ANTHROPIC_API_KEY", "sk-ant-test");
-    TestServer server(certs->server_cert, certs->server_key);
+    AiImitation server(certs->server_cert, certs->server_key);
     ScopedEnv url("QUILLORY_ANTHROPIC_URL", server.url().toUtf8());
-    server.set_reply({200, "OK", QByteArray::fromStdString(claude_answer(R"(["Kings - Sober"])").dump())});
     try {
-        if (on_worker([] { return call_claude({"Queen - Tipsy"}); }) != Json::array({"Kings - Sober"}))
+        if (on_worker([] { return ask_for_names(AiService::claude, {"Queen - Tipsy"}, LogFn{}); }) != Names{imitation_name(1)})
             end_child("the first AI request read no names");
     } catch (const Failure& e) {
         end_child(e.what());

@@ -301,7 +301,7 @@ TEST_F(KeyStore, ASettingsFileThatCannotServeSaysWhy) {
 TEST_F(KeyStore, AMissingKeyNamesWhatIsWrongWithTheFile) {
     ASSERT_TRUE(QDir().mkpath(config()));
     try {
-        call_claude({"A - B"});
+        ask_for_names(AiService::claude, {"A - B"}, LogFn{});
         ADD_FAILURE() << "no failure";
     } catch (const std::exception& e) {
         EXPECT_EQ(QString::fromUtf8(e.what()), "ANTHROPIC_API_KEY not set — " + config() + " is not a regular file");

@@ -44,13 +44,17 @@ TEST(BuildPrompt, HasTheFixedLinesTwelveExamplesAndTheNumberedNames) {
                                           "2. Title must also change",
                                           "3. Keep same language (Croatian->Croatian, Slovenian->Slovenian)",
                                           "4. Funny and clever, not generic",
-                                          "5. Return ONLY a JSON array of strings, same order, no extra text", "",
+                                          "5. Return ONLY a JSON object {\"names\": [{\"n\": 1, \"name\": \"Artist - Title\"}]}, "
+                                          "one item per track with its number, no extra text",
+                                          "",
                                           "Now transform these tracks:", "", "1. Queen - Bohemian Rhapsody",
                                           "2. Rock & Roll - 01 \"Live\"", "3. Đorđe Balašević - Ćaćo 🎵"}));
     const QStringList examples = lines.mid(4, 12);
     EXPECT_EQ(QSet<QString>(examples.begin(), examples.end()).size(), 12);
     for (const QString& line : examples) EXPECT_TRUE(line.startsWith("  ") && line.contains(" -> ")) << line.toStdString();
     EXPECT_TRUE(build_prompt({"A - B"}).endsWith("\n\n1. A - B"));
+    // A part of a set bears the tracks' own numbers.
+    EXPECT_TRUE(build_prompt({"A - B", "C - D"}, {26, 57}).endsWith("\n\n26. A - B\n57. C - D"));
 }
 
 // The history's names as the service should read them: text, one line each, so that the
@@ -143,21 +147,46 @@ TEST(ParseAiResponse, FencesAndStrictJson) {
     }
 }
 
-TEST(NamesFromJson, OnlyAnArrayOfTextsGivesNames) {
+TEST(NumberedNames, ObjectsOfNumberAndNameGiveNamesInTheOrderWritten) {
     const QString control = QStringLiteral("Tab\there - Bell\aand\x01null");
     const QString long_name = QString(2000, QChar(u'ž'));
-    EXPECT_EQ(names_from_json(Json::array({"A - B", control.toStdString(), long_name.toStdString()})),
-              QStringList({"A - B", control, long_name}));
-    EXPECT_EQ(names_from_json(Json::array()), QStringList());
-    for (const Json& bad : {Json::object(), Json("A - B"), Json(12), Json(nullptr), Json::array({1, 2}),
-                            Json::array({"A - B", nullptr}), Json::array({Json::array({"A - B"})})}) {
-        EXPECT_THROW(names_from_json(bad), Failure) << bad.dump();
+    const Json answer = {{"names", Json::array({{{"n", 3}, {"name", "A - B"}},
+                                                {{"n", 1}, {"name", control.toStdString()}},
+                                                {{"n", 2}, {"name", long_name.toStdString()}},
+                                                {{"n", 2}, {"name", "Twice - Named"}}})}};
+    EXPECT_EQ(numbered_names_from_json(answer),
+              (QList<NumberedName>{{3, "A - B"}, {1, control}, {2, long_name}, {2, "Twice - Named"}}));
+    // Elements of another shape name no track: their numbers count as missing.
+    const Json odd = {{"names", Json::array({"A - B", {{"n", "4"}, {"name", "X - Y"}}, {{"n", 0}, {"name", "Zero - Z"}},
+                                             {{"n", -2}, {"name", "M - N"}}, {{"n", 5}}, {{"n", 6.5}, {"name", "H - I"}},
+                                             {{"n", 7}, {"name", "Kept - One"}}})}};
+    EXPECT_EQ(numbered_names_from_json(odd), (QList<NumberedName>{{7, "Kept - One"}}));
+    for (const Json& bad : {Json::object(), Json("A - B"), Json(12), Json(nullptr), Json::array({"A - B"}),
+                            Json{{"names", "A - B"}}, Json{{"list", Json::array()}}}) {
+        EXPECT_THROW(numbered_names_from_json(bad), Failure) << bad.dump();
     }
 }
 
-TEST(NamesFromJson, DeeplyNestedAnswerFailsWithoutCrash) {
+TEST(NumberedNames, DeeplyNestedAnswerFailsWithoutCrash) {
     const QString deep = QString(100000, '[') + QString(100000, ']');
-    EXPECT_THROW(names_from_json(parse_ai_response(deep)), Failure);
+    EXPECT_THROW(numbered_names_from_json(parse_ai_response(deep)), Failure);
+}
+
+// The count of names while an answer arrives, whatever the cuts: braces and brackets inside
+// names, escaped quotes, and the last name counted only once its object closes.
+TEST(NumberedNames, TheCountGrowsAsEachNameCloses) {
+    const std::string text = R"({"names": [{"n": 1, "name": "A {x} - [B]"}, {"n": 2, "name": "Q \"}\" - R"}, {"n": 3, "name": "C - D"}]})";
+    const QString answer = QString::fromStdString(text);
+    for (const int cut : {1, 2, 7, 1000}) {
+        AnswerItemCounter counter;
+        std::vector<int> counts;
+        for (qsizetype at = 0; at < answer.size(); at += cut) counts.push_back(counter.feed(QStringView(answer).mid(at, cut)));
+        EXPECT_EQ(counts.back(), 3) << cut;
+        EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << cut;
+    }
+    AnswerItemCounter counter;
+    EXPECT_EQ(counter.feed(QStringView(answer).left(answer.indexOf("{\"n\": 3"))), 2);
+    EXPECT_EQ(counter.feed(QStringView(answer).mid(answer.indexOf("{\"n\": 3")).left(10)), 2);
 }
 
 TEST(SplitKeepSecond, KeepsTheSecondHalfOfFourOrMorePieces) {

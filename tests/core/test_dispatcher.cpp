@@ -7,6 +7,8 @@
 #include "core/support/resource_folder.h"
 #include "core/text/text.h"
 
+#include "ai_imitation.h"
+#include "core/ai/ai_clients.h"
 #include "job_test_util.h"
 #include "test_support.h"
 
@@ -77,7 +79,15 @@ TEST(Dispatcher, AiWithoutKeyFallsBackToSwapRulesOnCleanNames) {
     }
 }
 
-// Both services on 127.0.0.1, plain HTTP, answering every request with the same names.
+// A numbered answer of these names, numbered from 1 in order.
+QByteArray numbered(const char* names) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    int n = 0;
+    for (const auto& name : nlohmann::ordered_json::parse(names)) list.push_back({{"n", ++n}, {"name", name}});
+    return QByteArray::fromStdString(nlohmann::ordered_json{{"names", list}}.dump());
+}
+
+// Both services on 127.0.0.1, plain HTTP, streaming the same answer to every request.
 // It lives on the test's thread: the client's wait for the answer runs its events.
 class FakeServices : public QTcpServer {
 public:
@@ -105,12 +115,13 @@ private:
                 if (header.toLower().startsWith("content-length:")) length = header.mid(15).trimmed().toLongLong();
             if (request->size() < head_end + 4 + length) return;
             const std::string text = QString::fromUtf8(names_json).toStdString();
-            const nlohmann::ordered_json answer =
+            const QByteArray body =
                 request->startsWith("POST /v1/messages")
-                    ? nlohmann::ordered_json{{"content", {{{"type", "text"}, {"text", text}}}}}
-                    : nlohmann::ordered_json{{"candidates", {{{"content", {{"parts", {{{"text", text}}}}}}}}}};
-            const QByteArray body = QByteArray::fromStdString(answer.dump());
-            socket->write("HTTP/1.1 " + QByteArray::number(status) + " Canned\r\nContent-Type: application/json\r\n"
+                    ? testsupport::claude_events({{"content", {{{"type", "text"}, {"text", text}}}}}).join()
+                    : testsupport::gemini_events(
+                          {{{"candidates", {{{"content", {{"parts", {{{"text", text}}}}}}, {"finishReason", "STOP"}}}}}})
+                          .join();
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + " Canned\r\nContent-Type: text/event-stream\r\n"
                           "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
         });
@@ -131,15 +142,16 @@ struct ServiceEnv {
     ScopedEnv gemini_url;
 };
 
-// What the dispatcher itself adds to an AI answer: Claude's double names are cut,
-// an answer longer than the track list is paired down, and any failure falls back.
+// What the dispatcher itself adds to an AI answer: Claude's double names are cut, a name
+// for no asked track is dropped, and a failure or a track without a name falls back.
 TEST(Dispatcher, AiAnswersAreRepairedOrReplaced) {
+    set_retry_pause_for_tests(0);
     FakeServices services;
     ASSERT_TRUE(services.isListening());
     const ServiceEnv env(services);
     const QStringList raw = {"Queen - Bohemian Rhapsody", "Daft Punk - Around The World"};
 
-    services.names_json = R"(["Kings - Bohemian Tragedy - Kings - Magic Sorcery", "Deft Pank - Round The Block", "Extra - Name"])";
+    services.names_json = numbered(R"(["Kings - Bohemian Tragedy - Kings - Magic Sorcery", "Deft Pank - Round The Block", "Extra - Name"])");
     const Outcome claude = generate("claude", raw, raw);
     EXPECT_EQ(claude.lines, (std::vector<std::string>{"normal|asking Claude for fake names..."}));
     EXPECT_EQ(claude.names, (QStringList{"Kings - Magic Sorcery", "Deft Pank - Round The Block"}));
@@ -149,7 +161,7 @@ TEST(Dispatcher, AiAnswersAreRepairedOrReplaced) {
               (QStringList{"Kings - Bohemian Tragedy - Kings - Magic Sorcery", "Deft Pank - Round The Block"}));
 
     // A number too large for a double is the same failure as any other text that is not JSON.
-    services.names_json = R"(["A - B", 1e400])";
+    services.names_json = R"({"names": [{"n": 1, "name": "A - B"}, {"n": 1e400, "name": "C - D"}]})";
     const Outcome overflow = generate("claude", raw, raw);
     EXPECT_EQ(overflow.lines,
               (std::vector<std::string>{"normal|asking Claude for fake names...",
@@ -157,17 +169,19 @@ TEST(Dispatcher, AiAnswersAreRepairedOrReplaced) {
                                         "'1e400' — falling back to auto."}));
 
     const QStringList fallback = {"Kings - Bohemian Tragedy", shipped()[0]};
-    for (const auto& [answer, status] : {std::pair{QByteArray(R"({"names": []})"), 200},
-                                         std::pair{QByteArray(R"(["A - B"])"), 500}}) {
-        SCOPED_TRACE(answer.toStdString() + " " + std::to_string(status));
-        services.names_json = answer;
-        services.status = status;
+    struct Case { QByteArray answer; int status; std::string line; };
+    for (const Case& c : {Case{R"({"names": []})", 200,
+                               "warn|2 of 2 names missing from Claude's answer — swap-rule names for tracks 1, 2."},
+                          Case{R"(["A - B"])", 200, "warn|Claude failed: the answer is not a JSON object of numbered names — falling back to auto."},
+                          Case{numbered(R"(["A - B"])"), 500, "warn|Claude failed: HTTP 500 Canned — falling back to auto."}}) {
+        SCOPED_TRACE(c.answer.toStdString() + " " + std::to_string(c.status));
+        services.names_json = c.answer;
+        services.status = c.status;
         const Outcome run = generate("claude", raw, raw);
-        ASSERT_EQ(run.lines.size(), 2u);
-        EXPECT_EQ(run.lines[1].rfind("warn|Claude failed: ", 0), 0u) << run.lines[1];
-        EXPECT_TRUE(QString::fromStdString(run.lines[1]).endsWith(" — falling back to auto.")) << run.lines[1];
+        EXPECT_EQ(run.lines.back(), c.line);
         EXPECT_EQ(run.names, fallback);
     }
+    set_retry_pause_for_tests(-1);
 }
 
 // The editor and the command line list names one per line: whatever a method gives,
@@ -178,7 +192,7 @@ TEST(Dispatcher, EveryNameLeavesOnOneLine) {
     const ServiceEnv env(services);
     const QStringList raw = RAW + QStringList{"Air - Sexy Boy"};
     const QStringList clean = CLEAN + QStringList{"Air - Sexy Boy"};
-    services.names_json = R"(["Broken\nLine - Two", "   ", "Tab\tName \r\n - \u0001X", "\u0007\u2029"])";
+    services.names_json = numbered(R"(["Broken\nLine - Two", "   ", "Tab\tName \r\n - \u0001X", "\u0007\u2029"])");
     const QStringList from_answer = {"Broken Line - Two", shipped()[0], "Tab Name - X", shipped()[1]};
 
     QTemporaryDir tmp;

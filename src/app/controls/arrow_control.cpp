@@ -50,8 +50,10 @@ void ArrowLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     if (!hasFocus()) return;
     QPainter p(this);
+    // One pixel wide inside the edge at every pixel ratio: a pen centred on the edge would
+    // lose half of it to the clip on a 2x screen.
     p.setPen(QPen(QColor(ACCENT), 1));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void ArrowLabel::mousePressEvent(QMouseEvent* event) {

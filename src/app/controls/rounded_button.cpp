@@ -11,6 +11,18 @@
 
 namespace quillory::ui {
 
+namespace {
+
+// What shows behind the widget: the nearest holder that paints its own background (a holder
+// that does not shows the one behind it), else the window's.
+QColor ground_colour(const QWidget* w) {
+    for (const QWidget* holder = w->parentWidget(); holder; holder = holder->parentWidget())
+        if (holder->autoFillBackground() || holder->isWindow()) return holder->palette().color(holder->backgroundRole());
+    return QColor(BG);
+}
+
+}  // namespace
+
 bool is_press_key(int key) { return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function<void()> command,
@@ -19,6 +31,7 @@ RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function
       _bg(style.bg),
       _fg(style.fg),
       _hov_bg(style.hover_bg),
+      _focus(style.focus),
       _text(text),
       _cmd(std::move(command)),
       _font(style.font.value_or(ui_font(12))),
@@ -30,8 +43,6 @@ RoundedButton::RoundedButton(QWidget* parent, const QString& text, std::function
     setFixedSize(_bw, _bh);
     // Tab reaches every enabled button; a click leaves the focus where it was.
     setFocusPolicy(Qt::TabFocus);
-    // The corners outside the rounded shape take the parent's colour.
-    _canvas_bg = parent ? parent->palette().color(parent->backgroundRole()) : QColor(BG);
     _draw();
 }
 
@@ -57,20 +68,24 @@ void RoundedButton::_draw(const std::optional<QString>& fill) {
 
 void RoundedButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), _canvas_bg);
+    // The corners outside the rounded shape take the parent's colour as it is now: a ground
+    // that changes (the drop zone while a file is dragged over it) keeps the shape whole.
+    const QColor ground = ground_colour(this);
+    p.fillRect(rect(), ground);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor fill(_fill_now);
     const qreal w = _bw, h = _bh;
     QRectF body(0, 0, w, h);
     if (hasFocus()) {
-        // The focus ring in the accent, with a gap of the background inside it, so that it
-        // shows around an accent button too.
-        p.setPen(QPen(QColor(ACCENT), FOCUS_RING));
+        // The ring, with a gap of the background inside it; in a colour apart from the fill,
+        // so that it never reads as the button's own edge.
+        p.setPen(QPen(QColor(_focus), FOCUS_RING));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(body.adjusted(1, 1, -1, -1), _radius, _radius);
         body.adjust(FOCUS_RING + 2, FOCUS_RING + 2, -FOCUS_RING - 2, -FOCUS_RING - 2);
     }
-    p.setPen(QPen(fill, 1));
+    // On a ground of its own fill the body keeps an edge toward the text's colour.
+    p.setPen(QPen(fill == ground ? QColor(mix_colours(_fill_now, _text_now, 0.35)) : fill, 1));
     p.setBrush(fill);
     p.drawRoundedRect(body, _radius, _radius);
 
@@ -157,6 +172,7 @@ RoundedButton* make_button(QWidget* parent, const QString& text, std::function<v
         style.bg = ACCENT;
         style.fg = BG;
         style.hover_bg = ORANGE;
+        style.focus = TEXT;
     }
     style.char_width = width;
     style.padx = padx;

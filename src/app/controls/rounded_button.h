@@ -1,7 +1,8 @@
 #pragma once
 // A push button painted by hand: rounded corners, its own fill, text and hover
-// colours, a darker pressed look, a dimmed look while disabled (QWidget::setEnabled) and an
-// accent focus ring. Tab reaches it while enabled; Space and Return press it.
+// colours, a darker pressed look, a dimmed look while disabled (QWidget::setEnabled) and a
+// focus ring (accent, or light around an accent button). Tab reaches it while enabled;
+// Space and Return press it.
 
 #include "app/palette.h"
 
@@ -17,6 +18,7 @@ struct RoundedButtonStyle {
     QString bg = BG3;
     QString fg = TEXT;
     QString hover_bg = HOVER_PLAIN;
+    QString focus = ACCENT;             // the focus ring; never the fill's own colour
     std::optional<QFont> font;          // FONT_UI at size 12 when absent
     int padx = 18;
     int pady = 9;
@@ -55,14 +57,13 @@ private:
     void _on_enter();
     void _on_leave();
 
-    QString _bg, _fg, _hov_bg;
+    QString _bg, _fg, _hov_bg, _focus;
     QString _text;
     std::function<void()> _cmd;
     QFont _font;
     int _radius;
     bool _pressed = false;
     int _bw, _bh;
-    QColor _canvas_bg;
     QString _fill_now, _text_now;
     // Qt delivers enter and leave only after the button is let go; while it is held
     // the pointer's moves tell when it leaves and comes back.
@@ -72,9 +73,9 @@ private:
 // The keys that press a focused button or arrow: Space, Return and Enter.
 bool is_press_key(int key);
 
-// The window's buttons: the plain palette (fill BG3, text TEXT, hover HOVER_PLAIN) or, with
-// accent, the accent palette (fill ACCENT, text BG, hover ORANGE); width is the character
-// width. Returned unplaced.
+// The window's buttons: the plain palette (fill BG3, text TEXT, hover HOVER_PLAIN, focus
+// ring ACCENT) or, with accent, the accent palette (fill ACCENT, text BG, hover ORANGE, focus
+// ring TEXT); width is the character width. Returned unplaced.
 RoundedButton* make_button(QWidget* parent, const QString& text, std::function<void()> command, bool accent = false,
                            std::optional<int> width = std::nullopt, int padx = 18);
 

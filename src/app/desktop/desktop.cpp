@@ -3,6 +3,7 @@
 #include "app/desktop/traktor_folder.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QTimer>
 #include <algorithm>
@@ -125,6 +126,27 @@ void open_in_sablewick(const QString& path, const Warn& warn) {
                           });
 #else
     open_file_address(path, warn);
+#endif
+}
+
+namespace {
+
+void open_folder(const QString& path, const Warn& warn) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!desktop_seam().open_url(QUrl::fromLocalFile(folder)))
+        warn(QStringLiteral("could not show ") + path + QStringLiteral(": no file manager opens ") + folder + QLatin1Char('.'));
+}
+
+}  // namespace
+
+void show_in_folder(const QString& path, const Warn& warn) {
+#ifdef Q_OS_MACOS
+    desktop_seam().launch(QStringLiteral("open"), {QStringLiteral("-R"), path}, [path, warn](const Launched& launched) {
+        if (!launched.started) open_folder(path, warn);
+        else if (!launched.failure.isEmpty()) warn(QStringLiteral("could not show ") + path + QStringLiteral(": ") + launched.failure);
+    });
+#else
+    open_folder(path, warn);
 #endif
 }
 

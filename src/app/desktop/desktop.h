@@ -89,6 +89,10 @@ DesktopSeam& desktop_seam();
 // Whatever fails is told to warn.
 void open_in_sablewick(const QString& path, const Warn& warn);
 
+// The file selected in the Finder (`open -R <path>`) on macOS; elsewhere, where Qt offers no
+// way to select a file, its folder opens in the file manager. Whatever fails is told to warn.
+void show_in_folder(const QString& path, const Warn& warn);
+
 // Opens a web address; a failure is told to warn.
 void open_web_page(const QUrl& url, const Warn& warn);
 

@@ -58,7 +58,8 @@ bool font_tip_needed(const QStringList& families) {
     for (const QString& family : families) {
         // A family that several foundries supply is listed as "Family [Foundry]".
         const qsizetype foundry = family.indexOf(QStringLiteral(" ["));
-        if ((foundry < 0 ? family : family.left(foundry)) == FONT_UI) return false;
+        const QString name = foundry < 0 ? family : family.left(foundry);
+        if (name == FONT_UI || name == FONT_UI_FREE) return false;
     }
     return true;
 }
@@ -68,7 +69,7 @@ QWidget* make_font_tip(QWidget* parent, Warn warn) {
     tip->setObjectName(QStringLiteral("font_tip"));
     QLabel* label = banner_label(tip, sans_font(QStringLiteral("Helvetica"), 10), 4);
     show_banner(tip, label, TIP_BG,
-                QStringLiteral("tip: install Didact Gothic for best look — ") + FONT_TIP_ADDRESS, TIP_TEXT);
+                QStringLiteral("tip: install ") + FONT_UI_FREE + QStringLiteral(" for best look — ") + FONT_TIP_ADDRESS, TIP_TEXT);
     label->setCursor(Qt::PointingHandCursor);
     return tip;
 }

@@ -17,8 +17,8 @@ namespace quillory::ui {
 // The Didact Gothic specimen page, without a scheme; the tip opens "https://" + this.
 inline const QString FONT_TIP_ADDRESS = QStringLiteral("fonts.google.com/specimen/Didact+Gothic");
 
-// True when FONT_UI is missing from the installed families. An empty list means the
-// families could not be read, and then no tip is shown either.
+// True when both FONT_UI and FONT_UI_FREE are missing from the installed families. An
+// empty list means the families could not be read, and then no tip is shown either.
 bool font_tip_needed(const QStringList& families);
 
 // The font tip banner (object name "font_tip"); a left click anywhere on it opens the page,

@@ -22,7 +22,7 @@ QFont make_font(const QStringList& families, QFont::StyleHint hint, int size, bo
 }  // namespace
 
 QFont ui_font(int size, bool bold) {
-    return make_font({FONT_UI, QStringLiteral("Didact Gothic"), QStringLiteral("Helvetica"),
+    return make_font({FONT_UI, FONT_UI_FREE, QStringLiteral("Helvetica"),
                       QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")},
                      QFont::SansSerif, size, bold);
 }

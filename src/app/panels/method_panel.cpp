@@ -49,13 +49,15 @@ MethodText method_text(NameMethod method) {
 }
 
 // Radio and check buttons: TEXT on BG, ACCENT while the pointer is over them or they have
-// the focus. Their marks are drawn here, bright enough for the dark ground: a ring or box in
+// the focus, and then a frame in ACCENT round them (kept in BG otherwise, so nothing moves). Their marks are drawn here, bright enough for the dark ground: a ring or box in
 // DIM, filled with ACCENT when chosen. Set once on the frame that holds them, so that the
 // sheet is read once rather than for every button.
 void style_choices(QWidget* frame) {
     frame->setStyleSheet(
-        QStringLiteral("QRadioButton, QCheckBox { color: %1; background-color: %2; spacing: 6px; }"
+        QStringLiteral("QRadioButton, QCheckBox { color: %1; background-color: %2; spacing: 6px;"
+                       " border: 1px solid %2; border-radius: 3px; }"
                        "QRadioButton:hover, QCheckBox:hover, QRadioButton:focus, QCheckBox:focus { color: %3; }"
+                       "QRadioButton:focus, QCheckBox:focus { border-color: %3; }"
                        "QRadioButton::indicator, QCheckBox::indicator { width: 10px; height: 10px;"
                        " border: 2px solid %4; background-color: %5; }"
                        "QRadioButton::indicator { border-radius: 7px; }"
@@ -134,8 +136,8 @@ void MethodPanel::build_method_list(QVBoxLayout* regions) {
     row->setSpacing(0);
     auto* field = new QLineEdit(names_file.get(), custom_row);
     field->setFont(mono_font(10));
-    set_background(field, BG2);
-    set_foreground(field, TEXT);
+    // A sheet, as the choices' sheet on the frame would otherwise paint the field white.
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; }").arg(BG2, TEXT));
     field->setFrame(false);
     field->setTextMargins(0, 4, 0, 4);
     field->setFixedWidth(QFontMetrics(field->font()).horizontalAdvance(QString(42, QLatin1Char('0'))) + 4);

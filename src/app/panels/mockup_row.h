@@ -1,5 +1,6 @@
 #pragma once
-// The open-mockup row: one button that opens the newest mockup of the loaded file's folder.
+// The open-mockup row: for the newest mockup of the loaded file's folder, one button that
+// opens it in Sablewick and one that shows it in its folder.
 
 #include "core/log.h"
 
@@ -14,14 +15,14 @@ public:
     explicit MockupRow(QWidget* parent);
 
 public slots:
-    // Rebuilt from the folder of nml_path: a button for its newest mockup, or nothing (also
-    // for an empty path: no history loaded).
+    // Rebuilt from the folder of nml_path: the two buttons for its newest mockup, or nothing
+    // (also for an empty path: no history loaded).
     void _fill_sablewick_row(const QString& nml_path);
 
 signals:
     // Why the mockup could not be opened.
     void log(const QString& message, quillory::LogTag tag);
-    // A button was put into the row.
+    // Buttons were put into the row.
     void filled();
 };
 

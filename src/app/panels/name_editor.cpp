@@ -37,8 +37,9 @@ NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
     clear->setFont(ui_font(9));
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
-    clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; padding: 0 2px; }")
-                             .arg(FAINT, BG2));
+    clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %2; padding: 0 2px; }"
+                                        "QPushButton:focus { border-color: %3; }")
+                             .arg(FAINT, BG2, ACCENT));
     connect(clear, &QPushButton::clicked, this, &NameEditor::_clear_editor);
     add_with_gaps(header, clear, {4, 0, 0, 0});
     column->addLayout(header);

@@ -44,6 +44,41 @@ const QStringList& effort_models() {
     return models;
 }
 
+// The models whose reference lists structured outputs (output_config.format), with their
+// point releases: every Claude 5 family, Claude Haiku 4.5, Opus 4.5 to 4.8 and Sonnet 4.6.
+const QStringList& schema_models() {
+    static const QStringList models = {
+        QStringLiteral("claude-fable-5"),    QStringLiteral("claude-mythos-5"),   QStringLiteral("claude-mythos-preview"),
+        QStringLiteral("claude-opus-5"),     QStringLiteral("claude-sonnet-5"),   QStringLiteral("claude-haiku-5-5"),
+        QStringLiteral("claude-haiku-4-5"),  QStringLiteral("claude-opus-4-5"),   QStringLiteral("claude-opus-4-6"),
+        QStringLiteral("claude-opus-4-7"),   QStringLiteral("claude-opus-4-8"),   QStringLiteral("claude-sonnet-4-6"),
+    };
+    return models;
+}
+
+// A numbered answer in JSON Schema, as structured outputs take it: every object closed.
+Json numbered_answer_schema() {
+    const Json item = {{"type", "object"},
+                       {"properties", {{"n", {{"type", "integer"}}}, {"name", {{"type", "string"}}}}},
+                       {"required", Json::array({"n", "name"})},
+                       {"additionalProperties", false}};
+    return {{"type", "object"},
+            {"properties", {{"names", {{"type", "array"}, {"items", item}}}}},
+            {"required", Json::array({"names"})},
+            {"additionalProperties", false}};
+}
+
+// The same in the OpenAPI subset of Gemini's responseSchema, its members in the order asked.
+Json gemini_numbered_answer_schema() {
+    const Json item = {{"type", "OBJECT"},
+                       {"properties", {{"n", {{"type", "INTEGER"}}}, {"name", {{"type", "STRING"}}}}},
+                       {"required", Json::array({"n", "name"})},
+                       {"propertyOrdering", Json::array({"n", "name"})}};
+    return {{"type", "OBJECT"},
+            {"properties", {{"names", {{"type", "ARRAY"}, {"items", item}}}}},
+            {"required", Json::array({"names"})}};
+}
+
 bool names_model(const QString& model, const QString& family) {
     return model == family || model.startsWith(family + QLatin1Char('-'));
 }
@@ -57,17 +92,37 @@ int gemini_max_output_tokens(qsizetype names) { return answer_tokens(names, GEMI
 // Thinking itself is left at the model's default: Claude Sonnet 5 refuses a thinking budget,
 // Claude Sonnet 5.5 refuses thinking turned off, and the older models do not think unasked.
 Json claude_output_config(const QString& model) {
-    for (const QString& family : effort_models())
-        if (names_model(model, family)) return Json{{"effort", "low"}};
-    return nullptr;
+    const auto any_of = [&model](const QStringList& families) {
+        return std::any_of(families.begin(), families.end(), [&](const QString& family) { return names_model(model, family); });
+    };
+    Json config = Json::object();
+    if (any_of(effort_models())) config["effort"] = "low";
+    if (any_of(schema_models())) config["format"] = {{"type", "json_schema"}, {"schema", numbered_answer_schema()}};
+    return config.empty() ? Json(nullptr) : config;
 }
 
 // "low" is a level of every Gemini 3 model (3 Pro takes low and high, the later ones low,
 // medium and high); Gemini 2.5 refuses levels and takes a budget instead; older models and
 // names without a version ("gemini-flash-latest") get no thinking setting.
-Json gemini_thinking_config(const QString& model) {
+namespace {
+
+QRegularExpressionMatch gemini_version(const QString& model) {
     static const QRegularExpression version(QStringLiteral("^gemini-(\\d+)(?:\\.(\\d+))?(?:-|$)"));
-    const QRegularExpressionMatch match = version.match(model);
+    return version.match(model);
+}
+
+}  // namespace
+
+// Every Gemini model from 2.0 on documents responseSchema; names without a version
+// ("gemini-flash-latest") get none, and the prompt alone asks for the form.
+Json gemini_answer_form(const QString& model) {
+    const QRegularExpressionMatch match = gemini_version(model);
+    if (!match.hasMatch() || match.captured(1).toInt() < 2) return Json::object();
+    return {{"responseMimeType", "application/json"}, {"responseSchema", gemini_numbered_answer_schema()}};
+}
+
+Json gemini_thinking_config(const QString& model) {
+    const QRegularExpressionMatch match = gemini_version(model);
     if (!match.hasMatch()) return nullptr;
     const int major = match.captured(1).toInt();
     const int minor = match.captured(2).toInt();

@@ -13,9 +13,15 @@ namespace quillory {
 int claude_max_tokens(qsizetype names);
 int gemini_max_output_tokens(qsizetype names);
 
-// The member "output_config" that keeps Claude's thinking small, or null for a model
-// whose reference lists no effort setting.
+// The member "output_config": the effort that keeps Claude's thinking small, and the JSON
+// schema of a numbered answer, each only for a model whose reference lists it; null when
+// neither applies.
 nlohmann::ordered_json claude_output_config(const QString& model);
+
+// The members of "generationConfig" that make Gemini answer in the form of a numbered
+// answer ("responseMimeType", "responseSchema"), or an empty object for a model without a
+// version in its name.
+nlohmann::ordered_json gemini_answer_form(const QString& model);
 
 // The member "thinkingConfig" that keeps Gemini's thinking small (a thinking level from
 // Gemini 3 on, a token budget on Gemini 2.5), or null for a model without either.

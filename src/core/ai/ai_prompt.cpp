@@ -7,12 +7,13 @@
 
 #include <QPair>
 #include <QRegularExpression>
+#include <limits>
 
 namespace quillory {
 
 namespace {
 
-using Example = QPair<QString, QString>;
+using Example = PromptExample;
 
 // Real track names and the kind of parody wanted, in a fixed order; each prompt
 // shows a fresh sample so the answers do not all lean on the same jokes.
@@ -99,25 +100,31 @@ QChar consonant_partner(QChar c) {
 
 }  // namespace
 
-QString build_prompt(const QStringList& real_names) {
+QList<PromptExample> draw_examples() { return rnd::sample(all_examples(), 12); }
+
+QString build_prompt(const QStringList& real_names, const QList<int>& numbers,
+                     const std::optional<QList<PromptExample>>& examples) {
     QStringList lines = {
         QStringLiteral("You are helping a Slovenian DJ create fake track names for an app screenshot mockup."),
         QStringLiteral("The DJ plays: classic rock, 80s/90s pop, disco, ex-Yugoslav music, Balkan pop, dance/electronic."),
         QString(),
         QStringLiteral("Examples:"),
     };
-    for (const Example& ex : rnd::sample(all_examples(), 12))
+    for (const Example& ex : examples ? *examples : draw_examples())
         lines << QStringLiteral("  ") + ex.first + QStringLiteral(" -> ") + ex.second;
     lines << QString() << QStringLiteral("MANDATORY RULES:") << QStringLiteral("1. EVERY artist name MUST change")
           << QStringLiteral("2. Title must also change")
           << QStringLiteral("3. Keep same language (Croatian->Croatian, Slovenian->Slovenian)")
           << QStringLiteral("4. Funny and clever, not generic")
-          << QStringLiteral("5. Return ONLY a JSON array of strings, same order, no extra text") << QString()
+          << QStringLiteral("5. Return ONLY a JSON object {\"names\": [{\"n\": 1, \"name\": \"Artist - Title\"}]}, "
+                            "one item per track with its number, no extra text")
+          << QString()
           << QStringLiteral("Now transform these tracks:") << QString();
     // As text, as everywhere else: the service reads "&", not "&amp;", and a decoded line
     // break would split the numbered list.
     for (qsizetype i = 0; i < real_names.size(); ++i)
-        lines << QString::number(i + 1) + QStringLiteral(". ") + text::one_line(text::xml_unescape(real_names.at(i)));
+        lines << QString::number(numbers.isEmpty() ? i + 1 : numbers.at(i)) + QStringLiteral(". ") +
+                     text::one_line(text::xml_unescape(real_names.at(i)));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -145,16 +152,42 @@ nlohmann::ordered_json parse_ai_response(const QString& text) {
     }
 }
 
-QStringList names_from_json(const nlohmann::ordered_json& value) {
-    if (!value.is_array()) throw Failure(QStringLiteral("the answer is not a JSON array of names"));
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(value.size()));
-    for (const auto& element : value) {
-        if (!element.is_string())
-            throw Failure(QStringLiteral("the answer's name %1 is not a text").arg(names.size() + 1));
-        names << QString::fromStdString(element.get_ref<const std::string&>());
+QList<NumberedName> numbered_names_from_json(const nlohmann::ordered_json& value) {
+    const auto list = value.is_object() ? value.find("names") : value.end();
+    if (list == value.end() || !list->is_array())
+        throw Failure(QStringLiteral("the answer is not a JSON object of numbered names"));
+    QList<NumberedName> names;
+    names.reserve(static_cast<qsizetype>(list->size()));
+    for (const auto& element : *list) {
+        if (!element.is_object()) continue;
+        const auto n = element.find("n");
+        const auto name = element.find("name");
+        if (n == element.end() || name == element.end() || !n->is_number_integer() || !name->is_string()) continue;
+        const auto number = n->get<long long>();
+        if (number < 1 || number > std::numeric_limits<int>::max()) continue;
+        names.append({static_cast<int>(number), QString::fromStdString(name->get_ref<const std::string&>())});
     }
     return names;
+}
+
+// The list sits one level inside the answer's object, its names one level further: an
+// object that closes back to the list's level is one name.
+int AnswerItemCounter::feed(QStringView text) {
+    for (const QChar c : text) {
+        if (in_string_) {
+            if (escaped_) escaped_ = false;
+            else if (c == QLatin1Char('\\')) escaped_ = true;
+            else if (c == QLatin1Char('"')) in_string_ = false;
+            continue;
+        }
+        if (c == QLatin1Char('"')) in_string_ = true;
+        else if (c == QLatin1Char('{') || c == QLatin1Char('[')) ++depth_;
+        else if (c == QLatin1Char('}') || c == QLatin1Char(']')) {
+            --depth_;
+            if (c == QLatin1Char('}') && depth_ == 2) ++items_;
+        }
+    }
+    return items_;
 }
 
 QString split_keep_second(const QString& name) {

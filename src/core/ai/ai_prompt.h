@@ -1,21 +1,51 @@
 #pragma once
 // The prompt that both AI services get, and the reading and repair of their answers.
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace quillory {
 
-// Twelve examples drawn from the pool, the rules, then the numbered names as text: the
-// history's escapes decoded, each on one line.
-QString build_prompt(const QStringList& real_names);
+// A real track name and the kind of parody wanted.
+using PromptExample = QPair<QString, QString>;
+
+// Twelve examples drawn from the pool, in the order drawn: one draw for a whole set, so
+// that every part of it is asked with the same examples.
+QList<PromptExample> draw_examples();
+
+// The examples (drawn anew when none are given), the rules, then the numbered names as
+// text: the history's escapes decoded, each on one line. Each name bears its number in the
+// set (numbers, as long as the names), or its place counted from 1 when no numbers are given.
+QString build_prompt(const QStringList& real_names, const QList<int>& numbers = {},
+                     const std::optional<QList<PromptExample>>& examples = std::nullopt);
+
+// One name of a numbered answer: the track number it names, and the name.
+struct NumberedName {
+    int number;
+    QString name;
+    bool operator==(const NumberedName&) const = default;
+};
+
+// The names of an answer {"names": [{"n": 1, "name": "…"}, …]} in the order written;
+// elements of another shape are left out (their numbers are then missing). Throws Failure
+// unless the value is such an object.
+QList<NumberedName> numbered_names_from_json(const nlohmann::ordered_json& value);
+
+// Counts the names of a numbered answer while its text arrives: the objects closed inside the
+// list, however the text is cut. Its work is linear in the text.
+class AnswerItemCounter {
+public:
+    int feed(QStringView text);  // the count so far
+private:
+    int depth_ = 0, items_ = 0;
+    bool in_string_ = false, escaped_ = false;
+};
 
 // The JSON value an answer holds, after an optional ```label fence. Throws Failure.
 nlohmann::ordered_json parse_ai_response(const QString& text);
-
-// The names of an answer. Throws Failure unless the value is an array of texts.
-QStringList names_from_json(const nlohmann::ordered_json& value);
 
 // A line holding two names at once ("A - B - C - D") keeps its second half.
 QString split_keep_second(const QString& name);

@@ -430,8 +430,8 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         const std::optional<Source> source = read_source(request, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);
-        if (const QString why = refused_mockup_paths(mockup.path, request.mockup.own_links_folder); !why.isEmpty()) {
-            log(QStringLiteral("⚠ ") + why + QStringLiteral(" — nothing generated."), LogTag::warn);
+        if (const Result<void> free = refused_mockup_paths(mockup.path, request.mockup.own_links_folder); !free) {
+            log(QStringLiteral("⚠ ") + free.reason() + QStringLiteral(" — nothing generated."), LogTag::warn);
             return {};
         }
         const Result<std::optional<LinksFolder>> own_folder = links_folder(request, mockup);
@@ -439,7 +439,14 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             log(own_folder.reason(), LogTag::warn);
             return {};
         }
-        const std::optional<QStringList> names = choose_names(request, *source, log);
+        std::optional<QStringList> names;
+        try {
+            names = choose_names(request, *source, log);
+        } catch (const Cancelled&) {
+            // Cancelled while a service was asked: no link or file exists yet.
+            log(QStringLiteral("generation cancelled — nothing written."), LogTag::warn);
+            return {};
+        }
         if (!names) return {};
 
         LinkPlacer placer(recorded_links(source->folder),

@@ -65,9 +65,9 @@ void LinkPlacer::make_links() {
     for (const Claimed& link : claimed_) {
         PlacedLink& placed = placed_[link.path];
         if (placed.outcome != LinkOutcome::Created) continue;
-        if (const QString why = make_link(link.recorded.target, link.path); !why.isEmpty()) {
+        if (const Result<void> made = make_link(link.recorded.target, link.path); !made) {
             placed.outcome = LinkOutcome::Skipped;
-            placed.reason = why;
+            placed.reason = made.reason();
         } else {
             made_.append({link.path, link.recorded.target});
         }

@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/jobs/folder_listing.h"
 #include "core/jobs/history_folder.h"
+#include "core/support/write_all.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -51,21 +52,6 @@ int rename_exclusive(const QByteArray& from, const QByteArray& to) {
 #endif
 }
 
-bool write_all(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        // A full disk first shows as a short write without a reason: the next write gives it.
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 // A rename reaches the disk only with its folder.
 void sync_folder(const QString& folder) {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,7 +72,9 @@ struct Incoming {
     }
 };
 
-Failure write_failure(const QString& path) { return Failure(QStringLiteral("cannot write %1: %2").arg(path, system_error())); }
+Failure write_failure(const QString& path, const QString& why = system_error()) {
+    return Failure(QStringLiteral("cannot write %1: %2").arg(path, why));
+}
 
 Incoming written_beside(const TextFile& file) {
     const QByteArray path = encoded(file.path);
@@ -97,11 +85,10 @@ Incoming written_beside(const TextFile& file) {
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) throw write_failure(file.path);
         Incoming incoming(std::move(temp), path);
-        const bool ok = write_all(fd, file.text.toUtf8()) && ::fsync(fd) == 0;
-        const int saved = errno;
+        Result<void> written = write_all(fd, file.text.toUtf8());
+        if (written && ::fsync(fd) != 0) written = Reason{system_error()};
         ::close(fd);
-        errno = saved;
-        if (!ok) throw write_failure(file.path);
+        if (!written) throw write_failure(file.path, written.reason());
         return incoming;
     }
 }
@@ -134,11 +121,11 @@ FolderLock::~FolderLock() {
     if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
-QString refused_file_path(const QString& path) {
+Result<void> refused_file_path(const QString& path) {
     struct stat st {};
     if (::lstat(encoded(path).constData(), &st) != 0) return {};
-    if (S_ISLNK(st.st_mode)) return path + QStringLiteral(" is a symbolic link");
-    if (!S_ISREG(st.st_mode)) return path + QStringLiteral(" is not a regular file");
+    if (S_ISLNK(st.st_mode)) return Reason{path + QStringLiteral(" is a symbolic link")};
+    if (!S_ISREG(st.st_mode)) return Reason{path + QStringLiteral(" is not a regular file")};
     return {};
 }
 
@@ -147,7 +134,7 @@ void write_files_beside(const QList<TextFile>& files) {
     incoming.reserve(static_cast<size_t>(files.size()));
     for (const TextFile& file : files) incoming.push_back(written_beside(file));
     for (const TextFile& file : files)
-        if (const QString why = refused_file_path(file.path); !why.isEmpty()) throw Failure(why + QStringLiteral(" — not written"));
+        if (const Result<void> free = refused_file_path(file.path); !free) throw Failure(free.reason() + QStringLiteral(" — not written"));
     for (qsizetype i = 0; i < files.size(); ++i) {
         Incoming& file = incoming[static_cast<size_t>(i)];
         // rename replaces the entry, a link itself and not its target.
@@ -163,9 +150,9 @@ void make_folder(const QString& path) {
         throw Failure(QStringLiteral("cannot create the links folder %1: %2").arg(path, system_error()));
 }
 
-QString make_link(const QString& target, const QString& link) {
+Result<void> make_link(const QString& target, const QString& link) {
     if (refused(DiskStep::make_link, link) || ::symlink(encoded(target).constData(), encoded(link).constData()) != 0)
-        return QStringLiteral("cannot create the link: ") + system_error();
+        return Reason{QStringLiteral("cannot create the link: ") + system_error()};
     return {};
 }
 
@@ -190,7 +177,7 @@ LinkRemoval remove_link(const QString& link, const QString& target) {
 }
 
 void remove_file(const QString& path) {
-    if (const QString why = refused_file_path(path); !why.isEmpty()) throw Failure(QStringLiteral("cannot delete ") + why);
+    if (const Result<void> free = refused_file_path(path); !free) throw Failure(QStringLiteral("cannot delete ") + free.reason());
     if (refused(DiskStep::remove_file, path) || ::unlink(encoded(path).constData()) != 0)
         throw Failure(QStringLiteral("cannot delete %1: %2").arg(path, system_error()));
 }

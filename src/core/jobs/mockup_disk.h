@@ -5,6 +5,8 @@
 // the removal. Every step passes one seam, through which a test makes it fail or stops the
 // job right before it.
 
+#include "core/result.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -47,8 +49,8 @@ private:
 inline const QString FOLDER_LOCKED = QStringLiteral("another Quillory job is working in this History folder");
 
 // Why a mockup's file cannot go at the path: it holds a symbolic link or anything but a
-// regular file. Empty when the path is free or holds a regular file.
-QString refused_file_path(const QString& path);
+// regular file. Fine when the path is free or holds a regular file.
+Result<void> refused_file_path(const QString& path);
 
 // Writes each text as UTF-8 beside its path and then moves it there, in the order given,
 // each file synced and then its folder: whole files or none, and never through a link (a
@@ -59,8 +61,8 @@ void write_files_beside(const QList<TextFile>& files);
 // A folder of the given path; throws Failure with the reason.
 void make_folder(const QString& path);
 
-// A symbolic link at `link` to `target`; the reason when it cannot be made, empty when made.
-QString make_link(const QString& target, const QString& link);
+// A symbolic link at `link` to `target`, or the reason it cannot be made.
+Result<void> make_link(const QString& target, const QString& link);
 
 struct LinkRemoval {
     enum Outcome { removed, changed, failed } outcome = failed;

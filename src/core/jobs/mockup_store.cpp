@@ -525,14 +525,14 @@ QList<RecordedLink> links_of_mockup(const QString& mockup_path) {
     return mockup.links;
 }
 
-QString refused_mockup_paths(const QString& mockup_path, bool own_links_folder) {
+Result<void> refused_mockup_paths(const QString& mockup_path, bool own_links_folder) {
     for (const QString& path : {mockup_path, sidecar_path_for(mockup_path), link_record_path_for(mockup_path)})
-        if (QString why = refused_file_path(path); !why.isEmpty()) return why;
+        if (Result<void> free = refused_file_path(path); !free) return free;
     if (own_links_folder) {
         const QString folder = links_folder_for(mockup_path);
         const QFileInfo info(folder);
-        if (info.isSymLink()) return folder + QStringLiteral(" is a symbolic link");
-        if (info.exists() && !info.isDir()) return folder + QStringLiteral(" is not a folder");
+        if (info.isSymLink()) return Reason{folder + QStringLiteral(" is a symbolic link")};
+        if (info.exists() && !info.isDir()) return Reason{folder + QStringLiteral(" is not a folder")};
     }
     return {};
 }

@@ -141,8 +141,8 @@ QList<RecordedLink> links_of_mockup(const QString& mockup_path);
 
 // Why the mockup cannot be written at its path: its file, sidecar or record path holds a
 // symbolic link or anything but a regular file, or its links folder path anything but a
-// folder. Empty when all are free.
-QString refused_mockup_paths(const QString& mockup_path, bool own_links_folder);
+// folder.
+Result<void> refused_mockup_paths(const QString& mockup_path, bool own_links_folder);
 
 // The record of a run in progress, written and synced before its first link: the links it is
 // about to make or keep, and those of a mockup of the same name that it replaces, which it

@@ -36,8 +36,14 @@ void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
         }
         const text::RealTextFinder real = history_real_text_finder(text);
         NameStock stock(builtin_name_list(), real);
-        const std::optional<QStringList> names =
-            _generate_names(request.names, raw_names, clean_names, log, stock, request.cancel);
+        std::optional<QStringList> names;
+        try {
+            names = _generate_names(request.names, raw_names, clean_names, log, stock, request.cancel);
+        } catch (const Cancelled&) {
+            // The empty result leaves the editor as it was.
+            log(QStringLiteral("preview cancelled — names unchanged."), LogTag::warn);
+            return {};
+        }
         if (!names) return {};
         const qsizetype n = std::min(names->size(), tracks.size());
         log(QStringLiteral("\n%1 names generated — edit above then hit generate mockup").arg(n), LogTag::ok);

@@ -17,30 +17,38 @@ namespace quillory {
 
 namespace {
 
-// An AI method never fails as a whole: whatever goes wrong becomes the swap rules.
+// An AI method never fails as a whole: a track without the service's name, or a whole answer
+// that failed, takes the swap rules. A cancel is no failure: it ends the method.
 QStringList ai_names(bool claude, const QStringList& raw_names, const QStringList& real_names, const JobLog& log,
                      NameStock& stock, const Cancel& cancel) {
-    const QString service = claude ? QStringLiteral("Claude") : QStringLiteral("Gemini");
+    const AiService which = claude ? AiService::claude : AiService::gemini;
+    const QString service = service_name(which);
     log(QStringLiteral("asking %1 for fake names...").arg(service), LogTag::normal);
     log.waiting(service);
+    QList<std::optional<QString>> asked;
     try {
-        QStringList names = names_from_json(claude ? call_claude(raw_names, cancel) : call_gemini(raw_names, cancel));
-        // Only Claude tends to answer "fake - name - real - name"; Gemini names stay whole.
-        if (claude)
-            for (QString& name : names) name = split_keep_second(name);
-        for (QString& name : names) name = sanitize_track_name(name);
-        return fix_unchanged_artists(names, raw_names);
+        asked = ask_for_names(which, raw_names, log, log.progress(QStringLiteral("names")), cancel);
+    } catch (const Cancelled&) {
+        throw;
     } catch (const std::exception& e) {
-        if (dynamic_cast<const Cancelled*>(&e))
-            log(service + QStringLiteral(" cancelled — falling back to auto."), LogTag::warn);
-        else if (dynamic_cast<const Declined*>(&e))  // a refusal is the service's answer, not its failure
+        if (dynamic_cast<const Declined*>(&e))  // a refusal is the service's answer, not its failure
             log(QStringLiteral("%1 %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
         else
             log(QStringLiteral("%1 failed: %2 — falling back to auto.").arg(service, describe(e)), LogTag::warn);
-        QStringList names;
-        for (const QString& name : real_names) names.append(auto_fake_name(name, stock));
-        return names;
+        asked = QList<std::optional<QString>>(real_names.size());
     }
+    QStringList names;
+    names.reserve(real_names.size());
+    for (qsizetype i = 0; i < real_names.size(); ++i) {
+        if (i >= asked.size() || !asked.at(i)) {
+            names << auto_fake_name(real_names.at(i), stock);
+            continue;
+        }
+        // Only Claude tends to answer "fake - name - real - name"; Gemini names stay whole.
+        QString name = claude ? split_keep_second(*asked.at(i)) : *asked.at(i);
+        names << fix_unchanged_artists({sanitize_track_name(name)}, {raw_names.at(i)}).value(0);
+    }
+    return names;
 }
 
 // Every name as text (the history's escapes decoded: a link, a sidecar line or an editor
