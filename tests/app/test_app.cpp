@@ -537,15 +537,31 @@ TEST_F(Window, OutputWrapsEveryLineIntoView) {
     EXPECT_FALSE(log_text(root)->horizontalScrollBar()->isVisible());
 }
 
-TEST_F(Window, ClosingDestroysTheWindow) {
-    QPointer<QWidget> window = root;
-    QPointer<App> controller = app;
-    QCloseEvent close;
-    QCoreApplication::sendEvent(root, &close);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(controller.isNull());
-    root = new QWidget;  // for the fixture to delete
+// Closing the window and Ctrl+Q (Cmd+Q) both end it.
+TEST_F(Window, ClosingOrQuitDestroysTheWindow) {
+    for (const bool by_key : {false, true}) {
+        SCOPED_TRACE(by_key);
+        QPointer<QWidget> window = root;
+        QPointer<App> controller = app;
+        if (by_key) {
+            root->show();
+            root->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+            QTest::keyClick(root, Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(root, &close);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(controller.isNull());
+        root = new QWidget;  // for the next round and the fixture to delete
+        if (!by_key) {
+            delete root;
+            root = new QWidget;
+            app = new App(root);
+        }
+    }
 }
 
 TEST_F(Window, RealTraktorHistory) {

@@ -257,6 +257,19 @@ TEST_F(Panel, ClearIsSaidAndUndoneInTheEditor) {
     EXPECT_TRUE(table_names(root).isEmpty());
 }
 
+// A new preview over typed names replaces them as one step: one Ctrl+Z (Cmd+Z) brings the
+// typed names back, and the one after it the preview's own.
+TEST_F(Panel, ANewPreviewOverTypedNamesIsOneUndo) {
+    deliver({"Fake - One", "Fake - Two"});
+    type_name(root, 0, "Typed - Name");
+    deliver({"New - One", "New - Two"});
+    EXPECT_EQ(table_names(root), "New - One\nNew - Two");
+    QTest::keyClick(editor_text(root), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table_names(root), "Typed - Name\nFake - Two");
+    QTest::keyClick(editor_text(root), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table_names(root), "Fake - One\nFake - Two");
+}
+
 TEST_F(Panel, EmptyListStillShowsThePane) {
     deliver({});
     EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), 0);

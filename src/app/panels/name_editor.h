@@ -45,8 +45,6 @@ public:
     std::optional<QStringList> _get_editor_names() const;
     // The names as lines, as copied and pasted.
     QString names_text() const { return _names.join(QLatin1Char('\n')); }
-    // Whether a name was typed, pasted or cleared since the last preview's names.
-    bool edited() const { return !_undo.isClean(); }
 
 public slots:
     // A preview's names and plays. The pane enters above the output pane as tall as its rows
