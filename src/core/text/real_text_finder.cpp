@@ -3,6 +3,7 @@
 #include "core/text/text.h"
 
 #include <QSet>
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -150,8 +151,6 @@ private:
     QString& out_;
     bool space_ = false;
 };
-
-quint64 edge(int node, char16_t c) { return (quint64(node) << 16) | c; }
 
 // A run of word characters of a text, before folding.
 struct Word {
@@ -301,12 +300,13 @@ QString folded_words(QStringView text) {
     return out;
 }
 
+// The automaton while it is built: each node's children, by unit.
 struct RealTextFinder::Trie {
     std::vector<std::vector<std::pair<char16_t, int>>> children{1};
     QSet<QString> seen;  // folded
 };
 
-RealTextFinder::RealTextFinder() : nodes_(1) {}
+RealTextFinder::RealTextFinder() : nodes_(1), first_edge_(2, 0) {}
 
 RealTextFinder::RealTextFinder(const RealTexts& real) : nodes_(1) {
     Trie trie;
@@ -322,6 +322,17 @@ RealTextFinder::RealTextFinder(const RealTexts& real) : nodes_(1) {
         for (const QString& featured : parts.featuring) add_credit(featured);
     }
     for (const QString& other : real.others) add(other, SHORTEST_OTHER, trie);
+
+    // Laid out flat: a hash of edges grows slower than its input and misses the cache.
+    first_edge_.reserve(nodes_.size() + 1);
+    first_edge_.push_back(0);
+    for (const auto& children : trie.children) {
+        for (const auto& [c, child] : children) {
+            edge_units_.push_back(c);
+            edge_targets_.push_back(child);
+        }
+        first_edge_.push_back(int(edge_units_.size()));
+    }
 
     // Fail links, breadth first: a node's fail link is shorter than the node, so it is done.
     std::deque<int> queue;
@@ -359,16 +370,17 @@ void RealTextFinder::add(const QString& real, qsizetype shortest, Trie& trie) {
     }
     int node = 0;
     for (const QChar c : folded) {
-        const auto it = edges_.constFind(edge(node, c.unicode()));
-        if (it != edges_.cend()) {
-            node = *it;
+        auto& children = trie.children[node];
+        const auto it = std::lower_bound(children.begin(), children.end(), c.unicode(),
+                                         [](const std::pair<char16_t, int>& e, char16_t u) { return e.first < u; });
+        if (it != children.end() && it->first == c.unicode()) {
+            node = it->second;
             continue;
         }
         const int added = int(nodes_.size());
+        children.emplace(it, c.unicode(), added);
         nodes_.emplace_back();
         trie.children.emplace_back();
-        trie.children[node].emplace_back(c.unicode(), added);
-        edges_.insert(edge(node, c.unicode()), added);
         node = added;
     }
     nodes_[node].text = int(texts_.size());
@@ -378,7 +390,9 @@ void RealTextFinder::add(const QString& real, qsizetype shortest, Trie& trie) {
 
 int RealTextFinder::step(int node, char16_t c) const {
     for (;;) {
-        if (const auto it = edges_.constFind(edge(node, c)); it != edges_.cend()) return *it;
+        const auto first = edge_units_.begin() + first_edge_[node], last = edge_units_.begin() + first_edge_[node + 1];
+        if (const auto it = std::lower_bound(first, last, c); it != last && *it == c)
+            return edge_targets_[std::size_t(it - edge_units_.begin())];
         if (node == 0) return 0;
         node = nodes_[node].fail;
     }
