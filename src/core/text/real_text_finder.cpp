@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <string>
 
 namespace quillory::text {
 
@@ -98,10 +99,13 @@ QStringView spelled_as(char32_t cp) {
     }
 }
 
-// Appends the folded words of the code points it is given, one space between words.
+// Gathers the folded words of the code points it is given, one space between words, in a
+// buffer of its own: a QString grows by a call for every unit.
 class Folder {
 public:
-    explicit Folder(QString& out) : out_(out) {}
+    explicit Folder(qsizetype expected) { out_.reserve(expected); }
+
+    QString text() const { return QString(reinterpret_cast<const QChar*>(out_.data()), qsizetype(out_.size())); }
 
     void add(char32_t cp, int depth = 0) {
         if (cp < 0x80) {
@@ -138,17 +142,17 @@ public:
 
 private:
     void put(char32_t cp) {
-        if (space_ && !out_.isEmpty()) out_ += QLatin1Char(' ');
+        if (space_ && !out_.empty()) out_.push_back(u' ');
         space_ = false;
         if (QChar::requiresSurrogates(cp)) {
-            out_ += QChar(QChar::highSurrogate(cp));
-            out_ += QChar(QChar::lowSurrogate(cp));
+            out_.push_back(QChar::highSurrogate(cp));
+            out_.push_back(QChar::lowSurrogate(cp));
         } else {
-            out_ += QChar(char16_t(cp));
+            out_.push_back(char16_t(cp));
         }
     }
 
-    QString& out_;
+    std::u16string out_;
     bool space_ = false;
 };
 
@@ -293,11 +297,9 @@ TitleParts title_parts(QStringView title) {
 }  // namespace
 
 QString folded_words(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    Folder folder(out);
+    Folder folder(text.size());
     for (qsizetype i = 0; i < text.size();) folder.add(code_point_at(text, i, &i));
-    return out;
+    return folder.text();
 }
 
 // The automaton while it is built: each node's children, by unit.
