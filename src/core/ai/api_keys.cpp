@@ -2,6 +2,7 @@
 
 #include "core/ai/json_line.h"
 #include "core/failure.h"
+#include "core/support/write_all.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -113,34 +114,21 @@ std::optional<Json> config_member(const QString& name) {
     return *member;
 }
 
-bool write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The file at the end of a chain of symbolic links (the path itself when it is no link,
-// also when nothing is there yet); nullopt for a loop or a link that cannot be read, with
-// errno saying which.
-std::optional<QByteArray> final_target(QByteArray path) {
+// also when nothing is there yet), or why a loop or a link that cannot be read leads nowhere.
+Result<QByteArray> final_target(QByteArray path) {
     for (int hop = 0; hop < 40; ++hop) {
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.constData(), target, sizeof target);
-        if (n < 0) return errno == EINVAL || errno == ENOENT ? std::optional(path) : std::nullopt;
-        if (static_cast<std::size_t>(n) == sizeof target) {
-            errno = ENAMETOOLONG;
-            return std::nullopt;
+        if (n < 0) {
+            if (errno == EINVAL || errno == ENOENT) return path;
+            return Reason{system_error()};
         }
+        if (static_cast<std::size_t>(n) == sizeof target) return Reason{QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))};
         const QByteArray next(target, n);
         path = next.startsWith('/') ? next : path.left(path.lastIndexOf('/') + 1) + next;
     }
-    errno = ELOOP;
-    return std::nullopt;
+    return Reason{QString::fromLocal8Bit(std::strerror(ELOOP))};
 }
 
 // The file holds secrets: the new content goes to a private temporary file in the
@@ -149,13 +137,15 @@ std::optional<QByteArray> final_target(QByteArray path) {
 // A config.json kept as a link (into a dotfiles folder, say) stays a link: the file it
 // leads to is the one replaced, from a temporary file in that file's folder.
 Result<void> replace_file_privately(const QString& path, const std::string& bytes) {
-    const std::optional<QByteArray> file = final_target(QFile::encodeName(path));
-    if (!file) return Reason{system_error()};
+    const Result<QByteArray> file = final_target(QFile::encodeName(path));
+    if (!file) return Reason{file.reason()};
     QByteArray temp = *file + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return Reason{system_error()};
     QString error;
-    if (::fchmod(fd, 0600) != 0 || !write_all(fd, bytes) || ::fsync(fd) != 0) error = system_error();
+    if (::fchmod(fd, 0600) != 0) error = system_error();
+    else if (const Result<void> written = write_all(fd, QByteArray::fromStdString(bytes)); !written) error = written.reason();
+    else if (::fsync(fd) != 0) error = system_error();
     if (::close(fd) != 0 && error.isEmpty()) error = system_error();
     if (error.isEmpty() && ::rename(temp.constData(), file->constData()) == 0) return {};
     if (error.isEmpty()) error = system_error();

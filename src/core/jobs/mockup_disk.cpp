@@ -3,6 +3,7 @@
 #include "core/failure.h"
 #include "core/jobs/folder_listing.h"
 #include "core/jobs/history_folder.h"
+#include "core/support/write_all.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -51,21 +52,6 @@ int rename_exclusive(const QByteArray& from, const QByteArray& to) {
 #endif
 }
 
-bool write_all(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        // A full disk first shows as a short write without a reason: the next write gives it.
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 // A rename reaches the disk only with its folder.
 void sync_folder(const QString& folder) {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,7 +72,9 @@ struct Incoming {
     }
 };
 
-Failure write_failure(const QString& path) { return Failure(QStringLiteral("cannot write %1: %2").arg(path, system_error())); }
+Failure write_failure(const QString& path, const QString& why = system_error()) {
+    return Failure(QStringLiteral("cannot write %1: %2").arg(path, why));
+}
 
 Incoming written_beside(const TextFile& file) {
     const QByteArray path = encoded(file.path);
@@ -97,11 +85,10 @@ Incoming written_beside(const TextFile& file) {
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) throw write_failure(file.path);
         Incoming incoming(std::move(temp), path);
-        const bool ok = write_all(fd, file.text.toUtf8()) && ::fsync(fd) == 0;
-        const int saved = errno;
+        Result<void> written = write_all(fd, file.text.toUtf8());
+        if (written && ::fsync(fd) != 0) written = Reason{system_error()};
         ::close(fd);
-        errno = saved;
-        if (!ok) throw write_failure(file.path);
+        if (!written) throw write_failure(file.path, written.reason());
         return incoming;
     }
 }
