@@ -103,9 +103,9 @@ QStringView spelled_as(char32_t cp) {
 // buffer of its own: a QString grows by a call for every unit.
 class Folder {
 public:
-    explicit Folder(qsizetype expected) { out_.reserve(expected); }
+    explicit Folder(qsizetype expected) : out_(std::size_t(expected) + 2, u' ') {}
 
-    QString text() const { return QString(reinterpret_cast<const QChar*>(out_.data()), qsizetype(out_.size())); }
+    QString text() const { return QString(reinterpret_cast<const QChar*>(out_.data()), size_); }
 
     void add(char32_t cp, int depth = 0) {
         if (cp < 0x80) {
@@ -142,17 +142,20 @@ public:
 
 private:
     void put(char32_t cp) {
-        if (space_ && !out_.empty()) out_.push_back(u' ');
+        // Room for a space and a pair of surrogates; a decomposition may outgrow the text.
+        if (std::size_t(size_) + 3 > out_.size()) out_.resize(out_.size() * 2 + 3);
+        if (space_ && size_ > 0) out_[std::size_t(size_++)] = u' ';
         space_ = false;
         if (QChar::requiresSurrogates(cp)) {
-            out_.push_back(QChar::highSurrogate(cp));
-            out_.push_back(QChar::lowSurrogate(cp));
+            out_[std::size_t(size_++)] = QChar::highSurrogate(cp);
+            out_[std::size_t(size_++)] = QChar::lowSurrogate(cp);
         } else {
-            out_.push_back(char16_t(cp));
+            out_[std::size_t(size_++)] = char16_t(cp);
         }
     }
 
     std::u16string out_;
+    qsizetype size_ = 0;
     bool space_ = false;
 };
 
@@ -298,7 +301,15 @@ TitleParts title_parts(QStringView title) {
 
 QString folded_words(QStringView text) {
     Folder folder(text.size());
-    for (qsizetype i = 0; i < text.size();) folder.add(code_point_at(text, i, &i));
+    for (qsizetype i = 0; i < text.size();) {
+        // Most of a collection is ASCII: its units need no decoding.
+        if (const char16_t u = text[i].unicode(); u < 0x80) {
+            folder.add(u);
+            ++i;
+        } else {
+            folder.add(code_point_at(text, i, &i));
+        }
+    }
     return folder.text();
 }
 
