@@ -21,19 +21,9 @@ mkdir "$work/home"
 export HOME="$work/home"
 
 # A history of 100 distinct tracks, 4 minutes apart.
+. "$(dirname "$0")/plain_history.sh"
 history="$work/history_2024y05m04d_21h00m00s.nml"
-{
-  printf '<?xml version="1.0" encoding="UTF-8" standalone="no" ?>\n<NML VERSION="19">'
-  printf '<HEAD COMPANY="www.native-instruments.com" PROGRAM="Traktor"></HEAD>\n'
-  printf '<PLAYLISTS><NODE TYPE="FOLDER" NAME="$ROOT"><SUBNODES COUNT="1"><NODE TYPE="PLAYLIST" NAME="HISTORY">'
-  printf '<PLAYLIST ENTRIES="100" TYPE="LIST" UUID="bench">\n'
-  for k in $(seq 1 100); do
-    printf '<ENTRY><PRIMARYKEY TYPE="TRACK" KEY="Vol/:Music/:Artist %d - Title %d.mp3"></PRIMARYKEY>\n' "$k" "$k"
-    printf '<EXTENDEDDATA DECK="%d" DURATION="240.0" EXTENDEDTYPE="HistoryData" PLAYEDPUBLIC="1" ' $((k % 2))
-    printf 'STARTDATE="132646161" STARTTIME="%d"></EXTENDEDDATA>\n</ENTRY>\n' $((72000 + 240 * k))
-  done
-  printf '</PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>\n'
-} >"$history"
+plain_history 100 "$history"
 
 # One timed run in milliseconds (with a fraction); the output is checked, not kept.
 time_ms() {

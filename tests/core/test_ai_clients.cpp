@@ -5,6 +5,7 @@
 #include "core/ai/ai_clients.h"
 #include "core/ai/ai_prompt.h"
 #include "core/failure.h"
+#include "core/jobs/generate_job.h"
 #include "core/jobs/preview_job.h"
 #include "core/names/name_dispatcher.h"
 #include "core/support/random_source.h"
@@ -14,7 +15,9 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -720,6 +723,19 @@ TEST_F(AiClients, CancelEndsThePreviewWithNamesUnchanged) {
         EXPECT_EQ(out.lines, (std::vector<std::string>{"normal|asking " + service + " for fake names...",
                                                        "warn|preview cancelled — names unchanged."}));
     }
+    // A generation cancelled while it asks writes nothing and says so: no "Error:".
+    const Cancel cancel;
+    GenerateRequest generation{history, NameChoice{NameMethod::claude}, MockupOptions{}, std::nullopt, cancel};
+    auto job = std::async(std::launch::async, [&] { return jobtest::generate(generation); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->requests().size() >= 1; }, 20000));
+    cancel.request();
+    ASSERT_EQ(job.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the cancel did not end the generation";
+    const jobtest::JobOutput generated = job.get();
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(generated.result));
+    EXPECT_TRUE(generated.logged("warn", "generation cancelled — nothing written."));
+    EXPECT_FALSE(generated.logged("warn", "Error: cancelled"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+              QStringList{QFileInfo(history).fileName()});
     // A cancel made before the request: nothing is sent.
     const Cancel early;
     early.request();

@@ -439,7 +439,14 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             log(own_folder.reason(), LogTag::warn);
             return {};
         }
-        const std::optional<QStringList> names = choose_names(request, *source, log);
+        std::optional<QStringList> names;
+        try {
+            names = choose_names(request, *source, log);
+        } catch (const Cancelled&) {
+            // Cancelled while a service was asked: no link or file exists yet.
+            log(QStringLiteral("generation cancelled — nothing written."), LogTag::warn);
+            return {};
+        }
         if (!names) return {};
 
         LinkPlacer placer(recorded_links(source->folder),
