@@ -313,10 +313,36 @@ QString folded_words(QStringView text) {
     return folder.text();
 }
 
-// The automaton while it is built: each node's children, by unit.
+// The automaton while it is built, without an allocation per node: the root's children by
+// unit, every other node's as a list of siblings in the order of their units.
 struct RealTextFinder::Trie {
-    std::vector<std::vector<std::pair<char16_t, int>>> children{1};
-    QSet<QString> seen;  // folded
+    std::vector<int> root_children = std::vector<int>(std::size_t(1) << 16, -1);
+    std::vector<int> first_child{-1}, next_sibling{-1};
+    std::vector<char16_t> unit{0};  // on the edge into the node
+    QSet<QString> seen;             // folded
+
+    // The child of node along u, added when there is none; added_node tells which.
+    int child(int node, char16_t u, int added_node) {
+        if (node == 0) {
+            int& slot = root_children[u];
+            if (slot < 0) slot = make(u, -1, added_node);
+            return slot;
+        }
+        int before = -1, at = first_child[std::size_t(node)];
+        for (; at >= 0 && unit[std::size_t(at)] < u; at = next_sibling[std::size_t(at)]) before = at;
+        if (at >= 0 && unit[std::size_t(at)] == u) return at;
+        const int made = make(u, at, added_node);
+        (before < 0 ? first_child[std::size_t(node)] : next_sibling[std::size_t(before)]) = made;
+        return made;
+    }
+
+private:
+    int make(char16_t u, int next, int added_node) {
+        first_child.push_back(-1);
+        next_sibling.push_back(next);
+        unit.push_back(u);
+        return added_node;
+    }
 };
 
 RealTextFinder::RealTextFinder() : nodes_(1), first_edge_(2, 0) {}
@@ -339,24 +365,29 @@ RealTextFinder::RealTextFinder(const RealTexts& real) : nodes_(1) {
     // Laid out flat: a hash of edges grows slower than its input and misses the cache.
     first_edge_.reserve(nodes_.size() + 1);
     first_edge_.push_back(0);
-    for (const auto& children : trie.children) {
-        for (const auto& [c, child] : children) {
-            edge_units_.push_back(c);
-            edge_targets_.push_back(child);
-        }
+    const auto add_edge = [this, &trie](int child) {
+        edge_units_.push_back(trie.unit[std::size_t(child)]);
+        edge_targets_.push_back(child);
+    };
+    for (const int child : trie.root_children)
+        if (child >= 0) add_edge(child);
+    first_edge_.push_back(int(edge_units_.size()));
+    for (std::size_t node = 1; node < nodes_.size(); ++node) {
+        for (int child = trie.first_child[node]; child >= 0; child = trie.next_sibling[std::size_t(child)]) add_edge(child);
         first_edge_.push_back(int(edge_units_.size()));
     }
+    trie = Trie();  // its room goes before the fail links are made
 
     // Fail links, breadth first: a node's fail link is shorter than the node, so it is done.
-    std::deque<int> queue;
-    for (const auto& [c, child] : trie.children[0]) queue.push_back(child);
+    std::deque<int> queue{0};
     while (!queue.empty()) {
         const int node = queue.front();
         queue.pop_front();
-        const Node& done = nodes_[node];
-        nodes_[node].output = nodes_[done.fail].text >= 0 ? done.fail : nodes_[done.fail].output;
-        for (const auto& [c, child] : trie.children[node]) {
-            nodes_[child].fail = node == 0 ? 0 : step(nodes_[node].fail, c);
+        const Node& done = nodes_[std::size_t(node)];
+        if (node != 0) nodes_[std::size_t(node)].output = nodes_[std::size_t(done.fail)].text >= 0 ? done.fail : nodes_[std::size_t(done.fail)].output;
+        for (int e = first_edge_[std::size_t(node)]; e < first_edge_[std::size_t(node) + 1]; ++e) {
+            const int child = edge_targets_[std::size_t(e)];
+            nodes_[std::size_t(child)].fail = node == 0 ? 0 : step(nodes_[std::size_t(node)].fail, edge_units_[std::size_t(e)]);
             queue.push_back(child);
         }
     }
@@ -383,18 +414,9 @@ void RealTextFinder::add(const QString& real, qsizetype shortest, Trie& trie) {
     }
     int node = 0;
     for (const QChar c : folded) {
-        auto& children = trie.children[node];
-        const auto it = std::lower_bound(children.begin(), children.end(), c.unicode(),
-                                         [](const std::pair<char16_t, int>& e, char16_t u) { return e.first < u; });
-        if (it != children.end() && it->first == c.unicode()) {
-            node = it->second;
-            continue;
-        }
         const int added = int(nodes_.size());
-        children.emplace(it, c.unicode(), added);
-        nodes_.emplace_back();
-        trie.children.emplace_back();
-        node = added;
+        node = trie.child(node, c.unicode(), added);
+        if (node == added) nodes_.emplace_back();
     }
     nodes_[node].text = int(texts_.size());
     texts_.append(QStringList(text::words(real)).join(QLatin1Char(' ')));
