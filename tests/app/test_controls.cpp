@@ -364,6 +364,17 @@ TEST(TrackCountControl, ShowsTheCurrentCount) {
     EXPECT_TRUE(part<QLabel>(&ctrl, "count_now")->text().isEmpty());
 }
 
+// A count written by someone else shows at once, and a later read keeps it: the entry's old
+// text must not take it back.
+TEST(TrackCountControl, ShowsACountWrittenElsewhere) {
+    BoundInt count(35);
+    TrackCountControl ctrl(nullptr, count);
+    count.set(50);
+    EXPECT_EQ(count_entry(&ctrl)->text(), "50");
+    EXPECT_EQ(ctrl.get(), 50);
+    EXPECT_EQ(count.get(), 50);
+}
+
 TEST(TrackCountControl, FourDigitsShowWhole) {
     BoundInt count(1000);
     TrackCountControl ctrl(nullptr, count);

@@ -44,6 +44,9 @@ TrackCountControl::TrackCountControl(QWidget* parent, BoundInt& variable, const 
     // Four digits, so that a count of 1000 or more shows whole; + the entry's own side margins.
     _entry->setFixedWidth(QFontMetrics(_entry->font()).horizontalAdvance(QStringLiteral("0000")) + 4);
     connect(_entry, &QLineEdit::returnPressed, this, [this] { _commit(); });
+    // The entry shows every write, also one made elsewhere, so that a later commit of its
+    // text never takes the count back.
+    _var.observe(_entry, [this] { _entry->setText(QString::number(_var.get())); });
     _entry->installEventFilter(this);
 
     ArrowLabel* next = _make_arrow(QStringLiteral(">"), [this] { _tc_inc(); });
@@ -74,10 +77,7 @@ int TrackCountControl::get() {
     return _var.get();
 }
 
-void TrackCountControl::store(int v) {
-    _var.set(v);
-    _entry->setText(QString::number(v));
-}
+void TrackCountControl::store(int v) { _var.set(v); }
 
 void TrackCountControl::_commit() {
     const std::optional<qint64> typed = whole_number(_entry->text());
