@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/desktop/desktop_regions.h"
+#include "app/log_batch.h"
 #include "app/palette.h"
 #include "app/panels/method_panel.h"
 #include "app/panels/mockup_row.h"
@@ -165,7 +166,7 @@ void App::_show_event(const JobEvent& event) {
 void App::_poll_queue() {
     if (_icon_images.valid() && _icon_images.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         _show_header_icon();
-    while (std::optional<JobEvent> event = log_q.try_get()) _show_event(*event);
+    for (const JobEvent& event : shown_events(log_q.take_all())) _show_event(event);
     if (std::optional<JobResult> result = done_q.try_get()) {
         _set_running(false);
         // One job runs at a time: only the flow that started it is not idle, and takes it.

@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace quillory {
@@ -44,6 +45,11 @@ public:
             items_.pop_front();
         }
         return item;
+    }
+    // Everything waiting, in order, under one lock: the window takes a poll's worth at once.
+    std::deque<T> take_all() {
+        std::lock_guard lock(m_);
+        return std::exchange(items_, {});
     }
     std::optional<T> try_get() {
         std::optional<T> item;
