@@ -14,15 +14,43 @@ namespace {
 
 constexpr std::chrono::seconds PROGRESS_LINE_GAP{3};
 
-void write_line(std::FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+// The log's lines wait here and go to stderr in large writes: a line at a time (unbuffered,
+// as stderr is) costs a system call or two for each of a long history's links.
+class StderrBuffer {
+public:
+    ~StderrBuffer() { flush(); }
+    void add(const QByteArray& line) {
+        pending_ += line;
+        pending_ += '\n';
+        if (pending_.size() >= FULL) flush();
+    }
+    void flush() {
+        if (pending_.isEmpty()) return;
+        std::fwrite(pending_.constData(), 1, static_cast<size_t>(pending_.size()), stderr);
+        std::fflush(stderr);
+        pending_.clear();
+    }
+
+private:
+    static constexpr qsizetype FULL = qsizetype(1) << 16;
+    QByteArray pending_;
+};
+
+StderrBuffer& log_buffer() {
+    static StderrBuffer buffer;
+    return buffer;
 }
+
+void write_log_line(const QByteArray& bytes) { log_buffer().add(bytes); }
 
 }  // namespace
 
-void print_result_line(const QString& line) { write_line(stdout, line.toUtf8()); }
+void print_result_line(const QString& line) {
+    // What the log said before stays before it, also when both go to one terminal.
+    log_buffer().flush();
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+}
 
 EventFn stderr_events(bool json) {
     if (!json)
@@ -30,13 +58,13 @@ EventFn stderr_events(bool json) {
         // long wait shows that it moves without a line for every step.
         return [last = std::chrono::steady_clock::time_point{}](const JobEvent& event) mutable {
             if (const auto* line = std::get_if<LogLine>(&event)) {
-                write_line(stderr, line->message.toUtf8());
+                write_log_line(line->message.toUtf8());
                 last = std::chrono::steady_clock::now();
             } else if (const auto* progress = std::get_if<Progress>(&event); progress && progress->total > 0) {
                 const auto now = std::chrono::steady_clock::now();
                 if (progress->done < progress->total && now - last < PROGRESS_LINE_GAP) return;
                 last = now;
-                write_line(stderr, QStringLiteral("  %1 of %2 %3")
+                write_log_line(QStringLiteral("  %1 of %2 %3")
                                        .arg(progress->done)
                                        .arg(progress->total)
                                        .arg(progress->what)
@@ -58,7 +86,7 @@ EventFn stderr_events(bool json) {
             object["done"] = progress->done;
             object["total"] = progress->total;
         }
-        write_line(stderr, QByteArray::fromStdString(json_line(object)));
+        write_log_line(QByteArray::fromStdString(json_line(object)));
     };
 }
 
@@ -74,8 +102,13 @@ JobResult run_on_worker(const std::function<void(LogQueue&, DoneQueue&)>& job, c
         job(log_q, done_q);
         log_q.close();
     });
-    while (std::optional<JobEvent> event = log_q.take()) show(std::move(*event));
+    // The log reaches stderr whenever the job pauses, so that a wait shows what came before it.
+    while (std::optional<JobEvent> event = log_q.take()) {
+        show(std::move(*event));
+        if (log_q.empty()) log_buffer().flush();
+    }
     worker.join();
+    log_buffer().flush();
     return done_q.try_get().value_or(JobResult{});
 }
 

@@ -9,9 +9,9 @@
 
 namespace quillory::cli {
 
-void print_result_line(const QString& line);  // stdout
+void print_result_line(const QString& line);  // stdout, after the log lines shown before it
 
-// A job's events on stderr. Plain: each line as text; a count ("  120 of 169 names") at most
+// A job's events on stderr (kept in large pieces until the job pauses, a result line is printed or the program ends). Plain: each line as text; a count ("  120 of 169 names") at most
 // every three seconds after the last line, and once complete; a wait adds nothing. JSON: one object per event, a line as {"tag": …, "text": …}, a wait as
 // {"event": "waiting", "service": …, "cancellable": …}, a count as {"event": "progress",
 // "what": …, "done": …, "total": …}.

@@ -158,3 +158,20 @@ TEST(RealTextFinder, FindsAVeryLongTextAndNamesItByItsBeginning) {
     for (const auto& c : cases) EXPECT_EQ(finder.found_in(c.shown), c.found) << c.shown.left(40).toStdString();
     EXPECT_TRUE(finder.shows_real_text(title));
 }
+
+// Many texts whose words start and go on with units across the whole range (Latin, Greek,
+// CJK, a pair of surrogates), added in an order that is not the units' order: the automaton
+// finds each under the others' shared beginnings, and nothing a unit away from one.
+TEST(RealTextFinder, FindsEachOfManyTextsThatShareBeginnings) {
+    const QStringList stems = {QString::fromUtf8("zeta"), QString::fromUtf8("\xCE\xB6\xCE\xB7"),
+                               QString::fromUtf8("\xE9\x9F\xB3\xE6\xA5\xBD"), DESERET_LOWER + "x", "alpha", "mu"};
+    QStringList texts;
+    for (const QString& first : stems)
+        for (const QString& second : stems) texts.append(first + second + " " + second + first);
+    const RealTextFinder finder({.others = texts});
+    ASSERT_EQ(finder.size(), texts.size());
+    for (const QString& text : texts) {
+        EXPECT_EQ(finder.found_in("- " + text + " -"), QStringList{text}) << text.toStdString();
+        EXPECT_FALSE(finder.shows_real_text(text.chopped(1) + "q")) << text.toStdString();
+    }
+}

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -216,17 +217,37 @@ qsizetype tag_end(QStringView text, qsizetype start) {
     return -1;
 }
 
-std::optional<TextSpan> tag_attribute(QStringView text, TextSpan tag, QStringView name) {
+namespace {
+
+// The values of several attributes of one tag, found in one pass over it: each the first
+// that a name (ending in its opening quote) leads in outside the values.
+template <std::size_t N>
+std::array<std::optional<TextSpan>, N> tag_attributes(QStringView text, TextSpan tag,
+                                                      const std::array<QStringView, N>& names) {
+    std::array<std::optional<TextSpan>, N> found;
+    std::size_t left = N;
     const QStringView inside = text.mid(tag.start, tag.size());
     // Only outside the values: one may read " TITLE=" too.
-    for (qsizetype at = 1; at < inside.size(); at = past_value(inside, at) + 1) {
-        if (!inside[at - 1].isSpace() || !inside.sliced(at).startsWith(name)) continue;
-        const qsizetype value = at + name.size();
-        const qsizetype quote = inside.indexOf(u'"', value);
-        if (quote < 0) return std::nullopt;
-        return TextSpan{tag.start + value, tag.start + quote};
+    for (qsizetype at = 1; left > 0 && at < inside.size(); at = past_value(inside, at) + 1) {
+        if (!inside[at - 1].isSpace()) continue;
+        const QStringView rest = inside.sliced(at);
+        for (std::size_t k = 0; k < N; ++k) {
+            if (found[k] || !rest.startsWith(names[k])) continue;
+            const qsizetype value = at + names[k].size();
+            const qsizetype quote = inside.indexOf(u'"', value);
+            // A value that never closes ends the tag's attributes.
+            if (quote < 0) return found;
+            found[k] = TextSpan{tag.start + value, tag.start + quote};
+            --left;
+        }
     }
-    return std::nullopt;
+    return found;
+}
+
+}  // namespace
+
+std::optional<TextSpan> tag_attribute(QStringView text, TextSpan tag, QStringView name) {
+    return tag_attributes<1>(text, tag, {name})[0];
 }
 
 QList<CollectionEntry> collection_entries(QStringView content) {
@@ -236,8 +257,7 @@ QList<CollectionEntry> collection_entries(QStringView content) {
     qsizetype close = content.indexOf(u"</COLLECTION>", open);
     if (close < 0) close = content.size();
     const QStringView collection = content.first(close);
-    const auto value = [&](TextSpan tag, QStringView name) {
-        const std::optional<TextSpan> span = tag_attribute(collection, tag, name);
+    const auto value = [&](const std::optional<TextSpan>& span) {
         return span ? collection.mid(span->start, span->size()).toString() : QString();
     };
     for (qsizetype at = collection.indexOf(u"<ENTRY ", open); at >= 0;) {
@@ -254,13 +274,13 @@ QList<CollectionEntry> collection_entries(QStringView content) {
             const qsizetype location_gt = tag_end(collection, location);
             if (location_gt >= 0) {
                 const TextSpan tag{location, location_gt + 1};
+                const auto [volume, dir, file, web] =
+                    tag_attributes<4>(collection, tag, {u"VOLUME=\"", u"DIR=\"", u"FILE=\"", u"WEBADDRESS=\""});
+                const auto [title, artist] = tag_attributes<2>(collection, start_tag, {u"TITLE=\"", u"ARTIST=\""});
                 // A streamed track's entry has no file, only its address: the key of its plays.
-                QString key = value(tag, u"VOLUME=\"") + value(tag, u"DIR=\"") + value(tag, u"FILE=\"");
-                if (key.isEmpty()) key = value(tag, u"WEBADDRESS=\"");
-                entries.append({std::move(key),
-                                TextSpan{at, element_end}, start_tag, tag_attribute(collection, start_tag, u"TITLE=\""),
-                                tag_attribute(collection, start_tag, u"ARTIST=\""), tag_attribute(collection, tag, u"FILE=\""),
-                                tag_attribute(collection, tag, u"VOLUME=\""), tag_attribute(collection, tag, u"DIR=\"")});
+                QString key = value(volume) + value(dir) + value(file);
+                if (key.isEmpty()) key = value(web);
+                entries.append({std::move(key), TextSpan{at, element_end}, start_tag, title, artist, file, volume, dir});
             }
         }
         at = next;

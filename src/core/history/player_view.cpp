@@ -10,38 +10,55 @@
 
 namespace quillory {
 
-QList<std::pair<QStringView, QStringView>> PlayerEntry::fields() const {
-    QList<std::pair<QStringView, QStringView>> out;
+template <typename Visit>
+void PlayerEntry::for_each_field(Visit&& visit) const {
     const QStringView all(fields_);
     for (qsizetype at = 0; at < all.size();) {
         const qsizetype name_end = all.indexOf(QChar(0), at);
         const qsizetype value_end = name_end < 0 ? -1 : all.indexOf(QChar(0), name_end + 1);
         if (value_end < 0) break;
-        out.append({all.sliced(at, name_end - at), all.sliced(name_end + 1, value_end - name_end - 1)});
+        if (!visit(all.sliced(at, name_end - at), all.sliced(name_end + 1, value_end - name_end - 1))) break;
         at = value_end + 1;
     }
+}
+
+QList<std::pair<QStringView, QStringView>> PlayerEntry::fields() const {
+    QList<std::pair<QStringView, QStringView>> out;
+    for_each_field([&](QStringView name, QStringView value) {
+        out.append({name, value});
+        return true;
+    });
     return out;
 }
 
 std::optional<QStringView> PlayerEntry::field(QStringView name) const {
-    for (const auto& [n, value] : fields())
-        if (n == name) return value;
-    return std::nullopt;
+    // Looked up without the list of all fields: a check asks a few of every entry.
+    std::optional<QStringView> found;
+    for_each_field([&](QStringView n, QStringView value) {
+        if (n == name) found = value;
+        return !found;
+    });
+    return found;
 }
 
 void PlayerEntry::done() { fields_.squeeze(); }
 
-void PlayerEntry::add(const QString& name, QStringView value) {
+void PlayerEntry::add(QStringView child, QStringView name, QStringView value) {
     // A long value is taken in one step, not by doubling.
-    if (value.size() > fields_.size()) fields_.reserve(fields_.size() + name.size() + value.size() + 2);
+    if (value.size() > fields_.size()) fields_.reserve(fields_.size() + child.size() + name.size() + value.size() + 3);
     // The reader may pass on a NUL that a broken file holds; it must not read as a separator.
     const auto append = [this](QStringView text) {
         if (!text.contains(QChar(0))) fields_ += text;
         else fields_ += text.toString().replace(QChar(0), QChar::ReplacementCharacter);
-        fields_ += QChar(0);
     };
+    if (!child.isEmpty()) {
+        append(child);
+        fields_ += QLatin1Char(' ');
+    }
     append(name);
+    fields_ += QChar(0);
     append(value);
+    fields_ += QChar(0);
 }
 
 std::optional<FileIdentity> file_identity(const QString& path) {
@@ -67,12 +84,12 @@ public:
             entry_ = PlayerEntry();
             entry_depth_ = depth_;
             children_.clear();
-            for (const QXmlStreamAttribute& a : attrs) entry_->add(a.qualifiedName().toString(), a.value());
+            for (const QXmlStreamAttribute& a : attrs) entry_->add({}, a.qualifiedName(), a.value());
         } else if (entry_) {
             // A child that comes again (a cue point, a stem) is told apart by its place.
             const int seen = ++children_[name.toString()];
             const QString child = seen == 1 ? name.toString() : name.toString() + QLatin1Char('#') + QString::number(seen);
-            for (const QXmlStreamAttribute& a : attrs) entry_->add(child + QLatin1Char(' ') + a.qualifiedName().toString(), a.value());
+            for (const QXmlStreamAttribute& a : attrs) entry_->add(child, a.qualifiedName(), a.value());
             if (name == u"LOCATION" && entry_->location.isEmpty()) {
                 entry_->location = attrs.value(QLatin1String("VOLUME")).toString() + attrs.value(QLatin1String("DIR")).toString() +
                                    attrs.value(QLatin1String("FILE")).toString();

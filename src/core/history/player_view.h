@@ -32,10 +32,15 @@ public:
     // The value of one field; absent when the entry has none.
     std::optional<QStringView> field(QStringView name) const;
 
-    void add(const QString& name, QStringView value);
+    // A field named "child name" (or "name" when child is empty).
+    void add(QStringView child, QStringView name, QStringView value);
     void done();  // no field follows: the spare room goes
 
 private:
+    // Calls visit(name, value) for each field in order while it returns true.
+    template <typename Visit>
+    void for_each_field(Visit&& visit) const;
+
     // Names and values, each ended by a NUL (which no XML value holds): one allocation per
     // entry keeps a long collection's view near the size of its text.
     QString fields_;

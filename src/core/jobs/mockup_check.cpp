@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <filesystem>
 
 namespace quillory {
@@ -74,13 +75,12 @@ QList<QStringView> own_folders(QStringView folder_text) {
 }
 
 // The fields a row may show otherwise than its source row: the ones that name the track.
-const QSet<QString>& identifying_fields() {
-    static const QSet<QString> fields = {
-        QStringLiteral("TITLE"),        QStringLiteral("ARTIST"),       QStringLiteral("ALBUM TITLE"),
-        QStringLiteral("INFO LABEL"),   QStringLiteral("INFO REMIXER"), QStringLiteral("INFO PRODUCER"),
-        QStringLiteral("INFO MIX"),     QStringLiteral("INFO CATALOG_NO"), QStringLiteral("INFO COMMENT"),
-        QStringLiteral("LOCATION FILE")};
-    return fields;
+bool is_identifying_field(QStringView field) {
+    static constexpr QStringView fields[] = {u"TITLE",         u"ARTIST",       u"ALBUM TITLE",
+                                             u"INFO LABEL",    u"INFO REMIXER", u"INFO PRODUCER",
+                                             u"INFO MIX",      u"INFO CATALOG_NO", u"INFO COMMENT",
+                                             u"LOCATION FILE"};
+    return std::find(std::begin(fields), std::end(fields), field) != std::end(fields);
 }
 
 QString quoted(QStringView text) { return QStringLiteral("“") + text.toString() + QStringLiteral("”"); }
@@ -102,18 +102,19 @@ public:
         const PlayerRow& row = mockup_.rows.at(i);
         const qsizetype actual = source_.rows.size();
         const PlayerRow& own = source_.rows.at(i % actual);
-        const QString entry = QStringLiteral("entry %1 ").arg(i + 1);
+        // Named only when it disagrees: most rows do not.
+        const auto entry = [i] { return QStringLiteral("entry %1 ").arg(i + 1); };
         if (row.type == PlayType::streamed ? !(own.type == PlayType::streamed && own.key == row.key)
                                            : !(row.linked && row.file))
-            return entry + QStringLiteral("cannot be played: ") + row.key;
+            return entry() + QStringLiteral("cannot be played: ") + row.key;
         if (row.type != PlayType::streamed && (own.type == PlayType::streamed || !own.file || *own.file != *row.file))
-            return entry + QStringLiteral("plays %1 instead of %2")
+            return entry() + QStringLiteral("plays %1 instead of %2")
                                .arg(quoted(file_reached(*row.path)), quoted(own.path.value_or(own.key)));
-        if (const QString p = timing_problem(i, row, own); !p.isEmpty()) return entry + p;
+        if (const QString p = timing_problem(i, row, own); !p.isEmpty()) return entry() + p;
         const PlayerEntry* shown = mockup_.entry_of(row);
         const PlayerEntry* source_entry = source_.entry_of(own);
         if (!source_entry) return {};
-        if (!shown) return entry + QStringLiteral("has no collection entry — a player shows it without title or tempo");
+        if (!shown) return entry() + QStringLiteral("has no collection entry — a player shows it without title or tempo");
         // A file played often shows one entry under one name: compared once, so that the cost
         // stays that of the history, not of its plays times its entries.
         const QString& name = i < plan_.names.size() ? plan_.names.at(i) : QString();
@@ -124,7 +125,7 @@ public:
             if (p.isEmpty()) p = field_problem(*source_entry, *shown);
             it = entry_problems_.insert(key, p);
         }
-        return it->isEmpty() ? QString() : entry + *it;
+        return it->isEmpty() ? QString() : entry() + *it;
     }
 
 private:
@@ -160,7 +161,7 @@ private:
     }
 
     bool hidden(QStringView field) const {
-        if (identifying_fields().contains(field.toString())) return true;
+        if (is_identifying_field(field)) return true;
         if (plan_.links_folder && (field == u"LOCATION DIR" || field == u"LOCATION VOLUME")) return true;
         return plan_.no_cover_art && field == u"INFO COVERARTID";
     }

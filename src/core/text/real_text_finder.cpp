@@ -3,8 +3,10 @@
 #include "core/text/text.h"
 
 #include <QSet>
+#include <algorithm>
 #include <deque>
 #include <optional>
+#include <string>
 
 namespace quillory::text {
 
@@ -97,10 +99,13 @@ QStringView spelled_as(char32_t cp) {
     }
 }
 
-// Appends the folded words of the code points it is given, one space between words.
+// Gathers the folded words of the code points it is given, one space between words, in a
+// buffer of its own: a QString grows by a call for every unit.
 class Folder {
 public:
-    explicit Folder(QString& out) : out_(out) {}
+    explicit Folder(qsizetype expected) : out_(std::size_t(expected) + 2, u' ') {}
+
+    QString text() const { return QString(reinterpret_cast<const QChar*>(out_.data()), size_); }
 
     void add(char32_t cp, int depth = 0) {
         if (cp < 0x80) {
@@ -137,21 +142,22 @@ public:
 
 private:
     void put(char32_t cp) {
-        if (space_ && !out_.isEmpty()) out_ += QLatin1Char(' ');
+        // Room for a space and a pair of surrogates; a decomposition may outgrow the text.
+        if (std::size_t(size_) + 3 > out_.size()) out_.resize(out_.size() * 2 + 3);
+        if (space_ && size_ > 0) out_[std::size_t(size_++)] = u' ';
         space_ = false;
         if (QChar::requiresSurrogates(cp)) {
-            out_ += QChar(QChar::highSurrogate(cp));
-            out_ += QChar(QChar::lowSurrogate(cp));
+            out_[std::size_t(size_++)] = QChar::highSurrogate(cp);
+            out_[std::size_t(size_++)] = QChar::lowSurrogate(cp);
         } else {
-            out_ += QChar(char16_t(cp));
+            out_[std::size_t(size_++)] = char16_t(cp);
         }
     }
 
-    QString& out_;
+    std::u16string out_;
+    qsizetype size_ = 0;
     bool space_ = false;
 };
-
-quint64 edge(int node, char16_t c) { return (quint64(node) << 16) | c; }
 
 // A run of word characters of a text, before folding.
 struct Word {
@@ -294,19 +300,52 @@ TitleParts title_parts(QStringView title) {
 }  // namespace
 
 QString folded_words(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    Folder folder(out);
-    for (qsizetype i = 0; i < text.size();) folder.add(code_point_at(text, i, &i));
-    return out;
+    Folder folder(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        // Most of a collection is ASCII: its units need no decoding.
+        if (const char16_t u = text[i].unicode(); u < 0x80) {
+            folder.add(u);
+            ++i;
+        } else {
+            folder.add(code_point_at(text, i, &i));
+        }
+    }
+    return folder.text();
 }
 
+// The automaton while it is built, without an allocation per node: the root's children by
+// unit, every other node's as a list of siblings in the order of their units.
 struct RealTextFinder::Trie {
-    std::vector<std::vector<std::pair<char16_t, int>>> children{1};
-    QSet<QString> seen;  // folded
+    std::vector<int> root_children = std::vector<int>(std::size_t(1) << 16, -1);
+    std::vector<int> first_child{-1}, next_sibling{-1};
+    std::vector<char16_t> unit{0};  // on the edge into the node
+    QSet<QString> seen;             // folded
+
+    // The child of node along u, added when there is none; added_node tells which.
+    int child(int node, char16_t u, int added_node) {
+        if (node == 0) {
+            int& slot = root_children[u];
+            if (slot < 0) slot = make(u, -1, added_node);
+            return slot;
+        }
+        int before = -1, at = first_child[std::size_t(node)];
+        for (; at >= 0 && unit[std::size_t(at)] < u; at = next_sibling[std::size_t(at)]) before = at;
+        if (at >= 0 && unit[std::size_t(at)] == u) return at;
+        const int made = make(u, at, added_node);
+        (before < 0 ? first_child[std::size_t(node)] : next_sibling[std::size_t(before)]) = made;
+        return made;
+    }
+
+private:
+    int make(char16_t u, int next, int added_node) {
+        first_child.push_back(-1);
+        next_sibling.push_back(next);
+        unit.push_back(u);
+        return added_node;
+    }
 };
 
-RealTextFinder::RealTextFinder() : nodes_(1) {}
+RealTextFinder::RealTextFinder() : nodes_(1), first_edge_(2, 0) {}
 
 RealTextFinder::RealTextFinder(const RealTexts& real) : nodes_(1) {
     Trie trie;
@@ -323,16 +362,32 @@ RealTextFinder::RealTextFinder(const RealTexts& real) : nodes_(1) {
     }
     for (const QString& other : real.others) add(other, SHORTEST_OTHER, trie);
 
+    // Laid out flat: a hash of edges grows slower than its input and misses the cache.
+    first_edge_.reserve(nodes_.size() + 1);
+    first_edge_.push_back(0);
+    const auto add_edge = [this, &trie](int child) {
+        edge_units_.push_back(trie.unit[std::size_t(child)]);
+        edge_targets_.push_back(child);
+    };
+    for (const int child : trie.root_children)
+        if (child >= 0) add_edge(child);
+    first_edge_.push_back(int(edge_units_.size()));
+    for (std::size_t node = 1; node < nodes_.size(); ++node) {
+        for (int child = trie.first_child[node]; child >= 0; child = trie.next_sibling[std::size_t(child)]) add_edge(child);
+        first_edge_.push_back(int(edge_units_.size()));
+    }
+    trie = Trie();  // its room goes before the fail links are made
+
     // Fail links, breadth first: a node's fail link is shorter than the node, so it is done.
-    std::deque<int> queue;
-    for (const auto& [c, child] : trie.children[0]) queue.push_back(child);
+    std::deque<int> queue{0};
     while (!queue.empty()) {
         const int node = queue.front();
         queue.pop_front();
-        const Node& done = nodes_[node];
-        nodes_[node].output = nodes_[done.fail].text >= 0 ? done.fail : nodes_[done.fail].output;
-        for (const auto& [c, child] : trie.children[node]) {
-            nodes_[child].fail = node == 0 ? 0 : step(nodes_[node].fail, c);
+        const Node& done = nodes_[std::size_t(node)];
+        if (node != 0) nodes_[std::size_t(node)].output = nodes_[std::size_t(done.fail)].text >= 0 ? done.fail : nodes_[std::size_t(done.fail)].output;
+        for (int e = first_edge_[std::size_t(node)]; e < first_edge_[std::size_t(node) + 1]; ++e) {
+            const int child = edge_targets_[std::size_t(e)];
+            nodes_[std::size_t(child)].fail = node == 0 ? 0 : step(nodes_[std::size_t(node)].fail, edge_units_[std::size_t(e)]);
             queue.push_back(child);
         }
     }
@@ -359,17 +414,9 @@ void RealTextFinder::add(const QString& real, qsizetype shortest, Trie& trie) {
     }
     int node = 0;
     for (const QChar c : folded) {
-        const auto it = edges_.constFind(edge(node, c.unicode()));
-        if (it != edges_.cend()) {
-            node = *it;
-            continue;
-        }
         const int added = int(nodes_.size());
-        nodes_.emplace_back();
-        trie.children.emplace_back();
-        trie.children[node].emplace_back(c.unicode(), added);
-        edges_.insert(edge(node, c.unicode()), added);
-        node = added;
+        node = trie.child(node, c.unicode(), added);
+        if (node == added) nodes_.emplace_back();
     }
     nodes_[node].text = int(texts_.size());
     texts_.append(QStringList(text::words(real)).join(QLatin1Char(' ')));
@@ -378,7 +425,9 @@ void RealTextFinder::add(const QString& real, qsizetype shortest, Trie& trie) {
 
 int RealTextFinder::step(int node, char16_t c) const {
     for (;;) {
-        if (const auto it = edges_.constFind(edge(node, c)); it != edges_.cend()) return *it;
+        const auto first = edge_units_.begin() + first_edge_[node], last = edge_units_.begin() + first_edge_[node + 1];
+        if (const auto it = std::lower_bound(first, last, c); it != last && *it == c)
+            return edge_targets_[std::size_t(it - edge_units_.begin())];
         if (node == 0) return 0;
         node = nodes_[node].fail;
     }

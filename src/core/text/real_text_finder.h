@@ -7,7 +7,6 @@
 // a shown text (an Aho–Corasick automaton), so a check stays linear in what it reads, however
 // many texts are real.
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -58,7 +57,10 @@ private:
     QStringList texts_;                   // as first given, white space collapsed
     std::vector<qsizetype> lengths_;      // of each text's folded form, in UTF-16 units
     std::vector<Node> nodes_;
-    QHash<quint64, int> edges_;  // (node << 16 | unit) -> node
+    // The edges as flat arrays: node n's go from first_edge_[n] to first_edge_[n + 1], by unit.
+    std::vector<int> first_edge_;
+    std::vector<char16_t> edge_units_;
+    std::vector<int> edge_targets_;
     std::vector<std::pair<QString, int>> long_texts_;  // folded, and the text: too long for the automaton
 };
 
