@@ -73,6 +73,8 @@ void App::_build_paned_window() {
     set_background(_pane, BG3);
     _pane->setHandleWidth(6);
     _pane->setFrameShape(QFrame::NoFrame);
+    // Dragging the sash stops at each pane's least: neither the output nor the names vanish.
+    _pane->setChildrenCollapsible(false);
     _pane->setStyleSheet(QStringLiteral("QSplitter::handle { background: %1; margin: 1px; }").arg(BG3));
     _output = new OutputPane(_pane);
     // The name editor pane goes in above this one.
@@ -97,6 +99,15 @@ void App::_wire_panels() {
     connect(_cleanup_flow, &CleanupFlow::cleaned, this,
             [this] { _sablewick_row->_fill_sablewick_row(_history->nml_path.get()); });
     connect(this, &App::names_ready, _editor, &NameEditor::_fill_editor);
+    // The table's rows follow the count and the nudges as they change; a nudge that is no
+    // whole number of minutes counts as 0, as in the generation.
+    const auto follow = [this] {
+        const auto seconds = [](const QString& minutes) { return read_nudge({}, minutes).value_or(0); };
+        _editor->follow(_history->track_count.get(), seconds(_history->start_nudge_m.get()), seconds(_history->end_nudge_m.get()));
+    };
+    for (BoundText* nudge : {&_history->start_nudge_m, &_history->end_nudge_m}) nudge->observe(_editor, follow);
+    _history->track_count.observe(_editor, follow);
+    follow();
     connect(_editor, &NameEditor::log, this, &App::_log);
     connect(this, &App::mockup_written, _sablewick_row, &MockupRow::_fill_sablewick_row);
     connect(_sablewick_row, &MockupRow::log, this, &App::_log);
@@ -110,6 +121,7 @@ void App::_add_shortcuts() {
         {Qt::CTRL | Qt::Key_P, &App::_run_preview},
         {Qt::CTRL | Qt::Key_G, &App::_run_generate},
         {Qt::CTRL | Qt::Key_Comma, &App::_show_api_settings},
+        {Qt::CTRL | Qt::Key_Q, &App::_on_quit},
     };
     for (const auto& [key, command] : keys)
         connect(new QShortcut(QKeySequence(key), root), &QShortcut::activated, this, command);

@@ -80,7 +80,7 @@ public:
 
 signals:
     // A preview's names arrived.
-    void names_ready(const QStringList& names);
+    void names_ready(const quillory::PreviewNames& preview);
     // A mockup was written beside the loaded file nml_path.
     void mockup_written(const QString& nml_path);
     void running_changed(bool running);

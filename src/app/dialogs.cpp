@@ -34,7 +34,11 @@ Answer ask_in_box(QWidget* parent, const QString& title, const QString& text, co
         if (answers.contains(answer)) buttons |= button;
     QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
     const Answer closed = answers.contains(Answer::Cancel) ? Answer::Cancel : Answer::No;
-    box.setEscapeButton(closed == Answer::Cancel ? QMessageBox::Cancel : QMessageBox::No);
+    // Return, like Escape, gives the answer that changes nothing: a key pressed in haste
+    // never writes a real name or removes a file.
+    const QMessageBox::StandardButton safe = closed == Answer::Cancel ? QMessageBox::Cancel : QMessageBox::No;
+    box.setEscapeButton(safe);
+    box.setDefaultButton(safe);
     fit_to_text(box);
     const int chosen = box.exec();
     for (const auto& [answer, button] : BUTTONS)

@@ -17,10 +17,11 @@ struct DialogSeam {
     // The chosen path, or empty when cancelled. filters as in QFileDialog ("NML files (*.nml);;…").
     std::function<QString(QWidget* parent, const QString& title, const QString& start_dir, const QString& filters)>
         open_file;
-    // A yes/no question, or yes/no/cancel when with_cancel; closing the box counts as No (Cancel).
+    // A yes/no question, or yes/no/cancel when with_cancel; closing the box, Escape and Return
+    // count as No (Cancel).
     std::function<Answer(QWidget* parent, const QString& title, const QString& text, bool with_cancel)> ask;
-    // A question with these answers as its buttons; closing the box counts as Cancel when it
-    // is one of them, else as No.
+    // A question with these answers as its buttons; closing the box, Escape and Return count
+    // as Cancel when it is one of them, else as No.
     std::function<Answer(QWidget* parent, const QString& title, const QString& text, const QList<Answer>& answers)>
         choose;
 };

@@ -39,9 +39,9 @@ int preview(const CliOptions& o, const EventFn& show) {
     if (refused_history(o.path, log)) return EXIT_EMPTY_RESULT;
     const PreviewRequest request{o.path, o.names, o.mockup.tracks};
     const JobResult result = run_on_worker([&](LogQueue& lq, DoneQueue& dq) { do_preview(request, lq, dq); }, show);
-    const QStringList* names = std::get_if<QStringList>(&result);
-    if (!names) return EXIT_EMPTY_RESULT;
-    for (const QString& name : *names) print_result_line(name);
+    const PreviewNames* preview = std::get_if<PreviewNames>(&result);
+    if (!preview) return EXIT_EMPTY_RESULT;
+    for (const QString& name : preview->names) print_result_line(name);
     return EXIT_RESULT;
 }
 

@@ -213,7 +213,8 @@ TEST_F(Window, StartLabelAndEndEstimate) {
     const Case cases[] = {
         {35, "0", "0", "↘02:34  4h34m", "↗22:00"},
         {20, "0", "0", "↘01:35  3h35m", "↗22:00"},
-        {12, "0", "0", "↘01:35  3h35m", "↗22:00"},
+        {12, "0", "0", "↘22:47  0h47m", "↗22:00"},  // fewer: where the twelfth play ends
+        {19, "0", "0", "↘23:40  1h40m", "↗22:00"},
         {20, "-5", "10", "↘01:40  3h45m", "↗21:55"},
         {20, "", "", "↘01:35  3h35m", "↗22:00"},
         {20, "abc", "0", "↘01:35  3h35m", "↗22:00"},  // no whole number: both labels keep their texts
@@ -236,6 +237,31 @@ TEST_F(Window, StartLabelAndEndEstimate) {
     app->_set_nml(write_set("early.nml", history_text({{300, "200"}, {600, "240"}})));
     history_panel(root)->start_nudge_m.set("-10");
     EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), "↗23:55");
+}
+
+// A last play left running long ends after what added average plays would: raising the
+// count never brings the estimate back.
+TEST_F(Window, TheEstimateNeverShrinksAsTheCountGrows) {
+    QList<Timed> plays;
+    for (int i = 0; i < 10; ++i) plays.append({72000 + i * 240, QStringLiteral("240")});
+    plays.append({74400, QStringLiteral("6000")});
+    app->_set_nml(write_set("long_last.nml", history_text(plays)));
+    qint64 before = 0;
+    for (int n = 1; n <= 30; ++n) {
+        history_panel(root)->track_count.set(n);
+        const QString label = part<QLabel>(root, "end_estimate_label")->text();
+        const QStringList length = label.section(QStringLiteral("  "), 1).chopped(1).split(QLatin1Char('h'));
+        ASSERT_EQ(length.size(), 2) << label.toStdString();
+        const qint64 minutes = length[0].toLongLong() * 60 + length[1].toLongLong();
+        EXPECT_GE(minutes, before) << "at " << n << " tracks: " << label.toStdString();
+        before = minutes;
+    }
+    history_panel(root)->track_count.set(11);
+    EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘22:20  2h20m");
+    history_panel(root)->track_count.set(12);  // 2 average plays after the last start end sooner
+    EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘22:20  2h20m");
+    history_panel(root)->track_count.set(3);
+    EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), "↘20:12  0h12m");
 }
 
 TEST_F(Window, WithoutDurationsTheEstimateStaysEmpty) {
@@ -268,50 +294,46 @@ TEST_F(Window, RefusedAndUnreadableFiles) {
     app->_set_nml(upper);
     EXPECT_EQ(history_panel(root)->nml_path.get(), upper);
 
-    // Not UTF-8: nothing can be read from it, so no file is loaded any more.
-    const QString bad = write_set("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"));
-    app->_set_nml(bad);
-    EXPECT_EQ(history_panel(root)->nml_path.get(), "");
-    EXPECT_EQ(last_log_line(log_text(root)), bad + " is not valid UTF-8 text");
-    EXPECT_EQ(history_panel(root)->loaded().start_secs, 0);
-    EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
 }
 
-// A collection export is an .nml too, but holds no plays to mock up: it leaves the panel
-// empty, so that no command runs on the previous file's values; a date typed stays.
-TEST_F(Window, AnNmlWithoutAPlayHistoryIsRefusedAndClearsThePanel) {
+// A collection export is an .nml too, but holds no plays to mock up; one that is no UTF-8
+// cannot be read: either is refused, and the loaded history, its values and its names stay.
+TEST_F(Window, AFileThatHoldsNoPlayHistoryKeepsTheLoadedOne) {
     const QString collection = write_set(
         "collection.nml",
         "<NML VERSION=\"19\"><COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"t\"></ENTRY></COLLECTION>\n"
         "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Warmup\">"
         "<PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\" UUID=\"1\"><ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"V/:a/:b.mp3\"></PRIMARYKEY>"
         "</ENTRY></PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>\n");
-    const QString cases[] = {collection, write_set("blank.nml", QByteArray())};
-    for (const QString& refused : cases) {
-        SCOPED_TRACE(refused.toStdString());
-        app->_set_nml(write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set())));
-        history_panel(root)->start_nudge_m.set("5");
-        app->_set_nml(refused);
-
-        EXPECT_EQ(last_log_line(log_text(root)), QFileInfo(refused).fileName() + " holds no play history.");
+    const struct {
+        QString path, said;
+    } cases[] = {
+        {collection, "collection.nml holds no play history."},
+        {write_set("blank.nml", QByteArray()), "blank.nml holds no play history."},
+        {write_set("bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>")), ""},  // not UTF-8
+    };
+    const QString history = write_set("history_2024y05m17d_22h10m03s.nml", history_text(evening_set()));
+    app->_set_nml(history);
+    history_panel(root)->start_nudge_m.set("5");
+    preview_gives({"Fake - One", "Fake - Two"});
+    HistoryPanel* panel = history_panel(root);
+    const QString start = part<QLabel>(root, "current_start_label")->text(), end = part<QLabel>(root, "end_estimate_label")->text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QSignalSpy changed(panel, &HistoryPanel::history_changed);
+        app->_set_nml(c.path);
+        EXPECT_EQ(last_log_line(log_text(root)), c.said.isEmpty() ? c.path + " is not valid UTF-8 text" : c.said);
         const QTextBlock warn = log_text(root)->document()->lastBlock().previous();
         EXPECT_EQ(warn.begin().fragment().charFormat().foreground().color().name(), WARN.toLower());
-        HistoryPanel* panel = history_panel(root);
-        EXPECT_EQ(panel->nml_path.get(), "");
-        EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "drop .nml file here");
-        EXPECT_EQ(panel->fake_year.get() + panel->fake_month.get() + panel->fake_day.get(), "20240517");
-        EXPECT_EQ(panel->start_nudge_m.get(), "0");
-        EXPECT_TRUE(part<QLabel>(root, "current_start_label")->text().isEmpty());
-        EXPECT_TRUE(part<QLabel>(root, "end_estimate_label")->text().isEmpty());
-        EXPECT_TRUE(part<QLabel>(track_count_ctrl(root), "count_now")->text().isEmpty());
-        EXPECT_EQ(panel->loaded().count, 0);
+        EXPECT_EQ(changed.size(), 0);
+        EXPECT_EQ(panel->nml_path.get(), history);
+        EXPECT_EQ(part<QLabel>(root, "drop_label")->text(), "📄  history_2024y05m17d_22h10m03s.nml");
+        EXPECT_EQ(panel->start_nudge_m.get(), "5");
+        EXPECT_EQ(part<QLabel>(root, "current_start_label")->text(), start);
+        EXPECT_EQ(part<QLabel>(root, "end_estimate_label")->text(), end);
+        EXPECT_EQ(panel->loaded().count, 20);
+        EXPECT_EQ(name_editor(root)->_get_editor_names(), (QStringList{"Fake - One", "Fake - Two"}));
     }
-    // Every command is refused as without a file.
-    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
-    EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
-    QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
-    EXPECT_EQ(last_log_line(log_text(root)), "no nml file selected.");
-    EXPECT_FALSE(app->running);
 }
 
 TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
@@ -322,9 +344,7 @@ TEST_F(Window, NothingOfThePreviousFileStaysOnShow) {
         QString start_label, now;  // the end estimate stays empty in every case
     };
     const Case cases[] = {
-        {"bad.nml", QByteArray("<NML STARTTIME=\"100\" \xff\xfe>"), "", ""},  // not UTF-8
         {"empty.nml", history_text({}), "", ""},
-        {"blank.nml", QByteArray(), "", ""},
         {"untimed.nml", history_text({{79200, ""}, {80000, ""}}), "↗22:00", "2"},  // no durations
         {"odd.nml", history_text({{100, "1.2.3"}, {200, "5"}}), "↗00:01", "2"},   // a duration that is no number
     };
@@ -372,6 +392,7 @@ TEST_F(Window, DropsLoadThePlainPath) {
     history_panel(root)->nml_path.set("");
     drop_on_label(urls);
     EXPECT_EQ(history_panel(root)->nml_path.get(), spaced);
+    EXPECT_EQ(last_log_line(log_text(root)), "only the first file is loaded: other.nml left out.");
 
     EXPECT_EQ(clean_input_path("  \"'/a/b\\ c.nml'\"  "), "/a/b c.nml");
     EXPECT_EQ(dropped_text_path("{/a/b c.nml} {/d/e f.nml}"), "/a/b c.nml} {/d/e f.nml");
@@ -448,7 +469,7 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     log("careful", LogTag::warn);
     log("/a/path", LogTag::path);
     log("plain", LogTag::normal);
-    app->done_q.put(JobResult{QStringList{"A - B", "C - D"}});
+    app->done_q.put(JobResult{PreviewNames{{"A - B", "C - D"}, {}}});
     app->done_q.put(JobResult{});
     app->_poll_queue();
 
@@ -470,20 +491,14 @@ TEST_F(Window, PollMovesLogLinesAndHandsResultsOn) {
     EXPECT_TRUE(log_text(root)->document()->begin().next().begin().fragment().charFormat().font().bold());
 
     ASSERT_EQ(names_seen.size(), 1);
-    EXPECT_EQ(names_seen[0][0].toStringList(), (QStringList{"A - B", "C - D"}));
-    EXPECT_EQ(editor_text(root)->toPlainText(), "A - B\nC - D");  // the name editor takes them
+    EXPECT_EQ(names_seen[0][0].value<PreviewNames>().names, (QStringList{"A - B", "C - D"}));
+    EXPECT_EQ(table_names(root), "A - B\nC - D");  // the name editor takes them
     app->_poll_queue();  // a result no job of the window's waits for changes nothing
     EXPECT_EQ(names_seen.size(), 1);
     EXPECT_TRUE(app->done_q.empty());
 
-    // A written mockup refreshes the open-mockup row only with a loaded file.
+    // A written mockup refreshes the open-mockup row of the history loaded now.
     app->_set_nml(write_set("other.nml", history_text(evening_set())));  // the names go with their history
-    QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
-    ASSERT_TRUE(app->running);
-    app->_set_nml(write_set("collection.nml", "<NML VERSION=\"19\"></NML>"));  // no play history: none loaded
-    app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});
-    app->_poll_queue();
-    EXPECT_TRUE(mockups_seen.isEmpty());
     app->_set_nml(set);
     QTest::mouseClick(button(root, "gen_btn"), Qt::LeftButton);
     app->done_q.put(JobResult{MockupWritten{QString("/x/mockup_set.nml")}});
@@ -522,15 +537,31 @@ TEST_F(Window, OutputWrapsEveryLineIntoView) {
     EXPECT_FALSE(log_text(root)->horizontalScrollBar()->isVisible());
 }
 
-TEST_F(Window, ClosingDestroysTheWindow) {
-    QPointer<QWidget> window = root;
-    QPointer<App> controller = app;
-    QCloseEvent close;
-    QCoreApplication::sendEvent(root, &close);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(window.isNull());
-    EXPECT_TRUE(controller.isNull());
-    root = new QWidget;  // for the fixture to delete
+// Closing the window and Ctrl+Q (Cmd+Q) both end it.
+TEST_F(Window, ClosingOrQuitDestroysTheWindow) {
+    for (const bool by_key : {false, true}) {
+        SCOPED_TRACE(by_key);
+        QPointer<QWidget> window = root;
+        QPointer<App> controller = app;
+        if (by_key) {
+            root->show();
+            root->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(root));
+            QTest::keyClick(root, Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            QCloseEvent close;
+            QCoreApplication::sendEvent(root, &close);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        EXPECT_TRUE(controller.isNull());
+        root = new QWidget;  // for the next round and the fixture to delete
+        if (!by_key) {
+            delete root;
+            root = new QWidget;
+            app = new App(root);
+        }
+    }
 }
 
 TEST_F(Window, RealTraktorHistory) {
@@ -606,7 +637,7 @@ TEST_F(Window, WaitingForAServiceShowsTheSecondsAndCanBeCancelled) {
     app->_poll_queue();
     EXPECT_FALSE(cancel->isVisible());
     EXPECT_EQ(log_text(root)->toPlainText(), counted_line + "\nClaude cancelled — falling back to auto.\n");
-    app->done_q.put(JobResult{QStringList{"Fake - Name"}});
+    app->done_q.put(JobResult{PreviewNames{{"Fake - Name"}, {}}});
     app->_poll_queue();
     EXPECT_FALSE(app->running);
 

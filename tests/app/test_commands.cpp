@@ -140,22 +140,10 @@ TEST_F(Commands, PreviousMockupNamesWhatGoesAndEveryAnswerDoesWhatItSays) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].title, "previous mockup found");
     EXPECT_EQ(asked[0].text,
-              "a previous mockup of this history exists.\n"
-              "the folder's 1 other mockup(s) stay unless you choose Yes to All.\n"
-              "\n"
-              "clean up before generating?\n"
-              "\n"
-              "  Yes — clean up this history's mockups, then generate:\n"
-              "      1 mockup(s) go, with the files written beside them:\n"
-              "        mockup_history_2024y05m17d_22h10m03s.nml\n"
-              "      2 link(s) they made go\n"
-              "      1 link(s) of yours in those music folders stay\n"
-              "  Yes to All — clean up every mockup of this folder, then generate:\n"
-              "      2 mockup(s) go, with the files written beside them:\n"
-              "        mockup_history_2024y05m17d_22h10m03s.nml\n"
-              "        mockup_history_2024y06m01d_20h00m00s.nml\n"
-              "      4 link(s) they made go\n"
-              "      1 link(s) of yours in those music folders stay\n"
+              "a previous mockup of this history exists: mockup_history_2024y05m17d_22h10m03s.nml\n"
+              "clean up before generating? the 1 link(s) of yours in their music folders stay.\n"
+              "  Yes — remove this history's 1 mockup(s) and their 2 link(s), then generate\n"
+              "  Yes to All — remove all 2 mockup(s) of this folder and their 4 link(s), then generate\n"
               "  No — generate without cleaning up\n"
               "  Cancel — abort");
     EXPECT_EQ(asked[0].answers, (QList<Answer>{Answer::Yes, Answer::YesToAll, Answer::No, Answer::Cancel}));
@@ -208,17 +196,15 @@ TEST_F(Commands, PreviousMockupOffersWhatTheFolderHolds) {
         QList<Answer> answers;
     } cases[] = {
         {MOCKUP,
-         "a previous mockup of this history exists.\n\nclean up before generating?\n\n"
-         "  Yes — clean up this history's mockups, then generate:\n"
-         "      1 mockup(s) go, with the files written beside them:\n        " + MOCKUP + "\n"
-         "      0 link(s) they made go\n      0 link(s) of yours in those music folders stay\n"
+         "a previous mockup of this history exists: " + MOCKUP + "\n"
+         "clean up before generating? the 0 link(s) of yours in their music folders stay.\n"
+         "  Yes — remove this history's 1 mockup(s) and their 0 link(s), then generate\n"
          "  No — generate without cleaning up\n  Cancel — abort",
          {Answer::Yes, Answer::No, Answer::Cancel}},
         {OTHER_MOCKUP,
-         "this folder holds mockups of other histories only.\n\nclean up before generating?\n\n"
-         "  Yes to All — clean up every mockup of this folder, then generate:\n"
-         "      1 mockup(s) go, with the files written beside them:\n        " + OTHER_MOCKUP + "\n"
-         "      0 link(s) they made go\n      0 link(s) of yours in those music folders stay\n"
+         "this folder holds 1 mockup(s) of other histories only.\n"
+         "clean up before generating? the 0 link(s) of yours in their music folders stay.\n"
+         "  Yes to All — remove all 1 mockup(s) of this folder and their 0 link(s), then generate\n"
          "  No — generate without cleaning up\n  Cancel — abort",
          {Answer::YesToAll, Answer::No, Answer::Cancel}},
     };
@@ -262,22 +248,13 @@ TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
     press_generate();
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0].title, "previous mockup found");
-    EXPECT_EQ(seen[0].text, "a previous mockup of this history exists.\n"
-                            "the folder's 1 other mockup(s) stay unless you choose Yes to All.\n\n"
-                            "clean up before generating?\n\n"
-                            "  Yes — clean up this history's mockups, then generate:\n"
-                            "      1 mockup(s) go, with the files written beside them:\n"
-                            "        " + MOCKUP + "\n"
-                            "      1 link(s) they made go\n"
-                            "      0 link(s) of yours in those music folders stay\n"
-                            "  Yes to All — clean up every mockup of this folder, then generate:\n"
-                            "      2 mockup(s) go, with the files written beside them:\n"
-                            "        " + MOCKUP + "\n"
-                            "        " + OTHER_MOCKUP + "\n"
-                            "      1 link(s) they made go\n"
-                            "      0 link(s) of yours in those music folders stay\n"
+    EXPECT_EQ(seen[0].text, "a previous mockup of this history exists: " + MOCKUP + "\n"
+                            "clean up before generating? the 0 link(s) of yours in their music folders stay.\n"
+                            "  Yes — remove this history's 1 mockup(s) and their 1 link(s), then generate\n"
+                            "  Yes to All — remove all 2 mockup(s) of this folder and their 1 link(s), then generate\n"
                             "  No — generate without cleaning up\n"
                             "  Cancel — abort");
+    EXPECT_LE(seen[0].text.count(QLatin1Char('\n')), 5);
     EXPECT_EQ(seen[0].buttons, QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel);
     ASSERT_TRUE(last_started<GenerateRequest>());
     EXPECT_EQ(last_started<GenerateRequest>()->mockup.clean_first, CleanFirst::every_mockup);
@@ -299,6 +276,33 @@ TEST_F(Commands, TheQuestionsComeThroughTheRealDialog) {
     EXPECT_EQ(log_lines().last(), CANCELLED);
     EXPECT_EQ(cleanups_started(), 0u);
     EXPECT_TRUE(is_link(music("Fake - One.mp3")));
+}
+
+// In the real boxes Return, like Escape, gives the answer that changes nothing: no real name
+// is written and no mockup removed by a key pressed in haste.
+TEST_F(Commands, ReturnAndEscapeInTheRealBoxesChangeNothing) {
+    dialog_seam() = qt_dialogs();
+    const QString history = write_history(STAMPED, {"Leftfield - Open Up.mp3"});
+    app->_set_nml(history);
+    root->show();
+    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
+    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Escape}) {
+        preview_gives({"Leftfield - Open Up"});
+        testsupport::answer_next_box(root, key(k));
+        press_generate();
+        EXPECT_FALSE(last_started<GenerateRequest>()) << k;
+        EXPECT_EQ(log_lines().last(), "nothing generated: edit the names that show a real artist or title.") << k;
+    }
+    make_mockup(history, {"Fake - One"});
+    preview_gives({"Fresh - Name"});
+    for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Escape}) {
+        testsupport::answer_next_box(root, key(k));
+        press_generate();
+        EXPECT_FALSE(last_started<GenerateRequest>()) << k;
+        EXPECT_EQ(log_lines().last(), CANCELLED) << k;
+    }
+    EXPECT_TRUE(QFileInfo::exists(history_dir() + "/" + MOCKUP));
+    EXPECT_FALSE(app->running);
 }
 
 TEST_F(Commands, GenerateHandsTheWindowsValuesToItsJob) {
@@ -594,14 +598,14 @@ TEST_F(Commands, TheWindowAnswersWhileTheCleanupScanIsHeldBack) {
         });
     };
     answer = Answer::No;
+    preview_gives({"Earlier - Name"});
 
     click("clean_btn");
     bool timer_fired = false;
     QTimer::singleShot(0, [&] { timer_fired = true; });
     EXPECT_TRUE(testsupport::waited_for("a turn of the event loop", [&] { return timer_fired; }));
-    editor_text(root)->setFocus();
-    QTest::keyClicks(editor_text(root), "typed while scanning");
-    EXPECT_EQ(editor_text(root)->toPlainText(), "typed while scanning");
+    type_name(root, 0, "typed while scanning");
+    EXPECT_EQ(table_names(root), "typed while scanning");
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(app->running);
     for (const char* name : {"preview_btn", "gen_btn", "clean_btn"}) EXPECT_FALSE(button(root, name)->isEnabled()) << name;
@@ -676,21 +680,21 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     const auto row_buttons = [this] { return mockup_row(root)->findChildren<RoundedButton*>().size(); };
     const auto preview_names = [this](const QStringList& names) {
         click("preview_btn");
-        app->done_q.put(JobResult{names});
+        app->done_q.put(JobResult{PreviewNames{names, {}}});
         app->_poll_queue();
     };
 
     app->_set_nml(first);
     EXPECT_EQ(row_buttons(), 2);
     preview_names({"Fake - One", "Fake - Two"});
-    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+    EXPECT_EQ(table_names(root), "Fake - One\nFake - Two");
 
     app->_set_nml(first);  // the same history again keeps its names
-    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+    EXPECT_EQ(table_names(root), "Fake - One\nFake - Two");
     EXPECT_FALSE(log_lines().contains(cleared));
 
     app->_set_nml(second);
-    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_TRUE(table_names(root).isEmpty());
     EXPECT_FALSE(name_editor(root)->isVisibleTo(root));
     EXPECT_EQ(log_lines().mid(log_lines().size() - 2), (QStringList{"loaded: history_2023y01m02d_20h00m00s.nml", cleared}));
     EXPECT_EQ(row_buttons(), 0);
@@ -703,9 +707,9 @@ TEST_F(Commands, AnotherHistoryClearsTheNamesAndShowsItsOwnMockups) {
     app->_set_nml(first);
     click("preview_btn");
     app->_set_nml(second);
-    app->done_q.put(JobResult{QStringList{"Late - Name"}});
+    app->done_q.put(JobResult{PreviewNames{{"Late - Name"}, {}}});
     app->_poll_queue();
-    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_TRUE(table_names(root).isEmpty());
     EXPECT_EQ(log_lines().last(), cleared);
 
     // A clean-up that removed the last mockup hides the row.

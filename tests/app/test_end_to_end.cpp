@@ -78,7 +78,7 @@ TEST_F(EndToEnd, PreviewEditGenerateOpenCleanUp) {
 
     // Edit one name, then generate from the editor.
     names[1] = "Edited Artist - Edited Title";
-    editor_text(root)->setPlainText(names.join('\n'));
+    type_name(root, 1, names[1]);
     app->_run_generate();
     ASSERT_TRUE(wait_until_idle());
     EXPECT_TRUE(questions.isEmpty());  // no earlier mockup
@@ -133,5 +133,5 @@ TEST_F(EndToEnd, JobOutlivesItsWindow) {
     ASSERT_TRUE(testsupport::waited_for("the abandoned job's result", [&] { return !channel->done_q.empty(); }));
     const std::optional<JobResult> result = channel->done_q.try_get();
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(std::get<QStringList>(*result).size(), 3);
+    EXPECT_EQ(std::get<PreviewNames>(*result).names.size(), 3);
 }

@@ -53,6 +53,11 @@ protected:
         return path;
     }
     void show_names(const QStringList& names) { preview_gives(names); }
+    // Return in a name's field: the table takes the name on the event loop's next turn.
+    void confirm() {
+        key(Qt::Key_Return);
+        QApplication::processEvents();
+    }
     // Keys go where a user's would: to the widget with the focus.
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(root->focusWidget() ? root->focusWidget() : root, k, modifiers);
@@ -88,7 +93,7 @@ TEST_F(Keys, TabVisitsEveryControlTopToBottomAndComesRound) {
         "Claude API  (recommended)", "Gemini API", "auto-generate  (swap rules)", "remix names from this tracklist",
         "🎲  scramble words within each track", "mockup-fake-names.txt", "custom .txt file…",
         "🔀  cross-track mix  — swap artists && titles between tracks", "🎲  word scramble  — remix words within each track",
-        "own_links_folder_box", "leave_out_cover_art_box", "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "show_in_folder_btn", "clear_btn", "editor_text", "log_text"};
+        "own_links_folder_box", "leave_out_cover_art_box", "preview_btn", "gen_btn", "clean_btn", "open_mockup_btn", "show_in_folder_btn", "real_toggle", "clear_btn", "editor_text", "log_text"};
     EXPECT_EQ(visited, expected);
 
     // Shift+Tab goes back the same way.
@@ -219,24 +224,37 @@ TEST_F(Keys, ShortcutsWithThePlatformsModifier) {
     EXPECT_EQ(root->findChildren<ApiKeysDialog*>().size(), 1);
 }
 
-TEST_F(Keys, TheNameEditorLetsTabGoAndKeepsReturnALineBreak) {
-    show_names({"One - A", "Two - B"});
-    QPlainTextEdit* editor = editor_text(root);
-    editor->setFocus(Qt::TabFocusReason);
-    editor->moveCursor(QTextCursor::End);
-    key(Qt::Key_Return);
-    QTest::keyClicks(editor, "Three - C");
-    EXPECT_EQ(editor->toPlainText(), "One - A\nTwo - B\nThree - C");
-
-    key(Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(editor->toPlainText(), "One - A\nTwo - B\nThree - C\t");
-    EXPECT_EQ(root->focusWidget(), editor);
-    key(Qt::Key_Tab, Qt::AltModifier);
-    EXPECT_EQ(editor->toPlainText(), "One - A\nTwo - B\nThree - C\t\t");
+// Typing edits the focused name in place, Return confirms it and goes on to the next row, Tab
+// leaves the table, and Ctrl+Z takes back each edit, then the preview's names.
+TEST_F(Keys, TheNameTableTypesInPlaceAndLetsTabGo) {
+    show_names({"One - A", "Two - B", "Three - C"});
+    NameTable* table = editor_text(root);
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(0, NAME_COLUMN);
+    QTest::keyClicks(table, "N");
+    QTest::keyClicks(root->focusWidget(), "ew - X");
+    confirm();
+    EXPECT_EQ(table_names(root), "New - X\nTwo - B\nThree - C");
+    EXPECT_EQ(table->currentRow(), 1);
+    EXPECT_EQ(root->focusWidget(), table);
+    key(Qt::Key_Return);  // edits the row as it stands
+    ASSERT_TRUE(name_field(root));
+    EXPECT_EQ(name_field(root)->text(), "Two - B");
+    QTest::keyClick(name_field(root), Qt::Key_End);
+    QTest::keyClicks(name_field(root), "!");
+    confirm();
+    EXPECT_EQ(table_names(root), "New - X\nTwo - B!\nThree - C");
+    EXPECT_EQ(table->currentRow(), 2);
 
     key(Qt::Key_Tab);
-    EXPECT_EQ(editor->toPlainText(), "One - A\nTwo - B\nThree - C\t\t");
     EXPECT_EQ(focus_name(root->focusWidget()), "log_text");
     key(Qt::Key_Backtab);
-    EXPECT_EQ(root->focusWidget(), editor);
+    EXPECT_EQ(root->focusWidget(), table);
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table_names(root), "New - X\nTwo - B\nThree - C");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table_names(root), "One - A\nTwo - B\nThree - C");
+    key(Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(table_names(root), "New - X\nTwo - B\nThree - C");
 }

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QClipboard>
+#include <QHeaderView>
 #include <QTest>
 
 using namespace quillory;
@@ -77,7 +79,7 @@ TEST_F(Panel, MethodsBoostersAndCommandButtons) {
     EXPECT_EQ(method_panel(root)->method.get(), NameMethod::gemini);
     EXPECT_TRUE(radio(app, "Gemini API")->isChecked());
 
-    const QList<QCheckBox*> checks = root->findChildren<QCheckBox*>();
+    const QList<QCheckBox*> checks = method_panel(root)->findChildren<QCheckBox*>();
     ASSERT_EQ(checks.size(), 4);
     EXPECT_EQ(shown(checks[0]), "🔀  cross-track mix  — swap artists & titles between tracks");
     EXPECT_EQ(shown(checks[1]), "🎲  word scramble  — remix words within each track");
@@ -189,19 +191,20 @@ TEST_F(Panel, EditorPaneTakesWhatItsNamesNeedUpToHalfAndKeepsTheUsersDivision) {
     QApplication::processEvents();
     const int total = paned_window(root)->height() - 8;  // the sash: 6 pixels and 1 of space on each side
     const int least = name_editor(root)->minimumSizeHint().height();
-    const int line = editor_text(root)->fontMetrics().lineSpacing();
+    const int line = editor_text(root)->verticalHeader()->defaultSectionSize();  // a row
 
     QStringList twelve;
     for (int i = 1; i <= 12; ++i) twelve << QString("Artist %1 - Title %1").arg(i);
     deliver(twelve.first(3));
     EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), 0);
     EXPECT_EQ(paned_window(root)->indexOf(output_pane(root)), 1);
-    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{least, total - least}));  // five lines' room for three names
+    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{least, total - least}));  // five rows' room for three names
 
     name_editor(root)->_remove_names();
     deliver(twelve);
-    EXPECT_EQ(editor_text(root)->toPlainText(), twelve.join('\n'));
-    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{least + 7 * line, total - least - 7 * line}));
+    EXPECT_EQ(table_names(root), twelve.join('\n'));
+    const int twelve_rows = std::min(least + 7 * line, total / 2);
+    EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{twelve_rows, total - twelve_rows}));
 
     QStringList many;
     for (int i = 1; i <= 169; ++i) many << QString("Artist %1 - Title %1").arg(i);
@@ -211,7 +214,7 @@ TEST_F(Panel, EditorPaneTakesWhatItsNamesNeedUpToHalfAndKeepsTheUsersDivision) {
 
     paned_window(root)->setSizes({150, total - 150});  // the user drags the sash
     deliver({"Fake - One", "Fake - Two"});
-    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Two");
+    EXPECT_EQ(table_names(root), "Fake - One\nFake - Two");
     EXPECT_EQ(paned_window(root)->sizes(), (QList<int>{150, total - 150}));
 }
 
@@ -222,14 +225,13 @@ TEST_F(Panel, ClearIsSaidAndUndoneInTheEditor) {
     root->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(root));
     deliver({"Fake - One", "Fake - Two"});
-    editor_text(root)->moveCursor(QTextCursor::End);
-    QTest::keyClicks(editor_text(root), "x");  // an edit of the user's before the clear
+    type_name(root, 1, "Fake - Twox");  // an edit of the user's before the clear
     auto* clear = part<QPushButton>(root, "clear_btn");
     EXPECT_EQ(clear->text(), "clear");
     EXPECT_FALSE(clear->toolTip().isEmpty());
     app->_log("earlier line");
     clear->click();
-    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_TRUE(table_names(root).isEmpty());
     EXPECT_FALSE(name_editor(root)->_get_editor_names().has_value());
     EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), 0);
     EXPECT_TRUE(editor_text(root)->hasFocus());
@@ -238,7 +240,7 @@ TEST_F(Panel, ClearIsSaidAndUndoneInTheEditor) {
               TEXT.toLower());
 
     QTest::keyClick(editor_text(root), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(editor_text(root)->toPlainText(), "Fake - One\nFake - Twox");
+    EXPECT_EQ(table_names(root), "Fake - One\nFake - Twox");
     EXPECT_EQ(name_editor(root)->_get_editor_names(), (QStringList{"Fake - One", "Fake - Twox"}));
 
     // Nothing to clear: nothing said.
@@ -251,30 +253,28 @@ TEST_F(Panel, ClearIsSaidAndUndoneInTheEditor) {
     name_editor(root)->_remove_names();
     EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), -1);
     EXPECT_EQ(paned_window(root)->count(), 1);
-    editor_text(root)->undo();
-    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    QTest::keyClick(editor_text(root), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(table_names(root).isEmpty());
 }
 
-TEST_F(Panel, LongNamesScrollSidewaysWithABarOfTheirOwn) {
-    root->show();
-    deliver({"Short - Name"});
-    QApplication::processEvents();
-    QScrollBar* sideways = editor_text(root)->horizontalScrollBar();
-    EXPECT_FALSE(sideways->isVisible());  // only a name wider than the editor brings the bar
-    deliver({"Short - Name", "A Very Long Artist " + QString(40, 'x') + " - An Even Longer Title " + QString(60, 'y')});
-    QApplication::processEvents();
-    EXPECT_GT(sideways->maximum(), 0);  // not wrapped
-    EXPECT_TRUE(sideways->isVisible());
-    EXPECT_EQ(sideways->value(), 0);
-    editor_text(root)->moveCursor(QTextCursor::End);
-    EXPECT_GT(sideways->value(), 0);  // the view follows the cursor
+// A new preview over typed names replaces them as one step: one Ctrl+Z (Cmd+Z) brings the
+// typed names back, and the one after it the preview's own.
+TEST_F(Panel, ANewPreviewOverTypedNamesIsOneUndo) {
+    deliver({"Fake - One", "Fake - Two"});
+    type_name(root, 0, "Typed - Name");
+    deliver({"New - One", "New - Two"});
+    EXPECT_EQ(table_names(root), "New - One\nNew - Two");
+    QTest::keyClick(editor_text(root), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table_names(root), "Typed - Name\nFake - Two");
+    QTest::keyClick(editor_text(root), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table_names(root), "Fake - One\nFake - Two");
 }
 
 TEST_F(Panel, EmptyListStillShowsThePane) {
     deliver({});
     EXPECT_EQ(paned_window(root)->indexOf(name_editor(root)), 0);
     EXPECT_TRUE(name_editor(root)->isVisibleTo(root));
-    EXPECT_TRUE(editor_text(root)->toPlainText().isEmpty());
+    EXPECT_TRUE(table_names(root).isEmpty());
 }
 
 TEST_F(Panel, EditedNames) {
@@ -290,21 +290,25 @@ TEST_F(Panel, EditedNames) {
         {" \nDelta\n  \n\n", QStringList{"", "Delta"}},
         {"\u3000Gamma\u00a0- Three\u2003\n", QStringList{"Gamma\u00a0- Three"}},  // Unicode white space at the ends
     };
+    deliver({"Earlier - Name"});
     for (const Case& c : cases) {
-        editor_text(root)->setPlainText(c.text);
+        // Pasted whole, as lines of a names file.
+        QGuiApplication::clipboard()->setText(c.text);
+        QTest::keyClick(editor_text(root), Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(name_editor(root)->_get_editor_names(), c.names) << c.text.toStdString();
     }
 }
 
-TEST_F(Panel, SelectAllKeyInTheEditor) {
+// The whole list travels as lines: copied out of the table, pasted into it as one edit.
+TEST_F(Panel, TheNamesCopyAndPasteAsLines) {
     deliver({"One - A", "Two - B", "Three - C"});
-    editor_text(root)->moveCursor(QTextCursor::Start);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, "a");
-    QCoreApplication::sendEvent(editor_text(root), &press);
-    EXPECT_TRUE(press.isAccepted());  // taken by the editor, not passed on
-    EXPECT_EQ(editor_text(root)->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
-              "One - A\nTwo - B\nThree - C");
-    EXPECT_EQ(editor_text(root)->toPlainText(), "One - A\nTwo - B\nThree - C");
+    QTest::keyClick(editor_text(root), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "One - A\nTwo - B\nThree - C");
+    QGuiApplication::clipboard()->setText("Four - D\n  Five - E  \n");
+    QTest::keyClick(editor_text(root), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(table_names(root), "Four - D\nFive - E");
+    QTest::keyClick(editor_text(root), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table_names(root), "One - A\nTwo - B\nThree - C");
 }
 
 TEST_F(Panel, PreviewRefusalsKeepEarlierOutput) {
@@ -353,7 +357,7 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     EXPECT_TRUE(log_text(root)->toPlainText().isEmpty());
     EXPECT_TRUE(app->running);
     for (RoundedButton* b : {button(root, "preview_btn"), button(root, "gen_btn"), button(root, "clean_btn")}) EXPECT_FALSE(b->isEnabled());
-    EXPECT_EQ(editor_text(root)->toPlainText(), "Kept - Name");  // until the job's list arrives
+    EXPECT_EQ(table_names(root), "Kept - Name");  // until the job's list arrives
 
     // One job at a time: every command is refused quietly while it runs.
     QTest::mouseClick(button(root, "preview_btn"), Qt::LeftButton);
@@ -366,7 +370,7 @@ TEST_F(Panel, PreviewHandsCopiesOfTheValuesToItsJob) {
     app->done_q.put(JobResult{});
     app->_poll_queue();
     EXPECT_FALSE(app->running);
-    EXPECT_EQ(editor_text(root)->toPlainText(), "Kept - Name");
+    EXPECT_EQ(table_names(root), "Kept - Name");
 }
 
 // The marks of the radio and check buttons stand out from the dark ground: a ring or box

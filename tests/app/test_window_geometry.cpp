@@ -4,6 +4,7 @@
 
 #include "app/palette.h"
 
+#include <QHeaderView>
 #include <QAbstractButton>
 #include <QDir>
 #include <QFontMetrics>
@@ -106,7 +107,10 @@ protected:
             return text->viewport()->height() / text->fontMetrics().lineSpacing();
         };
         EXPECT_GE(lines_shown(log_text(root)), 8) << size.toStdString();
-        if (name_editor(root)->isVisibleTo(root)) { EXPECT_GE(lines_shown(editor_text(root)), 5) << size.toStdString(); }
+        if (name_editor(root)->isVisibleTo(root)) {
+            QTableWidget* table = editor_text(root);
+            EXPECT_GE(table->viewport()->height() / table->verticalHeader()->defaultSectionSize(), 5) << size.toStdString();
+        }
     }
 };
 

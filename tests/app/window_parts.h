@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -38,7 +39,36 @@ inline quillory::ui::MockupRow* mockup_row(const QWidget* root) {
 }
 inline QSplitter* paned_window(const QWidget* root) { return part<QSplitter>(root, "paned_window"); }
 inline QPlainTextEdit* log_text(const QWidget* root) { return part<QPlainTextEdit>(root, "log_text"); }
-inline QPlainTextEdit* editor_text(const QWidget* root) { return part<QPlainTextEdit>(root, "editor_text"); }
+inline quillory::ui::NameTable* editor_text(const QWidget* root) { return part<quillory::ui::NameTable>(root, "editor_text"); }
+// The fake names the table shows in its rows that take a name of their own, one a line.
+inline QString table_names(const QWidget* root) {
+    QStringList names;
+    const QTableWidget* table = editor_text(root);
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (const QTableWidgetItem* item = table->item(row, quillory::ui::NAME_COLUMN); item->flags() & Qt::ItemIsEditable)
+            names << item->text();
+    return names.join(QLatin1Char('\n'));
+}
+// The cell's field while a name is typed into it.
+inline QLineEdit* name_field(const QWidget* root) {
+    for (QLineEdit* field : editor_text(root)->viewport()->findChildren<QLineEdit*>())
+        if (!field->isHidden()) return field;  // a closed one is hidden until it goes
+    return nullptr;
+}
+// Types a name over the fake name of a row as a user does: Return edits the cell, the typed
+// text replaces it, Return confirms.
+inline void type_name(const QWidget* root, int row, const QString& name) {
+    quillory::ui::NameTable* table = editor_text(root);
+    table->setCurrentCell(row, quillory::ui::NAME_COLUMN);
+    QTest::keyClick(table, Qt::Key_Return);
+    QLineEdit* field = name_field(root);
+    ASSERT_TRUE(field) << "no field to type into at row " << row;
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, name);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the table takes the name on the next turn
+}
 inline quillory::ui::TrackCountControl* track_count_ctrl(const QWidget* root) {
     return part<quillory::ui::TrackCountControl>(root, "track_count");
 }

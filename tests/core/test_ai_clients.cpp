@@ -671,7 +671,8 @@ TEST_F(AiClients, APreviewCountsTheNamesAsTheyArrive) {
         const jobtest::JobOutput out = jobtest::preview(PreviewRequest{history, NameChoice{method}, 60, {}});
         QStringList expected;
         for (int n = 1; n <= 60; ++n) expected << imitation_name(n);
-        EXPECT_EQ(out.result, JobResult{expected});
+        ASSERT_TRUE(std::holds_alternative<PreviewNames>(out.result));
+        EXPECT_EQ(std::get<PreviewNames>(out.result).names, expected);
         ASSERT_FALSE(out.events.empty());
         const auto* waiting = std::get_if<Waiting>(&out.events.front());
         ASSERT_NE(waiting, nullptr);
@@ -828,7 +829,7 @@ void local_jobs_then_first_ai_request() {
                                      NameMethod::txt_default}) {
         const PreviewRequest request{history, {method, {}, true, true}, 12};
         const auto out = on_worker([&] { return jobtest::preview(request); });
-        if (!std::holds_alternative<QStringList>(out.result)) end_child("a local-method preview gave no names");
+        if (!std::holds_alternative<PreviewNames>(out.result)) end_child("a local-method preview gave no names");
     }
     if (tls_library_loaded()) end_child("a local-method job loaded a TLS library");
 

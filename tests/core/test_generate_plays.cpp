@@ -249,8 +249,8 @@ TEST_F(Tree, AKeyThatClimbsOutOfItsVolumeNamesNoMusicFile) {
     preview.names.method = NameMethod::auto_generate;
     preview.tracks = 100;
     const auto previewed = jobtest::preview(preview);
-    ASSERT_TRUE(std::holds_alternative<QStringList>(previewed.result));
-    EXPECT_EQ(std::get<QStringList>(previewed.result).size(), plays.size());
+    ASSERT_TRUE(std::holds_alternative<PreviewNames>(previewed.result));
+    EXPECT_EQ(std::get<PreviewNames>(previewed.result).names.size(), plays.size());
 }
 
 // A history far longer than any set: every one of its 12,000 plays is read, renamed and

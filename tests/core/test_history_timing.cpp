@@ -30,10 +30,13 @@ TEST(HistoryTiming, FactsOfThePlaylistSection) {
     };
     const Case cases[] = {
         {"three plays", history({{79200, "237"}, {85000, "247.5"}, {5400, "300.5"}}),
-         HistoryTiming{5400, 300.5, 785.0 / 3, 261}},
-        {"one play", history({{100, "59.9"}}), HistoryTiming{100, 59.9, 59.9, 59}},
+         HistoryTiming{5400, 300.5, 785.0 / 3, 261, {237, 5800 + 247, 12600 + 300}, 79200}},
+        {"one play", history({{100, "59.9"}}), HistoryTiming{100, 59.9, 59.9, 59, {59}, 100}},
+        // A long play ahead of shorter ones still reaches furthest.
+        {"overlapping plays", history({{100, "900"}, {200, "60"}}), HistoryTiming{200, 60, 480, 480, {900, 900}, 100}},
         // Durations and start times are counted apart: the last of each, wherever it stands.
-        {"a play without duration last", history({{100, "200"}, {400, ""}}), HistoryTiming{400, 200, 200, 200}},
+        // (which pairs no start with a duration: no reach)
+        {"a play without duration last", history({{100, "200"}, {400, ""}}), HistoryTiming{400, 200, 200, 200, {}, 100}},
         {"no durations", history({{100, ""}, {400, ""}}), std::nullopt},
         {"no plays", history({}), std::nullopt},
         {"no playlist section", QStringLiteral("<NML><ENTRY STARTTIME=\"5\" DURATION=\"6\"></ENTRY></NML>"), std::nullopt},
@@ -47,6 +50,8 @@ TEST(HistoryTiming, FactsOfThePlaylistSection) {
         EXPECT_DOUBLE_EQ(facts->last_duration, c.facts->last_duration);
         EXPECT_DOUBLE_EQ(facts->average, c.facts->average);
         EXPECT_EQ(facts->average_whole, c.facts->average_whole);
+        EXPECT_EQ(facts->reach, c.facts->reach);
+        EXPECT_EQ(facts->first_start, c.facts->first_start);
     }
     EXPECT_THROW(history_timing(history({{100, "1.2.3"}, {200, "5"}})), Failure);
 }

@@ -43,8 +43,9 @@ protected:
         write_file(path, text);
         return path;
     }
-    static std::string closing(int n) {
-        return line("ok", QStringLiteral("\n%1 names generated — edit above then hit generate mockup").arg(n));
+    static std::string closing(int n, int fill_up = 0) {
+        const QString fill = fill_up > 0 ? QStringLiteral(" — %1 tracks get fill-up names").arg(fill_up) : QString();
+        return line("ok", QStringLiteral("\n%1 names generated%2 — edit above then hit generate mockup").arg(n).arg(fill));
     }
 };
 
@@ -70,19 +71,21 @@ TEST_F(Preview, NamesTheFirstTracksWithoutRepeating) {
         ASSERT_EQ(out.events.size(), 1u);
         ASSERT_TRUE(std::holds_alternative<Waiting>(out.events[0]));
         EXPECT_EQ(std::get<Waiting>(out.events[0]).service, "Claude");
-        ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
+        ASSERT_TRUE(std::holds_alternative<PreviewNames>(out.result));
         // No swap row touches these names: they take the built-in list's names in order.
-        EXPECT_EQ(std::get<QStringList>(out.result), builtin_name_list().first(c.expected));
+        EXPECT_EQ(std::get<PreviewNames>(out.result).names, builtin_name_list().first(c.expected));
     }
 }
 
 TEST_F(Preview, ANameListGivesAtMostOneNamePerTrack) {
-    for (const auto& [tracks, listed, expected] : {std::tuple{12, 50, 12}, std::tuple{20, 5, 5}}) {
+    // A list shorter than the plays asked for says how many get fill-up names.
+    for (const auto& [tracks, listed, expected, fill_up] :
+         {std::tuple{12, 50, 12, 0}, std::tuple{20, 5, 5, 15}, std::tuple{60, 3, 3, 32}}) {
         SCOPED_TRACE(listed);
         const auto out = preview({history(tracks), {NameMethod::txt_custom, name_list(listed)}, 35});
-        EXPECT_EQ(out.lines, (std::vector<std::string>{closing(expected)}));
-        ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
-        EXPECT_EQ(std::get<QStringList>(out.result), numbered("Fake %1 - Name", expected));
+        EXPECT_EQ(out.lines, (std::vector<std::string>{closing(expected, fill_up)}));
+        ASSERT_TRUE(std::holds_alternative<PreviewNames>(out.result));
+        EXPECT_EQ(std::get<PreviewNames>(out.result).names, numbered("Fake %1 - Name", expected));
     }
 }
 
@@ -105,7 +108,7 @@ TEST_F(Preview, WarnsOfNamesThatShowARealText) {
 
     const auto listed = preview({nml, {NameMethod::txt_custom, list}, 35});
     EXPECT_EQ(listed.lines, (std::vector<std::string>{
-                                closing(4),
+                                closing(4, 2),  // six plays, four names
                                 line("warn", "⚠ 1 names still show a real artist or title — edit them before generating"),
                                 line("warn", "  The Underworld Tapes - Born Slippy Reprise  (“Underworld”, “Born Slippy”)"),
                             }));
@@ -133,8 +136,8 @@ TEST_F(Preview, ARealHistoryFile) {
     if (dir.isEmpty()) GTEST_SKIP() << "no real history files here";
     const auto out = preview({dir + "/history-42-tracks.nml", {NameMethod::auto_generate, {}}, 35});
     EXPECT_EQ(out.lines, (std::vector<std::string>{closing(35)}));
-    ASSERT_TRUE(std::holds_alternative<QStringList>(out.result));
-    const QStringList names = std::get<QStringList>(out.result);
+    ASSERT_TRUE(std::holds_alternative<PreviewNames>(out.result));
+    const QStringList names = std::get<PreviewNames>(out.result).names;
     EXPECT_EQ(names.size(), 35);
     EXPECT_FALSE(names.contains(QString()));
 }

@@ -531,8 +531,8 @@ TEST(RealMockups, ARemixOfTheRealNamesIsReportedWhereItShowsThem) {
             const QStringList real = identifying_texts(set.source);
             rnd::reseed(11);
             const jobtest::JobOutput preview = jobtest::preview({set.history, {method}, 35});
-            ASSERT_TRUE(std::holds_alternative<QStringList>(preview.result));
-            const bool shown_in_preview = !real_texts_in(real, std::get<QStringList>(preview.result)).isEmpty();
+            ASSERT_TRUE(std::holds_alternative<PreviewNames>(preview.result));
+            const bool shown_in_preview = !real_texts_in(real, std::get<PreviewNames>(preview.result).names).isEmpty();
             EXPECT_EQ(std::any_of(preview.lines.begin(), preview.lines.end(), [](const std::string& l) {
                           return QString::fromStdString(l).endsWith(" names still show a real artist or title — edit them before generating");
                       }),
@@ -615,7 +615,7 @@ TEST(RealMockups, EveryPlayReachesItsOwnTrackOnEveryRoad) {
         {"preview 10 names, then generate 35",
          [](const RealSet& set) {
              const jobtest::JobOutput preview = jobtest::preview({set.history, {NameMethod::auto_generate}, 10});
-             return std::get<QStringList>(preview.result);
+             return std::get<PreviewNames>(preview.result).names;
          },
          [](const RealSet&) { return 35; }},
         {"one name for every track", [](const RealSet& set) { return repeated_names(set, {"Same Fake - Name"}); },
@@ -875,8 +875,8 @@ TEST(RealMockups, EveryRowReadsAsItsSourceRowOnEveryRoad) {
                 const int n = extra < 0 ? 3 : actual + extra;
                 SCOPED_TRACE(file.toStdString() + ", " + std::to_string(n) + " tracks" + (dated ? ", dated" : ""));
                 const jobtest::JobOutput preview = jobtest::preview({set.history, {NameMethod::auto_generate}, n});
-                ASSERT_TRUE(std::holds_alternative<QStringList>(preview.result)) << ::testing::PrintToString(preview.lines);
-                QStringList edited = std::get<QStringList>(preview.result);
+                ASSERT_TRUE(std::holds_alternative<PreviewNames>(preview.result)) << ::testing::PrintToString(preview.lines);
+                QStringList edited = std::get<PreviewNames>(preview.result).names;
                 edited[0] = "Edited Artist - Edited Title";
 
                 GenerateRequest request;

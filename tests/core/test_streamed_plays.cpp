@@ -118,8 +118,9 @@ TEST_F(Streamed, PreviewHandsTheMethodsTrackNamesNotAddresses) {
     for (const NameMethod method : {NameMethod::auto_generate, NameMethod::shuffle_mix, NameMethod::word_scramble}) {
         SCOPED_TRACE(name_method_text(method).toStdString());
         const JobOutput out = jobtest::preview({history, {method}, 35});
-        const QStringList* names = std::get_if<QStringList>(&out.result);
-        ASSERT_NE(names, nullptr) << ::testing::PrintToString(out.lines);
+        const PreviewNames* preview = std::get_if<PreviewNames>(&out.result);
+        ASSERT_NE(preview, nullptr) << ::testing::PrintToString(out.lines);
+        const QStringList* names = &preview->names;
         EXPECT_EQ(names->size(), 7);
         for (const QString& name : *names)
             for (const char* number : {"18339259", "7720931", "20011455"}) EXPECT_FALSE(name.contains(number)) << name.toStdString();

@@ -47,7 +47,7 @@ public:
             QTest::mouseClick(root->findChild<quillory::ui::RoundedButton*>(QStringLiteral("preview_btn")), Qt::LeftButton);
             app->_start_job = start;
         }
-        app->done_q.put(quillory::JobResult{names});
+        app->done_q.put(quillory::JobResult{quillory::PreviewNames{names, {}}});
         app->_poll_queue();
     }
 

@@ -20,7 +20,7 @@ struct FlowDesk {
     // The last line stays live, with the cancel button beside the output, until the next line:
     // a scan's counts come to it as the job reports them.
     std::function<void()> wait_on_job;
-    // The history file loaded now; empty when none is.
+    // The history file loaded now.
     std::function<QString()> loaded_history;
     QWidget* dialog_parent = nullptr;
 };

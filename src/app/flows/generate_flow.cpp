@@ -44,8 +44,9 @@ void GenerateFlow::job_done(const JobResult& result) {
         if (const auto* plan = std::get_if<CleanupPlan>(&result)) _ask_previous_mockup(*plan);
         break;
     case State::generating:
+        // A history stays loaded once one is: the row shows the mockups beside the one loaded now.
         if (const auto* mockup = std::get_if<MockupWritten>(&result); mockup && !mockup->path.isEmpty())
-            if (const QString loaded = _desk.loaded_history(); !loaded.isEmpty()) emit mockup_written(loaded);
+            emit mockup_written(_desk.loaded_history());
         break;
     case State::idle: break;
     }
@@ -88,25 +89,29 @@ void GenerateFlow::_ask_previous_mockup(const CleanupPlan& plan) {
         _generate();
         return;
     }
+    // At most six lines: what is there, the question, one line an answer. The names of
+    // everything that goes are in the clean-up's own lines once it runs.
     const CleanupCounts own = plan.history.value_or(CleanupCounts{});
     const qsizetype others = plan.all.mockups.size() - own.mockups.size();
-    const auto choice = [](const QString& line, const CleanupCounts& counts) {
-        return QStringLiteral("\n  ") + line + QStringLiteral("\n      ") +
-               cleanup_summary(counts).join(QStringLiteral("\n      "));
-    };
-    QString text = own.mockups.isEmpty() ? QStringLiteral("this folder holds mockups of other histories only.")
-                                         : QStringLiteral("a previous mockup of this history exists.");
-    if (!own.mockups.isEmpty() && others > 0)
-        text += QStringLiteral("\nthe folder's %1 other mockup(s) stay unless you choose Yes to All.").arg(others);
-    text += QStringLiteral("\n\nclean up before generating?\n");
+    QString text = own.mockups.size() == 1
+                       ? QStringLiteral("a previous mockup of this history exists: %1").arg(own.mockups.first())
+                   : own.mockups.isEmpty()
+                       ? QStringLiteral("this folder holds %1 mockup(s) of other histories only.").arg(others)
+                       : QStringLiteral("%1 previous mockups of this history exist.").arg(own.mockups.size());
+    text += QStringLiteral("\nclean up before generating? the %1 link(s) of yours in their music folders stay.")
+                .arg(plan.all.user_links);
     QList<Answer> answers;
     if (!own.mockups.isEmpty()) {
         answers.append(Answer::Yes);
-        text += choice(QStringLiteral("Yes — clean up this history's mockups, then generate:"), own);
+        text += QStringLiteral("\n  Yes — remove this history's %1 mockup(s) and their %2 link(s), then generate")
+                    .arg(own.mockups.size())
+                    .arg(own.links);
     }
     if (others > 0) {
         answers.append(Answer::YesToAll);
-        text += choice(QStringLiteral("Yes to All — clean up every mockup of this folder, then generate:"), plan.all);
+        text += QStringLiteral("\n  Yes to All — remove all %1 mockup(s) of this folder and their %2 link(s), then generate")
+                    .arg(plan.all.mockups.size())
+                    .arg(plan.all.links);
     }
     answers += {Answer::No, Answer::Cancel};
     text += QStringLiteral("\n  No — generate without cleaning up\n  Cancel — abort");

@@ -18,7 +18,7 @@ void PreviewFlow::history_changed() {
 
 void PreviewFlow::job_done(const JobResult& result) {
     const State was = std::exchange(_state, State::idle);
-    const auto* names = std::get_if<QStringList>(&result);
+    const auto* names = std::get_if<PreviewNames>(&result);
     if (was == State::idle || !names) return;
     // Names made for a history that was swapped while they were made fit no track.
     if (was == State::outdated) _desk.log(NAMES_CLEARED, LogTag::normal);

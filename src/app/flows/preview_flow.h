@@ -22,7 +22,7 @@ public:
     void job_done(const JobResult& result);
 
 signals:
-    void names_ready(const QStringList& names);
+    void names_ready(const quillory::PreviewNames& preview);
 
 private:
     FlowDesk _desk;

@@ -8,6 +8,14 @@
 namespace quillory::ui {
 
 QScrollBar* add_text_with_edge_bar(QBoxLayout* pane_column, QPlainTextEdit* text, const QMargins& gaps, int min_lines) {
+    // When the window is short, the pane gives way down to min_lines lines of text.
+    text->ensurePolished();  // a frame from a style sheet counts
+    return add_view_with_edge_bar(pane_column, text, gaps,
+                                  min_lines * text->fontMetrics().lineSpacing() +
+                                      2 * int(text->document()->documentMargin()) + 2 * text->frameWidth());
+}
+
+QScrollBar* add_view_with_edge_bar(QBoxLayout* pane_column, QAbstractScrollArea* text, const QMargins& gaps, int min_height) {
     auto* bar = new QScrollBar(Qt::Vertical, text->parentWidget());
     bar->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: %1; border: none; width: 12px; }"
@@ -27,10 +35,7 @@ QScrollBar* add_text_with_edge_bar(QBoxLayout* pane_column, QPlainTextEdit* text
     QObject::connect(inner, &QScrollBar::valueChanged, bar, &QScrollBar::setValue);
     QObject::connect(bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
 
-    // When the window is short, the pane gives way down to min_lines lines of text.
-    text->ensurePolished();  // a frame from a style sheet counts
-    text->setMinimumHeight(min_lines * text->fontMetrics().lineSpacing() + 2 * int(text->document()->documentMargin()) +
-                           2 * text->frameWidth());
+    text->setMinimumHeight(min_height);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);

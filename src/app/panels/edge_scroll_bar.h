@@ -13,5 +13,7 @@ namespace quillory::ui {
 // The text takes all free height of the column and needs no more than min_lines lines of it.
 // Returns the bar.
 QScrollBar* add_text_with_edge_bar(QBoxLayout* pane_column, QPlainTextEdit* text, const QMargins& gaps, int min_lines);
+// The same for any scrolled view, which gives way down to min_height.
+QScrollBar* add_view_with_edge_bar(QBoxLayout* pane_column, QAbstractScrollArea* view, const QMargins& gaps, int min_height);
 
 }  // namespace quillory::ui

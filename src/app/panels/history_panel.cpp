@@ -376,7 +376,16 @@ QString HistoryPanel::dropped_path(const QMimeData& dropped) {
 }
 
 void HistoryPanel::_on_drop(const QMimeData& dropped) {
-    if (const QString path = dropped_path(dropped); !path.isEmpty()) _set_nml(path);
+    const QString path = dropped_path(dropped);
+    if (path.isEmpty()) return;
+    _set_nml(path);
+    // One history at a time: the others dropped with it are named, not silently left.
+    QStringList others;
+    for (const QUrl& url : dropped.urls())
+        if (url.isLocalFile() && url.toLocalFile() != path) others << QFileInfo(url.toLocalFile()).fileName();
+    if (!others.isEmpty())
+        emit log(QStringLiteral("only the first file is loaded: %1 left out.").arg(others.join(QStringLiteral(", "))),
+                 LogTag::warn);
 }
 
 void HistoryPanel::_browse_nml(const QString& folder) {
@@ -391,15 +400,17 @@ void HistoryPanel::_set_nml(const QString& path) {
         emit log(base + QStringLiteral(": ") + NOT_A_HISTORY_FILE, LogTag::warn);
         return;
     }
+    // A file that cannot be read or holds no play history (a collection picked by mistake)
+    // is refused: the loaded history, its values and the names made for it stay.
     QString text;
     try {
         text = read_history_file(path);
     } catch (const std::exception& e) {
-        _unload(describe(e));  // names the file
+        emit log(describe(e), LogTag::warn);  // names the file
         return;
     }
     if (const Result<void> history = check_play_history(path, text); !history) {
-        _unload(history.reason());
+        emit log(history.reason(), LogTag::warn);
         return;
     }
 
@@ -447,23 +458,6 @@ void HistoryPanel::_set_nml(const QString& path) {
     if (path != previous) emit history_changed(path);
 }
 
-// A file that is no history leaves the panel as if none had been loaded, so that no
-// command works on the previous file's values.
-void HistoryPanel::_unload(const QString& reason) {
-    const bool had_file = !nml_path.get().isEmpty();
-    nml_path.set(QString());
-    _show_loaded_name();
-    // A date typed is the DJ's own choice and stays; the nudges belong to the file's times.
-    start_nudge_m.set(QStringLiteral("0"));
-    end_nudge_m.set(QStringLiteral("0"));
-    _loaded = LoadedHistory{};
-    _current_start_lbl->clear();
-    _end_est_lbl->clear();
-    _track_count_ctrl->clear_current();
-    emit log(reason, LogTag::warn);
-    if (had_file) emit history_changed(QString());
-}
-
 void HistoryPanel::_show_loaded_name() {
     const QString path = nml_path.get();
     drop_label->setText(path.isEmpty() ? QStringLiteral("drop .nml file here")
@@ -479,9 +473,7 @@ void HistoryPanel::_update_end_estimate() {
     if (!start_secs || !end_secs) return;
     const qint64 s = wrap_day(*start_secs), e = wrap_day(*end_secs);
 
-    const qint64 n = track_count.get();
-    const qint64 extra = _loaded.count != 0 ? std::max<qint64>(0, n - _loaded.count) : 0;
-    const qint64 end = end_time(_loaded.timing, extra, s + e);
+    const qint64 end = estimated_end(_loaded.timing, track_count.get(), _loaded.count, s + e);
     const qint64 start = shift_time(_loaded.start_secs, s);
     const qint64 total = wrap_day(end - start);
 

@@ -55,8 +55,8 @@ public:
     Result<MockupOptions> mockup_options();
 
 public slots:
-    // Loads a history file into the panel. A file that is no .nml is refused with a warning;
-    // one that cannot be read or holds no play history also unloads the previous one.
+    // Loads a history file into the panel. A file that is no .nml, cannot be read or holds no
+    // play history is refused with a warning, and the loaded one stays.
     void _set_nml(const QString& path);
     // Lets the user pick a history file, starting in folder.
     void _browse_nml(const QString& folder);
@@ -65,7 +65,7 @@ signals:
     void log(const QString& message, quillory::LogTag tag);
     // "browse…" was clicked; the window knows where to start.
     void browse_clicked();
-    // Another history is loaded, or none (an empty path) after a file that holds none.
+    // Another history is loaded.
     void history_changed(const QString& nml_path);
 
 protected:
@@ -75,8 +75,6 @@ private:
     void build_drop_zone(QVBoxLayout* column);
     void build_path_label(QVBoxLayout* column);
     void build_timing_row(QVBoxLayout* column);
-    // Back to no file loaded, with a warning why.
-    void _unload(const QString& reason);
     // The drop label names the loaded file, or asks for one.
     void _show_loaded_name();
     // The drop zone while a file is dragged over it (absent: no drag).

@@ -6,15 +6,74 @@
 #include "app/widget_style.h"
 #include "core/text/text.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QTextCursor>
-#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
+#include <QUndoCommand>
+#include <algorithm>
 
 namespace quillory::ui {
+
+namespace {
+
+QString clock(qint64 t) { return QString::asprintf("%02lld:%02lld", t / 3600, t / 60 % 60); }
+
+// The cell's item, made once and then changed in place: an edit's own item lives on while
+// the rows show its change.
+QTableWidgetItem* put(QTableWidget* table, int row, int column, const QString& text, const QString& colour, bool editable) {
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    if (item->text() != text) item->setText(text);
+    item->setForeground(QColor(colour));
+    item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
+                            : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+}  // namespace
+
+// One step of the names: an edit, a paste, "clear" or a preview's names.
+class NameEditor::NamesChange : public QUndoCommand {
+public:
+    NamesChange(NameEditor* editor, QStringList before, QStringList after)
+        : editor_(editor), before_(std::move(before)), after_(std::move(after)) {}
+    void undo() override { editor_->_set_names(before_); }
+    void redo() override { editor_->_set_names(after_); }
+
+private:
+    NameEditor* editor_;
+    QStringList before_, after_;
+};
+
+NameTable::NameTable(QWidget* parent) : QTableWidget(parent) {}
+
+void NameTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const int row = currentRow();
+    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache) {
+        // Return: on to the next name, as in a list typed line by line.
+        if (row + 1 < rowCount() && item(row + 1, NAME_COLUMN) && item(row + 1, NAME_COLUMN)->flags() & Qt::ItemIsEditable)
+            setCurrentCell(row + 1, NAME_COLUMN);
+    } else if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        // Tab leaves the table, so that the keyboard is never trapped in it.
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+    }
+}
+
+void NameTable::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        edit(currentIndex());
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
 
 NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
     : QFrame(root_window), root(root_window), pane(paned_window) {
@@ -26,14 +85,23 @@ NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
     auto* header = new QHBoxLayout;
     header->setContentsMargins(8, 6, 8, 2);
     header->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("edit names before generating  (one per line)"), this);
+    auto* title = new QLabel(QStringLiteral("edit names before generating  (one per play)"), this);
     title->setFont(ui_font(10));
     set_foreground(title, DIM);
     header->addWidget(title);
     header->addStretch(1);
+    _real_toggle = new QCheckBox(QStringLiteral("real tracks"), this);
+    _real_toggle->setObjectName(QStringLiteral("real_toggle"));
+    _real_toggle->setToolTip(QStringLiteral("shows the real track of each play; off for sharing a screen"));
+    _real_toggle->setFont(ui_font(9));
+    _real_toggle->setChecked(true);
+    _real_toggle->setStyleSheet(QStringLiteral("QCheckBox { color: %1; background: %2; border: 1px solid %2; padding: 0 2px; }"
+                                               "QCheckBox:focus { border-color: %3; }")
+                                    .arg(FAINT, BG2, ACCENT));
+    header->addWidget(_real_toggle);
     auto* clear = new QPushButton(QStringLiteral("clear"), this);
     clear->setObjectName(QStringLiteral("clear_btn"));
-    clear->setToolTip(QStringLiteral("empties the list; Ctrl+Z in the list brings it back"));
+    clear->setToolTip(QStringLiteral("empties the names; Ctrl+Z in the table brings them back"));
     clear->setFont(ui_font(9));
     clear->setFlat(true);
     clear->setCursor(Qt::PointingHandCursor);
@@ -44,87 +112,177 @@ NameEditor::NameEditor(QWidget* root_window, QSplitter* paned_window)
     add_with_gaps(header, clear, {4, 0, 0, 0});
     column->addLayout(header);
 
-    editor_text = new QPlainTextEdit(this);
-    editor_text->setObjectName(QStringLiteral("editor_text"));
-    editor_text->setFont(mono_font(11));
-    editor_text->setFrameShape(QFrame::NoFrame);
-    editor_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // A name wider than the editor brings a sideways bar, in the look of the pane's own.
-    editor_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    editor_text->horizontalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:horizontal { background: %1; border: none; height: 12px; }"
-                       "QScrollBar::handle:horizontal { background: %2; min-width: 24px; }"
-                       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
-                       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
-            .arg(BG2, BG3));
-    // Tab moves on to the next control, so that the keyboard is never trapped here;
-    // Ctrl+Tab or Alt+Tab types a tab.
-    editor_text->setTabChangesFocus(true);
-    editor_text->installEventFilter(this);
-    QPalette pal = editor_text->palette();
-    pal.setColor(QPalette::Base, QColor(BG2));
-    pal.setColor(QPalette::Text, QColor(ACCENT));  // also the insertion cursor
-    pal.setColor(QPalette::Highlight, QColor(BG3));
-    pal.setColor(QPalette::HighlightedText, QColor(ACCENT));
-    editor_text->setPalette(pal);
-    // Command-A (Ctrl-A off macOS) is the editor's own select-all key: it selects the whole
-    // text and takes the key, so nothing around the editor sees it.
-
-    // The scroll bar stands at the pane's right edge, outside the editor's gaps.
-    add_text_with_edge_bar(column, editor_text, {8, 0, 8, 8}, 5);
+    _table = new NameTable(this);
+    _table->setObjectName(QStringLiteral("editor_text"));
+    _table->setColumnCount(4);
+    _table->setHorizontalHeaderLabels({QStringLiteral("start"), QStringLiteral("real track"), QStringLiteral("fake name"), QString()});
+    _table->setFont(mono_font(11));
+    _table->setFrameShape(QFrame::NoFrame);
+    _table->setShowGrid(false);
+    _table->setWordWrap(false);
+    _table->verticalHeader()->hide();
+    // Rows as close as the lines of a list, so that a short window still shows five.
+    _table->verticalHeader()->setMinimumSectionSize(1);
+    _table->verticalHeader()->setDefaultSectionSize(_table->fontMetrics().lineSpacing() + 4);
+    _table->horizontalHeader()->setFont(ui_font(9));
+    _table->horizontalHeader()->setSectionResizeMode(TIME_COLUMN, QHeaderView::ResizeToContents);
+    _table->horizontalHeader()->setSectionResizeMode(REAL_COLUMN, QHeaderView::Stretch);
+    _table->horizontalHeader()->setSectionResizeMode(NAME_COLUMN, QHeaderView::Stretch);
+    _table->horizontalHeader()->setSectionResizeMode(MARK_COLUMN, QHeaderView::ResizeToContents);
+    _table->setSelectionMode(QAbstractItemView::SingleSelection);
+    _table->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                            QAbstractItemView::EditKeyPressed);
+    _table->setTabKeyNavigation(false);
+    _table->setStyleSheet(QStringLiteral("QTableWidget { background: %1; color: %2; selection-background-color: %3;"
+                                         " selection-color: %2; }"
+                                         "QHeaderView::section { background: %1; color: %4; border: none; padding: 0 4px; }")
+                              .arg(BG2, ACCENT, BG3, FAINT));
+    _table->installEventFilter(this);
+    connect(_table, &QTableWidget::itemChanged, this, &NameEditor::_on_cell_changed);
+    connect(_real_toggle, &QCheckBox::toggled, this, [this](bool shown) { _table->setColumnHidden(REAL_COLUMN, !shown); });
+    // The scroll bar stands at the pane's right edge, in line with the output's; five rows at least.
+    add_view_with_edge_bar(column, _table, {8, 0, 8, 8},
+                           _table->horizontalHeader()->sizeHint().height() + 5 * _table->verticalHeader()->defaultSectionSize());
 }
 
 bool NameEditor::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor_text && event->type() == QEvent::KeyPress) {
+    if (watched == _table && event->type() == QEvent::KeyPress && !_table->editing()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab && key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
-            editor_text->insertPlainText(QStringLiteral("\t"));
+        if (key->matches(QKeySequence::Undo)) {
+            _undo.undo();
+            return true;
+        }
+        if (key->matches(QKeySequence::Redo)) {
+            _undo.redo();
+            return true;
+        }
+        // The whole list as lines, as a names file holds them.
+        if (key->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(names_text());
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste)) {
+            _change(text::edited_name_lines(QGuiApplication::clipboard()->text()));
             return true;
         }
     }
     return QFrame::eventFilter(watched, event);
 }
 
-void NameEditor::_fill_editor(const QStringList& names) {
-    editor_text->setPlainText(names.join(QLatin1Char('\n')));
+void NameEditor::_fill_editor(const PreviewNames& preview) {
+    _plan = preview.plan;
+    _change(preview.names);
     if (parentWidget() == pane) return;  // the user's division stays
     pane->insertWidget(0, this);
     pane->setStretchFactor(0, 1);
     show();
     pane->refresh();  // the sash before the output pane counts before the sizes are set
-    // The editor takes what its names need, down to its least and up to half; the output
+    // The editor takes what its rows need, down to its least and up to half; the output
     // pane keeps the rest, so that a generation's lines stay in view below the names.
     const int total = pane->sizes().value(0) + pane->sizes().value(1);
-    const int least = minimumSizeHint().height();  // holds five lines
-    const int need = least + int(std::max<qsizetype>(0, names.size() - 5)) * editor_text->fontMetrics().lineSpacing();
+    const int least = minimumSizeHint().height();  // holds five rows
+    const int need = least + int(std::max(0, _table->rowCount() - 5)) * _table->verticalHeader()->defaultSectionSize();
     const int editor = std::clamp(need, least, std::max(least, total / 2));
     pane->setSizes({editor, total - editor});
 }
 
+void NameEditor::follow(int tracks, qint64 start_nudge, qint64 end_nudge) {
+    if (tracks == _tracks && start_nudge == _start_nudge && end_nudge == _end_nudge) return;
+    _tracks = tracks;
+    _start_nudge = start_nudge;
+    _end_nudge = end_nudge;
+    _show_rows();
+}
+
 void NameEditor::_clear_editor() {
-    if (editor_text->document()->isEmpty()) return;
-    // Through a cursor, so that the document keeps the names on its undo stack.
-    QTextCursor all(editor_text->document());
-    all.select(QTextCursor::Document);
-    all.removeSelectedText();
-    editor_text->setFocus(Qt::OtherFocusReason);
+    if (_names.isEmpty()) return;
+    _change({});
+    _table->setFocus(Qt::OtherFocusReason);
     emit log(QStringLiteral("names cleared."), LogTag::normal);
 }
 
 void NameEditor::_remove_names() {
-    editor_text->clear();
+    _undo.clear();
+    _plan = {};
+    _set_names({});
     if (parentWidget() != pane) return;
     hide();
     setParent(root);  // out of the paned window; the output pane fills it again
 }
 
 std::optional<QStringList> NameEditor::_get_editor_names() const {
-    // The raw text keeps no-break spaces, which the plain text would turn into spaces.
-    QString text = editor_text->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
-    const QStringList names = quillory::text::edited_name_lines(text);
+    const QStringList names = text::edited_name_lines(names_text());
     if (names.isEmpty()) return std::nullopt;
     return names;
+}
+
+void NameEditor::_change(const QStringList& names) {
+    if (names == _names) return;
+    _undo.push(new NamesChange(this, _names, names));
+}
+
+void NameEditor::_set_names(const QStringList& names) {
+    _names = names;
+    _show_rows();
+}
+
+qsizetype NameEditor::_named_rows() const {
+    if (_plan.plays.isEmpty()) return _names.size();
+    return std::min<qsizetype>(_tracks, _plan.plays.size());
+}
+
+void NameEditor::_show_rows() {
+    _showing = true;
+    const qsizetype plays = _plan.plays.size();
+    const qsizetype named = _named_rows();
+    const qsizetype rows = plays == 0 ? named : _tracks;
+    _table->setRowCount(int(rows));
+    for (qsizetype i = 0; i < rows; ++i) {
+        const bool repeat = i >= named;
+        const QString name = named == 0 ? QString() : _names.value(i % named);
+        QStringList marks, tips;
+        QString mark_colour = FAINT;
+        if (const QStringList real = _plan.real->found_in(name); !real.isEmpty()) {
+            marks << QStringLiteral("⚠");
+            tips << QStringLiteral("shows a real text: “") + real.join(QStringLiteral("”, “")) + QStringLiteral("”");
+            mark_colour = WARN;
+        }
+        if (repeat) {
+            marks << QStringLiteral("↻");
+            tips << QStringLiteral("repeat of play %1").arg(i % named + 1);
+        } else if (name.isEmpty()) {
+            marks << QStringLiteral("+");
+            tips << QStringLiteral("fill-up name: the generation gives this play a name of its own");
+        }
+        QString time, real;
+        if (plays > 0) {
+            const PlannedPlay& play = _plan.plays.at(i % plays);
+            if (const std::optional<qint64> t = planned_start(_plan, i, _start_nudge, _end_nudge)) time = clock(*t);
+            real = play.real;
+            if (play.missing) {
+                marks << QStringLiteral("∅");
+                tips << QStringLiteral("file missing: the mockup has no file to link for it");
+            }
+            if (play.type == PlayType::streamed) {
+                marks << QStringLiteral("≈");
+                tips << QStringLiteral("streamed: the mockup keeps its address");
+            }
+        }
+        put(_table, int(i), TIME_COLUMN, time, DIM, false);
+        put(_table, int(i), REAL_COLUMN, real, DIM, false);
+        put(_table, int(i), NAME_COLUMN, name, repeat ? DIM : ACCENT, !repeat);
+        put(_table, int(i), MARK_COLUMN, marks.join(QLatin1Char(' ')), mark_colour, false)->setToolTip(tips.join(QLatin1Char('\n')));
+    }
+    if (_table->currentRow() < 0 && rows > 0) _table->setCurrentCell(0, NAME_COLUMN);
+    _showing = false;
+}
+
+void NameEditor::_on_cell_changed(QTableWidgetItem* item) {
+    if (_showing || item->column() != NAME_COLUMN) return;
+    QStringList names = _names;
+    while (names.size() <= item->row()) names.append(QString());
+    names[item->row()] = item->text().trimmed();
+    _change(names);
 }
 
 }  // namespace quillory::ui

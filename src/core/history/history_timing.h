@@ -14,6 +14,11 @@ struct HistoryTiming {
     double last_duration = 0;    // the last duration, in decimal seconds
     double average = 0;          // the mean of the durations
     qint64 average_whole = 0;    // that mean truncated to whole seconds
+    // For each play in order: how long after the first start the latest end among it and the
+    // plays before it comes (plays overlap in a mix), in whole seconds. Empty when the start
+    // times and durations do not pair up play by play.
+    QList<qint64> reach = {};
+    qint64 first_start = 0;      // the first start time, where the reach counts from
 };
 
 // Absent when the text has no playlist section, or it has no start times or no durations.
@@ -25,5 +30,11 @@ std::optional<HistoryTiming> history_timing(QStringView text);
 // after the last start; without extra tracks the last one keeps its own length, truncated
 // to whole seconds. Throws Failure when that length is out of range.
 qint64 end_time(const HistoryTiming& timing, qint64 extra, qint64 shift);
+
+// The estimated end, moved by shift seconds, of a mockup of `tracks` plays of a history of
+// `count`: fewer end where the latest kept play ends; more add average plays, but never end
+// before the whole history does, so the estimate never shrinks as the count grows. Without
+// the plays' reach (or a count), the end of the whole history or of the added plays.
+qint64 estimated_end(const HistoryTiming& timing, qint64 tracks, qint64 count, qint64 shift);
 
 }  // namespace quillory

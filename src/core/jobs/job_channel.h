@@ -2,6 +2,7 @@
 // The job channel: workers put events (log lines, waits, counts) and exactly one result;
 // only the window thread (or the command line's main thread) takes from it.
 
+#include "core/jobs/planned_plays.h"
 #include "core/log.h"
 
 #include <QString>
@@ -116,11 +117,16 @@ struct RealNamesFound {
     bool operator==(const RealNamesFound&) const = default;
 };
 
-// No value: the job failed and already said why. A list: names of a preview
-// (possibly empty). MockupWritten: the written mockup. CleanupDone: the clean-up's result.
+// A preview's names (possibly none), for the first plays of its plan.
+struct PreviewNames {
+    QStringList names;
+    PlannedPlays plan;
+};
+
+// No value: the job failed and already said why. PreviewNames: the names of a preview. MockupWritten: the written mockup. CleanupDone: the clean-up's result.
 // CleanupPlan: what the clean-up's question counts. RealNamesFound: what the check of the
 // edited names found.
-using JobResult = std::variant<std::monostate, QStringList, MockupWritten, CleanupDone, CleanupPlan, RealNamesFound>;
+using JobResult = std::variant<std::monostate, PreviewNames, MockupWritten, CleanupDone, CleanupPlan, RealNamesFound>;
 
 inline bool is_empty_result(const JobResult& r) { return std::holds_alternative<std::monostate>(r); }
 

@@ -46,9 +46,14 @@ void do_preview(PreviewRequest request, LogQueue& log_q, DoneQueue& done_q) {
         }
         if (!names) return {};
         const qsizetype n = std::min(names->size(), tracks.size());
-        log(QStringLiteral("\n%1 names generated — edit above then hit generate mockup").arg(n), LogTag::ok);
+        // A short list leaves plays without a name: the generation gives them fill-up names.
+        const qsizetype unnamed = tracks.size() - n;
+        log(QStringLiteral("\n%1 names generated").arg(n) +
+                (unnamed > 0 ? QStringLiteral(" — %1 tracks get fill-up names").arg(unnamed) : QString()) +
+                QStringLiteral(" — edit above then hit generate mockup"),
+            LogTag::ok);
         warn_of_real_texts(names->first(n), real, log);
-        return names->first(n);
+        return PreviewNames{names->first(n), planned_plays(text)};
     });
 }
 
