@@ -159,8 +159,8 @@ bool cleaned_first(const QString& nml_path, CleanFirst scope, const LogFn& log) 
     }
 }
 
-// The history read and its start times nudged; nullopt (after a warning) when it has no tracks.
-std::optional<Source> read_source(const GenerateRequest& request, const LogFn& log) {
+// The history's text with its start times nudged; nullopt (after a warning) when it has no tracks.
+std::optional<Source> read_source(const GenerateRequest& request, const QString& source_text, const LogFn& log) {
     const QFileInfo info(request.nml_path);
     Source source;
     source.folder = info.absolutePath();
@@ -170,7 +170,6 @@ std::optional<Source> read_source(const GenerateRequest& request, const LogFn& l
         log(QStringLiteral("⚠  Found leftover symlinks from a previous run — run Cleanup first if needed."),
             LogTag::warn);
 
-    const QString source_text = read_history_file(request.nml_path);
     source.shutdown_offset = shutdown_offset(source_text, source.file_name);
     source.text = set_play_dates(
         shift_start_times(source_text, request.mockup.start_nudge_secs, request.mockup.end_nudge_secs, log),
@@ -417,17 +416,18 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
             log(FOLDER_LOCKED, LogTag::warn);
             return {};
         }
-        // Refused before anything is cleaned or written.
+        // Read once, before anything is cleaned or written: a history that cannot be read, or a
+        // nudge it refuses, changes nothing.
+        const QString source_text = read_history_file(request.nml_path);
         if (request.mockup.end_nudge_secs < 0)
-            if (const Result<void> nudge = check_end_nudge(read_history_file(request.nml_path), request.mockup.end_nudge_secs);
-                !nudge) {
+            if (const Result<void> nudge = check_end_nudge(source_text, request.mockup.end_nudge_secs); !nudge) {
                 log(nudge.reason(), LogTag::warn);
                 return {};
             }
         if (request.mockup.clean_first != CleanFirst::none &&
             !cleaned_first(request.nml_path, request.mockup.clean_first, log))
             return {};
-        const std::optional<Source> source = read_source(request, log);
+        const std::optional<Source> source = read_source(request, source_text, log);
         if (!source) return {};
         const MockupFile mockup = mockup_file(request, *source, log);
         if (const Result<void> free = refused_mockup_paths(mockup.path, request.mockup.own_links_folder); !free) {
