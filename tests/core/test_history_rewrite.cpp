@@ -696,6 +696,11 @@ TEST(AddCollectionEntries, ACopyLocatesItsOwnLinkAndIsCounted) {
         {"no copies", {}, text},
     };
     for (const auto& c : cases) EXPECT_EQ(add_collection_entries(text, c.copies), c.expected) << c.what;
+    // A count whose closing quote is missing runs into the first entry: it is left as it is,
+    // and so is the entry it runs into.
+    const QString broken = "<NML><COLLECTION ENTRIES=\"2>" + a + "\n" + rest;
+    EXPECT_EQ(add_collection_entries(broken, {{"V/:M/:a.mp3", "X.mp3"}}),
+              "<NML><COLLECTION ENTRIES=\"2>" + a + "\n" + entry("X.mp3") + "\n" + rest);
 }
 
 // Links in a folder of their own: the played entries locate their files there, VOLUME and DIR

@@ -500,7 +500,11 @@ QString with_collection_count(const QString& content) {
     const qsizetype gt = tag_end(text, open);
     const std::optional<TextSpan> count =
         gt < 0 ? std::nullopt : tag_attribute(text, TextSpan{open, gt + 1}, u"ENTRIES=\"");
+    // Only a count is replaced: a value that runs on (a quote missing) holds the text after it.
     if (!count) return content;
+    const QStringView value = text.sliced(count->start, count->size());
+    if (value.isEmpty() || std::any_of(value.begin(), value.end(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return content;
     QString out;
     out.reserve(content.size() + 8);
     out += text.first(count->start);
