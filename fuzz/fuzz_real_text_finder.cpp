@@ -44,7 +44,11 @@ bool could_be_generic(const QString& folded) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const QStringList real = lines.mid(0, 8);
+    // A text too long for the automaton is looked for directly and named by its beginning, so
+    // the whole-word promises below are the automaton's: its texts only.
+    QStringList real;
+    for (const QString& line : lines.mid(0, 8))
+        if (text::folded_words(line).size() <= text::LONGEST_IN_AUTOMATON) real.append(line);
     const text::RealTextFinder finder({.credits = real, .titles = real, .others = real});
 
     // The real texts looked for, by their folded form, as a finder of one text decides.

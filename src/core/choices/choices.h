@@ -37,7 +37,6 @@ struct MockupOptions {
     CleanFirst clean_first = CleanFirst::none;
     bool own_links_folder = false;  // the links in a folder beside the mockup, named after it
     bool no_cover_art = false;      // the played entries lose their COVERARTID
-    bool operator==(const MockupOptions&) const = default;
 };
 
 // The refusal of a path that names no history file, by its name alone.

@@ -16,11 +16,6 @@ namespace {
 constexpr qsizetype SHORTEST_ARTIST = 3;
 constexpr qsizetype SHORTEST_TITLE = 4;
 constexpr qsizetype SHORTEST_OTHER = 5;
-// A real text longer than this (folded, in UTF-16 units) stays out of the automaton, which
-// costs tens of bytes per unit: it is looked for directly, and only in a shown text at least
-// as long, so a history with one huge title costs a small multiple of its size. No name of a
-// link is this long.
-constexpr qsizetype LONGEST_IN_AUTOMATON = 512;
 constexpr qsizetype SHOWN_OF_LONG = 60;  // code points
 
 QSet<QString> folded_set(std::initializer_list<const char*> texts) {

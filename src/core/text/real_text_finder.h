@@ -23,6 +23,12 @@ struct RealTexts {
     QStringList others{};   // file names, albums, labels, …
 };
 
+// A real text longer than this (folded, in UTF-16 units) stays out of the automaton, which
+// costs tens of bytes per unit: it is looked for directly, and only in a shown text at least
+// as long, so a history with one huge title costs a small multiple of its size; it is named
+// by its first words and "…". No name of a link is this long.
+inline constexpr qsizetype LONGEST_IN_AUTOMATON = 512;
+
 class RealTextFinder {
 public:
     RealTextFinder();
