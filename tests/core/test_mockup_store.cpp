@@ -279,6 +279,19 @@ TEST_F(MockupStore, RefusedStepsAreSaidAndCounted) {
     EXPECT_TRUE(QFileInfo::exists(written->path));
 }
 
+// A mockup that cannot be written (a full disk) takes back its links and its record in
+// progress: the folders are as they were, the user's link among them.
+TEST_F(MockupStore, AMockupThatCannotBeWrittenLeavesTheTreeAsItWas) {
+    const std::map<QString, QString> before = tree_of(lib.root());
+    set_disk_seam([](DiskStep step, const QString& path) {
+        return step == DiskStep::write_file && path.endsWith(".fakenames.txt") ? ENOSPC : 0;
+    });
+    const JobOutput out = jobtest::generate(request());
+    EXPECT_TRUE(is_empty_result(out.result));
+    EXPECT_TRUE(out.logged("normal", "removed the 3 links this run made.")) << ::testing::PrintToString(out.lines);
+    EXPECT_EQ(tree_of(lib.root()), before);
+}
+
 // A file named like a mockup with neither names nor record beside it is not known to be ours.
 TEST_F(MockupStore, AnUnknownMockupFileStays) {
     write_file(lib.history("mockup_notes.nml"), "the user's notes");

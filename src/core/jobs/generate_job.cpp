@@ -375,11 +375,13 @@ void write_mockup(const MockupFile& mockup, const QString& text, const QStringLi
 
 // After a failed job the links this run made go again: only while they are those links, so
 // that a file the user has put at such a path meanwhile stays.
-void take_back_links(const QList<RecordedLink>& made, const LogFn& log) {
+// True when every one of them went.
+bool take_back_links(const QList<RecordedLink>& made, const LogFn& log) {
     int removed = 0;
     for (const RecordedLink& link : made)
         removed += remove_link(link.link, link.target).outcome == LinkRemoval::removed;
     if (removed > 0) log(QStringLiteral("removed the %1 links this run made.").arg(removed), LogTag::normal);
+    return removed == made.size();
 }
 
 // The closing lines: the count, what could not be linked, the mockup read back as a player
@@ -466,8 +468,17 @@ void do_generate(GenerateRequest request, LogQueue& log_q, DoneQueue& done_q) {
         } catch (const std::exception& e) {
             // Said first, so that the reason stands right under the link lines.
             log(QStringLiteral("Error: ") + describe(e), LogTag::warn);
-            take_back_links(links.made, log);
+            const bool all_back = take_back_links(links.made, log);
             if (made_folder) remove_empty_folder((*own_folder)->path);
+            // The record in progress lists nothing left once every link went and it took on no
+            // earlier mockup's links: it goes too, and the folder is as it was. Otherwise it
+            // stays for the clean-up to follow.
+            if (all_back && taken_on.isEmpty()) {
+                try {
+                    remove_file(link_record_path_for(mockup.path));
+                } catch (const Failure&) {
+                }
+            }
             return {};
         }
         report(mockup.path, *source, *names, links, request, log);
